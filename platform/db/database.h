@@ -1,0 +1,71 @@
+#pragma once
+#include "engine.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kv::db {
+
+class Query;
+
+// A named connection as the module's code sees it: a driver, a parameter list of NAME=value
+// lines, and either a borrowed handle (adopted from a host, never closed by us) or a connection
+// of its own made from the parameter list, after which `afterConnect` runs.
+class KVDB_EXPORT Database {
+public:
+    explicit Database(QString name = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
+    QString driverName() const { return driver_; }
+    void setDriverName(const QString& driver) { driver_ = driver; }
+    QString sessionName() const { return session_; }
+    void setSessionName(const QString& session) { session_ = session; }
+
+    QStringList params() const { return params_; }
+    void setParams(const QStringList& lines) { params_ = lines; }
+    // Value of the first line with this name (without regard to case); null when absent.
+    QString param(const QString& name) const;
+
+    bool isConnected() const { return handle_ != 0; }
+    bool isBorrowed() const { return borrowed_; }
+    Handle handle() const { return handle_; }
+
+    // Takes over a handle someone else opened. A null handle only forgets the current one.
+    // A handle of another session is refused ("Database handle owned by a different session").
+    // The after-connect callback does not run for an adopted handle.
+    void adopt(Handle handle);
+
+    // Connects from the parameter list, then runs afterConnect; on its failure the
+    // connection is closed again and the error goes on to the caller.
+    void open();
+    // Closes every dataset, then closes our own connection or forgets a borrowed one.
+    void close();
+    void closeDatasets();
+    int datasetCount() const; // open ones
+
+    // The live connection, connecting first when needed.
+    Connection& connection();
+
+    std::function<void(Database&)> afterConnect;
+
+private:
+    friend class Query;
+    void attach(Query* q);
+    void detach(Query* q);
+
+    QString name_;
+    QString driver_ = QStringLiteral("SQLITE");
+    QString session_ = Engine::defaultSession();
+    QStringList params_;
+    Handle handle_ = 0;
+    bool borrowed_ = false;
+    std::shared_ptr<Connection> connection_;
+    std::vector<Query*> queries_; // every live query on this database, open or not
+};
+
+} // namespace kv::db

@@ -1,0 +1,17 @@
+#pragma once
+#include "export.h"
+#include <QDateTime>
+
+namespace kv::db {
+
+// Date-times travel as a count of days since 30/12/1899 00:00, the fraction being the time of
+// day. Conversions round to the millisecond so that a value survives the round trip exactly.
+KVDB_EXPORT double toDays(const QDateTime& dt);
+KVDB_EXPORT QDateTime fromDays(double days);
+KVDB_EXPORT QDateTime zeroDate(); // 30/12/1899 00:00:00, what a null date reads as
+
+// Text forms used by the tools: "YYYY-MM-DD HH:MM:SS". parseIsoDateTime also takes "YYYY-MM-DD".
+KVDB_EXPORT QString isoDateTime(const QDateTime& dt);
+KVDB_EXPORT QDateTime parseIsoDateTime(const QString& text); // invalid QDateTime when not a date
+
+} // namespace kv::db

@@ -1,0 +1,36 @@
+#include "driver.h"
+#include "error.h"
+#include "sql_lexer.h"
+
+namespace kv::db {
+
+Cursor::~Cursor() = default;
+Connection::~Connection() = default;
+Driver::~Driver() = default;
+
+QString statementWithParams(const QString& text, const ParamMap& params)
+{
+    auto tokens = tokenizeSql(text);
+    for (auto& t : tokens) {
+        if (t.kind != SqlToken::Param)
+            continue;
+        const QString name = t.paramName();
+        if (!params.contains(name))
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(t.text.mid(1)));
+        t.text = u':' + name;
+    }
+    return joinTokens(tokens);
+}
+
+QString paramValue(const QStringList& params, const QString& name)
+{
+    for (const auto& line : params) {
+        const auto eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QStringLiteral("") : line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace kv::db

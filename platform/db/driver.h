@@ -1,0 +1,49 @@
+#pragma once
+#include "export.h"
+#include "types.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+namespace kv::db {
+
+// Parameters by upper-case name. A statement given to a driver writes each parameter as
+// :NAME in upper case; every occurrence of a name takes the one value set under it.
+using ParamMap = QHash<QString, ParamValue>;
+
+// An open result, read forward one row at a time.
+class KVDB_EXPORT Cursor {
+public:
+    virtual ~Cursor();
+    virtual const QVector<Column>& columns() const = 0;
+    // Reads the next row into `row` (one value per column: invalid QVariant for NULL, qint64,
+    // double, QString or QByteArray; DateTime columns as double days). False at the end.
+    virtual bool fetch(QVector<QVariant>& row) = 0;
+};
+
+// One server session, reached through one handle.
+class KVDB_EXPORT Connection {
+public:
+    virtual ~Connection();
+    virtual std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) = 0;
+    virtual void execute(const QString& sql, const ParamMap& params) = 0;
+};
+
+class KVDB_EXPORT Driver {
+public:
+    virtual ~Driver();
+    // `params` are lines NAME=value, as a database's parameter list holds them.
+    virtual std::unique_ptr<Connection> connect(const QStringList& params) = 0;
+};
+
+// The statement as a driver takes it: every :name rewritten as :NAME. Fails, naming it, for a
+// parameter that has no value in `params`.
+KVDB_EXPORT QString statementWithParams(const QString& text, const ParamMap& params);
+
+// The value of the first line NAME=value whose name matches `name` without regard to case;
+// a null QString when there is no such line.
+KVDB_EXPORT QString paramValue(const QStringList& params, const QString& name);
+
+} // namespace kv::db

@@ -1,0 +1,106 @@
+#include "engine.h"
+#include "error.h"
+
+#include <QRandomGenerator>
+
+namespace kv::db {
+
+// The built-in drivers register themselves here (see sqlite/).
+void registerBuiltinDrivers(Engine& engine);
+
+Engine& Engine::instance()
+{
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+    // Start numbering somewhere unpredictable so that small made-up numbers are never valid.
+    : next_(0x10000 + (QRandomGenerator::global()->generate() & 0xFFFFF))
+{
+    sessions_ << defaultSession();
+    registerBuiltinDrivers(*this);
+}
+
+void Engine::registerDriver(const QString& name, DriverFactory factory)
+{
+    std::lock_guard lock(mutex_);
+    drivers_[name.toUpper()] = std::move(factory);
+}
+
+bool Engine::hasDriver(const QString& name) const
+{
+    std::lock_guard lock(mutex_);
+    return drivers_.count(name.toUpper()) > 0;
+}
+
+void Engine::createSession(const QString& name)
+{
+    std::lock_guard lock(mutex_);
+    if (!hasSession(name))
+        sessions_ << name;
+}
+
+bool Engine::hasSession(const QString& name) const
+{
+    std::lock_guard lock(mutex_);
+    return sessions_.contains(name, Qt::CaseInsensitive);
+}
+
+Handle Engine::open(const QString& driver, const QStringList& params, const QString& session)
+{
+    DriverFactory factory;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = drivers_.find(driver.toUpper());
+        if (it == drivers_.end())
+            throw Error(QStringLiteral("Unknown database driver: %1").arg(driver));
+        if (!hasSession(session))
+            throw Error(QStringLiteral("Unknown database session: %1").arg(session));
+        factory = it->second;
+    }
+    std::shared_ptr<Connection> conn = factory()->connect(params);
+    std::lock_guard lock(mutex_);
+    const Handle h = next_++;
+    handles_[h] = Entry{session, std::move(conn)};
+    return h;
+}
+
+void Engine::close(Handle handle)
+{
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard lock(mutex_);
+        conn = entry(handle).connection;
+        handles_.erase(handle);
+    }
+    // Released outside the lock; a cursor still reading keeps the connection alive until it ends.
+}
+
+bool Engine::isOpen(Handle handle) const
+{
+    std::lock_guard lock(mutex_);
+    return handles_.count(handle) > 0;
+}
+
+QString Engine::sessionOf(Handle handle) const
+{
+    std::lock_guard lock(mutex_);
+    return entry(handle).session;
+}
+
+std::shared_ptr<Connection> Engine::connection(Handle handle) const
+{
+    std::lock_guard lock(mutex_);
+    return entry(handle).connection;
+}
+
+const Engine::Entry& Engine::entry(Handle handle) const
+{
+    const auto it = handles_.find(handle);
+    if (it == handles_.end())
+        throw Error(QStringLiteral("Invalid database handle: %1").arg(handle));
+    return it->second;
+}
+
+} // namespace kv::db

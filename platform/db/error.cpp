@@ -1,0 +1,7 @@
+#include "error.h"
+
+namespace kv::db {
+
+Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+
+} // namespace kv::db

@@ -1,0 +1,193 @@
+#include "query.h"
+#include "date_time.h"
+#include "error.h"
+#include "sql_lexer.h"
+
+namespace kv::db {
+
+Query::Query(Database& db) : database_(&db) { db.attach(this); }
+
+Query::~Query()
+{
+    close();
+    if (database_)
+        database_->detach(this);
+}
+
+Database& Query::db() const
+{
+    if (!database_)
+        throw Error(QStringLiteral("The query's database no longer exists"));
+    return *database_;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    lines_ = lines;
+    params_.clear();
+    parse();
+}
+
+void Query::addLine(const QString& line)
+{
+    auto lines = lines_;
+    lines << line;
+    setSql(lines);
+}
+
+void Query::parse()
+{
+    paramNames_.clear();
+    QStringList seen;
+    for (const auto& t : tokenizeSql(text())) {
+        if (t.kind == SqlToken::Param && !seen.contains(t.paramName())) {
+            seen << t.paramName();
+            paramNames_ << t.text.mid(1);
+        }
+    }
+}
+
+void Query::set(const QString& name, ParamType type, QVariant v)
+{
+    const QString key = name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper();
+    bool known = false;
+    for (const auto& p : paramNames_)
+        known = known || p.toUpper() == key;
+    if (!known)
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    close(); // a new value means a new result
+    params_[key] = ParamValue{type, std::move(v)};
+}
+
+void Query::setFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
+void Query::setInteger(const QString& name, qint64 v) { set(name, ParamType::Integer, v); }
+void Query::setText(const QString& name, const QString& v) { set(name, ParamType::Text, v); }
+void Query::setNull(const QString& name) { set(name, ParamType::Null, {}); }
+void Query::setDateTime(const QString& name, const QDateTime& v)
+{
+    if (!v.isValid())
+        set(name, ParamType::Null, {});
+    else
+        set(name, ParamType::DateTime, toDays(v));
+}
+
+void Query::setDeclaredTypes(const QHash<QString, FieldType>& types)
+{
+    declared_.clear();
+    for (auto it = types.begin(); it != types.end(); ++it)
+        declared_[it.key().toUpper()] = it.value();
+}
+
+QString Query::statementForDriver() const { return statementWithParams(text(), params_); }
+
+void Query::open()
+{
+    if (isOpen())
+        return;
+    const QString sql = statementForDriver();
+    auto cursor = db().connection().open(sql, params_);
+    columns_ = cursor->columns();
+    cursor_ = std::move(cursor);
+    exhausted_ = false;
+    rows_.clear();
+    pos_ = 0;
+    try {
+        fetchOne();
+    } catch (...) {
+        close();
+        throw;
+    }
+    for (int i = 0; i < columns_.size(); ++i) {
+        auto& c = columns_[i];
+        const auto it = declared_.find(c.name.toUpper());
+        if (it != declared_.end()) {
+            c.type = it.value();
+        } else if (c.type == FieldType::Unknown) {
+            // The driver could not tell: judge by the first row's value.
+            const QVariant v = rows_.empty() ? QVariant() : rows_.front()[i];
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Double: c.type = FieldType::Float; break;
+            case QMetaType::QByteArray: c.type = FieldType::Blob; break;
+            default: c.type = FieldType::Text; break;
+            }
+        }
+    }
+}
+
+void Query::execute()
+{
+    close();
+    db().connection().execute(statementForDriver(), params_);
+}
+
+void Query::close()
+{
+    cursor_.reset();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    columns_.clear();
+    pos_ = 0;
+    exhausted_ = false;
+}
+
+bool Query::fetchOne()
+{
+    if (!cursor_ || exhausted_)
+        return false;
+    QVector<QVariant> row;
+    if (!cursor_->fetch(row)) {
+        exhausted_ = true;
+        return false;
+    }
+    rows_.push_back(std::move(row));
+    return true;
+}
+
+void Query::first() { pos_ = 0; }
+
+void Query::next()
+{
+    if (pos_ >= int(rows_.size()))
+        return;
+    ++pos_;
+    if (pos_ == int(rows_.size()))
+        fetchOne();
+}
+
+bool Query::eof() const { return pos_ >= int(rows_.size()); }
+
+bool Query::isEmpty() const { return rows_.empty(); }
+
+int Query::rowCount()
+{
+    while (fetchOne()) {
+    }
+    return int(rows_.size());
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Query::field(int index) const
+{
+    if (index < 0 || index >= columns_.size())
+        throw Error(QStringLiteral("Field index out of range: %1").arg(index));
+    return Field(this, index);
+}
+
+Field Query::fieldByName(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return Field(this, i);
+}
+
+} // namespace kv::db

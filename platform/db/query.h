@@ -1,0 +1,79 @@
+#pragma once
+#include "database.h"
+#include "field.h"
+
+#include <QStringList>
+
+namespace kv::db {
+
+// A statement on a Database: lines of SQL, named parameters (:name, matched without regard to
+// case, set with an explicit type), and a forward cursor over the rows fetched so far. Opening
+// fetches one row; later rows are fetched as the cursor moves.
+class KVDB_EXPORT Query {
+public:
+    explicit Query(Database& db);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Database* database() const { return database_; }
+
+    // The statement. Changing it closes the query and forgets parameter values.
+    QStringList sql() const { return lines_; }
+    void setSql(const QStringList& lines);
+    void setText(const QString& text) { setSql(text.split(u'\n')); }
+    void addLine(const QString& line);
+    QString text() const { return lines_.join(u'\n'); }
+
+    // Names as written first in the text, one per distinct upper-case name.
+    QStringList paramNames() const { return paramNames_; }
+    void setFloat(const QString& name, double v);
+    void setInteger(const QString& name, qint64 v);
+    void setText(const QString& name, const QString& v);
+    void setDateTime(const QString& name, const QDateTime& v);
+    void setNull(const QString& name);
+
+    // Result types for a fixed statement, by column name: they win over what the driver reports.
+    void setDeclaredTypes(const QHash<QString, FieldType>& types);
+
+    void open();    // a statement with rows
+    void execute(); // a statement without rows (DML, anonymous blocks)
+    void close();
+    bool isOpen() const { return cursor_ != nullptr; }
+
+    void first();
+    void next();
+    bool eof() const;
+    bool isEmpty() const;
+    int recNo() const { return pos_; } // 0-based position in the rows fetched
+    int fetchedCount() const { return int(rows_.size()); }
+    int rowCount(); // fetches every remaining row
+
+    int fieldCount() const { return int(columns_.size()); }
+    Field field(int index) const;
+    Field fieldByName(const QString& name) const; // throws when there is no such field
+    int fieldIndex(const QString& name) const;    // -1 when absent
+    const QVector<Column>& columns() const { return columns_; }
+
+private:
+    friend class Database;
+    friend class Field;
+    void parse();
+    void set(const QString& name, ParamType type, QVariant v);
+    QString statementForDriver() const;
+    bool fetchOne();
+    Database& db() const;
+
+    Database* database_;
+    QStringList lines_;
+    QStringList paramNames_;
+    ParamMap params_;
+    QHash<QString, FieldType> declared_; // upper-case names
+    std::unique_ptr<Cursor> cursor_;
+    bool exhausted_ = false;
+    QVector<Column> columns_;
+    std::vector<QVector<QVariant>> rows_;
+    int pos_ = 0;
+};
+
+} // namespace kv::db

@@ -1,0 +1,242 @@
+#include "sqlite_connection.h"
+#include "../error.h"
+#include "oracle_dialect.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <mutex>
+
+namespace kv::db::sqlite {
+
+namespace {
+
+std::vector<SessionSetup>& setups()
+{
+    static std::vector<SessionSetup> list;
+    return list;
+}
+std::mutex setupsMutex;
+
+FieldType typeFromDecl(const char* decl)
+{
+    if (!decl)
+        return FieldType::Unknown;
+    const QString d = QString::fromLatin1(decl).toUpper();
+    if (d.contains(u"DATE") || d.contains(u"TIME"))
+        return FieldType::DateTime;
+    if (d.contains(u"BLOB") || d.contains(u"RAW"))
+        return FieldType::Blob;
+    if (d.contains(u"CHAR") || d.contains(u"TEXT") || d.contains(u"CLOB"))
+        return FieldType::Text;
+    if (d.contains(u"INT") || d.contains(u"NUM") || d.contains(u"REAL") || d.contains(u"FLOA")
+        || d.contains(u"DOUB") || d.contains(u"DEC"))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(std::shared_ptr<Core> core, QString sql, sqlite3_stmt* stmt)
+        : core_(std::move(core)), sql_(std::move(sql)), stmt_(stmt)
+    {
+        const int n = sqlite3_column_count(stmt_);
+        columns_.reserve(n);
+        for (int i = 0; i < n; ++i)
+            columns_.push_back({QString::fromUtf8(sqlite3_column_name(stmt_, i)),
+                                typeFromDecl(sqlite3_column_decltype(stmt_, i))});
+    }
+    ~SqliteCursor() override { core_->release(sql_, stmt_); }
+
+    const QVector<Column>& columns() const override { return columns_; }
+
+    bool fetch(QVector<QVariant>& row) override
+    {
+        if (done_)
+            return false;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) {
+            done_ = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW)
+            core_->fail();
+        const int n = int(columns_.size());
+        row.resize(n);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_NULL: row[i] = QVariant(); break;
+            case SQLITE_INTEGER:
+                if (columns_[i].type == FieldType::DateTime)
+                    row[i] = double(sqlite3_column_int64(stmt_, i));
+                else
+                    row[i] = qint64(sqlite3_column_int64(stmt_, i));
+                break;
+            case SQLITE_FLOAT: row[i] = sqlite3_column_double(stmt_, i); break;
+            case SQLITE_BLOB:
+                row[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                    sqlite3_column_bytes(stmt_, i));
+                break;
+            default:
+                row[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                           sqlite3_column_bytes(stmt_, i));
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<Core> core_;
+    QString sql_;
+    sqlite3_stmt* stmt_;
+    QVector<Column> columns_;
+    bool done_ = false;
+};
+
+} // namespace
+
+void addSessionSetup(SessionSetup setup)
+{
+    std::lock_guard lock(setupsMutex);
+    setups().push_back(std::move(setup));
+}
+
+Core::Core(const QStringList& params)
+{
+    const QString path = paramValue(params, QStringLiteral("SERVER NAME"));
+    if (path.isEmpty())
+        throw Error(QStringLiteral("No database named: set SERVER NAME to the database file"));
+    const bool create = paramValue(params, QStringLiteral("CREATE")).compare(u"TRUE", Qt::CaseInsensitive) == 0;
+    if (!create && path != u":memory:" && !QFileInfo::exists(path))
+        throw Error(QStringLiteral("Database file not found: %1").arg(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
+    }
+    sqlite3_busy_timeout(db, 10000);
+    session.db = db;
+    session.user = paramValue(params, QStringLiteral("USER NAME"));
+    session.params = params;
+    std::vector<SessionSetup> list;
+    {
+        std::lock_guard lock(setupsMutex);
+        list = setups();
+    }
+    try {
+        for (auto& setup : list)
+            setup(session);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        session.db = nullptr;
+        throw;
+    }
+}
+
+Core::~Core()
+{
+    for (auto& list : idle_)
+        for (sqlite3_stmt* s : list)
+            sqlite3_finalize(s);
+    sqlite3_close_v2(session.db);
+}
+
+void Core::fail() const { throw Error(QString::fromUtf8(sqlite3_errmsg(session.db))); }
+
+void Core::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        fail();
+}
+
+sqlite3_stmt* Core::acquire(const QString& sql, const ParamMap& params)
+{
+    sqlite3_stmt* stmt = nullptr;
+    auto& list = idle_[sql];
+    if (!list.empty()) {
+        stmt = list.back();
+        list.pop_back();
+    } else {
+        const QByteArray utf8 = sql.toUtf8();
+        check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                 nullptr));
+        if (!stmt)
+            throw Error(QStringLiteral("Empty statement"));
+    }
+    try {
+        const int n = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= n; ++i) {
+            const char* raw = sqlite3_bind_parameter_name(stmt, i);
+            const QString name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString();
+            const auto it = params.find(name);
+            if (it == params.end())
+                throw Error(QStringLiteral("No value for parameter '%1'").arg(name));
+            const QVariant& v = it->value;
+            switch (it->type) {
+            case ParamType::Float:
+            case ParamType::DateTime: check(sqlite3_bind_double(stmt, i, v.toDouble())); break;
+            case ParamType::Integer: check(sqlite3_bind_int64(stmt, i, v.toLongLong())); break;
+            case ParamType::Text: {
+                // The server treats an empty text as NULL.
+                const QByteArray t = v.toString().toUtf8();
+                if (t.isEmpty())
+                    check(sqlite3_bind_null(stmt, i));
+                else
+                    check(sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT));
+                break;
+            }
+            default: check(sqlite3_bind_null(stmt, i)); break;
+            }
+        }
+    } catch (...) {
+        release(sql, stmt);
+        throw;
+    }
+    return stmt;
+}
+
+void Core::release(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    idle_[sql].push_back(stmt);
+}
+
+SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
+
+QString SqliteConnection::translate(const QString& sql)
+{
+    auto it = translated_.find(sql);
+    if (it == translated_.end())
+        it = translated_.insert(sql, translateOracle(sql));
+    return it.value();
+}
+
+std::unique_ptr<Cursor> SqliteConnection::open(const QString& sql, const ParamMap& params)
+{
+    const QString text = translate(sql);
+    sqlite3_stmt* stmt = core_->acquire(text, params);
+    return std::make_unique<SqliteCursor>(core_, text, stmt);
+}
+
+void SqliteConnection::execute(const QString& sql, const ParamMap& params)
+{
+    const QString text = translate(sql);
+    sqlite3_stmt* stmt = core_->acquire(text, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(core_->session.db));
+        core_->release(text, stmt);
+        throw Error(msg);
+    }
+    core_->release(text, stmt);
+}
+
+} // namespace kv::db::sqlite

@@ -1,0 +1,23 @@
+#pragma once
+#include <QVariant>
+
+namespace kv::db {
+
+// What a field holds, as a report tool sees it.
+enum class FieldType { Unknown, Text, Float, Integer, DateTime, Blob };
+
+// How a parameter is set: always explicitly, never guessed from the value.
+enum class ParamType { Unset, Null, Float, Integer, Text, DateTime };
+
+struct ParamValue {
+    ParamType type = ParamType::Unset;
+    QVariant value; // double, qint64, QString, or double days for DateTime
+};
+
+// One column of a result: its name as the database reports it and its type.
+struct Column {
+    QString name;
+    FieldType type = FieldType::Unknown;
+};
+
+} // namespace kv::db

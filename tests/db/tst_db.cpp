@@ -1,0 +1,288 @@
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::db;
+
+class TstDb : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path;
+    QStringList params() const { return {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=host")}; }
+
+private slots:
+    void initTestCase()
+    {
+        path = dir.filePath(QStringLiteral("t.db"));
+        Database setup(QStringLiteral("setup"));
+        setup.setParams(params() << QStringLiteral("CREATE=TRUE"));
+        Query q(setup);
+        for (const char* sql : {"create table t (id integer primary key, s varchar2(20), n number, d date, b blob)",
+                                "insert into t values (1, 'um', 1.5, 45356.5, x'0102')",
+                                "insert into t values (2, null, null, null, null)"}) {
+            q.setText(QString::fromLatin1(sql));
+            q.execute();
+        }
+    }
+
+    void adoptionKeepsHostConnection()
+    {
+        auto& engine = Engine::instance();
+        const Handle h = engine.open(QStringLiteral("SQLITE"), params());
+        {
+            Database db(QStringLiteral("Data_Base"));
+            db.adopt(h);
+            QVERIFY(db.isConnected());
+            QVERIFY(db.isBorrowed());
+            Query q(db);
+            q.setText(QStringLiteral("select count(*) from t"));
+            q.open();
+            QCOMPARE(q.field(0).asInteger(), 2);
+            db.close(); // forgets the handle, closes the query
+            QVERIFY(!q.isOpen());
+            QVERIFY(!db.isConnected());
+            db.adopt(h);
+            db.adopt(0); // a null handle only forgets
+            QVERIFY(!db.isConnected());
+            db.adopt(h);
+        } // destroyed while holding the handle
+        QVERIFY(engine.isOpen(h));
+        Database again(QStringLiteral("x"));
+        again.adopt(h);
+        Query q(again);
+        q.setText(QStringLiteral("select s from t where id = 1"));
+        q.open();
+        QCOMPARE(q.field(0).asString(), QStringLiteral("um"));
+        again.adopt(0);
+        engine.close(h);
+        QVERIFY(!engine.isOpen(h));
+    }
+
+    void adoptionRefusals()
+    {
+        auto& engine = Engine::instance();
+        engine.createSession(QStringLiteral("Other"));
+        const Handle other = engine.open(QStringLiteral("SQLITE"), params(), QStringLiteral("Other"));
+        Database db(QStringLiteral("Data_Base"));
+        try {
+            db.adopt(other);
+            QFAIL("adopted a handle of another session");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Database handle owned by a different session"));
+        }
+        QVERIFY(!db.isConnected());
+        engine.close(other);
+        // Closed, never issued, and forged numbers all fail clearly.
+        for (Handle h : {other, Handle(7), Handle(0xFFFFFFFF)}) {
+            try {
+                db.adopt(h);
+                QFAIL("adopted an unknown handle");
+            } catch (const Error& e) {
+                QVERIFY(e.message().contains(QStringLiteral("Invalid database handle")));
+            }
+        }
+        Database unnamed;
+        const Handle h = engine.open(QStringLiteral("SQLITE"), params());
+        QVERIFY_THROWS_EXCEPTION(Error, unnamed.adopt(h));
+        engine.close(h);
+    }
+
+    void selfConnectionRunsAfterConnect()
+    {
+        Database db(QStringLiteral("Data_Base"));
+        db.setParams(params());
+        QStringList calls;
+        db.afterConnect = [&](Database& d) {
+            calls << d.name();
+            Query q(d);
+            q.setText(QStringLiteral("select 1"));
+            q.open();
+        };
+        Query q(db);
+        q.setText(QStringLiteral("select count(*) from t"));
+        q.open(); // connects by itself
+        QCOMPARE(calls, QStringList{QStringLiteral("Data_Base")});
+        QVERIFY(db.isConnected() && !db.isBorrowed());
+        const Handle own = db.handle();
+        db.close();
+        QVERIFY(!Engine::instance().isOpen(own)); // its own connection is really closed
+
+        db.afterConnect = [](Database&) { throw Error(QStringLiteral("role refused")); };
+        try {
+            q.open();
+            QFAIL("after-connect failure was swallowed");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("role refused"));
+        }
+        QVERIFY(!db.isConnected());
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("repeated, any case") << "select :a + :A + :b from t" << QStringList{"a", "b"};
+        QTest::newRow("digit name") << "select :1 from t" << QStringList{"1"};
+        QTest::newRow("literal") << "select ':x', '10:30' || :y from t" << QStringList{"y"};
+        QTest::newRow("quoted identifier") << "select 1 \":q\" from t where id = :id" << QStringList{"id"};
+        QTest::newRow("comments") << "select /* :c */ 1 -- :d\n from t where id = :id" << QStringList{"id"};
+        QTest::newRow("doubled quote") << "select 'it''s :z' from t" << QStringList{};
+    }
+    void parameters()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        Database db(QStringLiteral("p"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(sql);
+        QCOMPARE(q.paramNames(), names);
+    }
+
+    void everyOccurrenceTakesTheOneValue()
+    {
+        Database db(QStringLiteral("p"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("select :a + :A * 10 + :b * 100, :1 from t where id = 1"));
+        q.setInteger(QStringLiteral("A"), 2);
+        q.setFloat(QStringLiteral(":b"), 3);
+        q.setText(QStringLiteral("1"), QStringLiteral("um"));
+        q.open();
+        QCOMPARE(q.field(0).asFloat(), 322.0);
+        QCOMPARE(q.field(1).asString(), QStringLiteral("um"));
+    }
+
+    void unsetAndUnknownParameters()
+    {
+        Database db(QStringLiteral("p"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("select * from t where id = :id and s = :nome"));
+        q.setInteger(QStringLiteral("id"), 1);
+        try {
+            q.open();
+            QFAIL("opened with a parameter unset");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nome")), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(Error, q.setInteger(QStringLiteral("nothere"), 1));
+        // Changing the text closes and forgets the values.
+        q.setNull(QStringLiteral("nome"));
+        q.open();
+        QVERIFY(q.isOpen());
+        q.setText(QStringLiteral("select * from t where id = :id"));
+        QVERIFY(!q.isOpen());
+        QVERIFY_THROWS_EXCEPTION(Error, q.open());
+    }
+
+    void typedReadsAndNulls()
+    {
+        Database db(QStringLiteral("r"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("select id, s, n, d, b from t order by id"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("D")).type(), FieldType::DateTime);
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).type(), FieldType::Float);
+        QCOMPARE(q.fieldByName(QStringLiteral("s")).type(), FieldType::Text);
+        QCOMPARE(q.fieldByName(QStringLiteral("s")).asString(), QStringLiteral("um"));
+        QCOMPARE(q.field(2).asFloat(), 1.5);
+        QCOMPARE(q.field(2).asString(), QStringLiteral("1.5"));
+        QCOMPARE(q.field(3).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+        QCOMPARE(q.field(4).asBlob(), QByteArray("\x01\x02", 2));
+        q.next();
+        QVERIFY(!q.eof());
+        for (int i = 1; i < 5; ++i)
+            QVERIFY(q.field(i).isNull());
+        QCOMPARE(q.field(1).asString(), QString());
+        QCOMPARE(q.field(2).asFloat(), 0.0);
+        QCOMPARE(q.field(2).asInteger(), 0);
+        QCOMPARE(q.field(3).asDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        q.next();
+        QVERIFY(q.eof());
+        QVERIFY(q.field(1).isNull()); // past the end reads as null too
+        q.first();
+        QCOMPARE(q.field(0).asInteger(), 1);
+        QVERIFY_THROWS_EXCEPTION(Error, q.fieldByName(QStringLiteral("nope")));
+
+        // A declared type wins over what the driver can tell.
+        q.close();
+        q.setText(QStringLiteral("select d + 0 dd from t where id = 1"));
+        q.setDeclaredTypes({{QStringLiteral("DD"), FieldType::DateTime}});
+        q.open();
+        QCOMPARE(q.field(0).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+    }
+
+    void dateRoundTrip_data()
+    {
+        QTest::addColumn<QDateTime>("dt");
+        QTest::newRow("zero") << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        QTest::newRow("before zero") << QDateTime(QDate(1899, 12, 29), QTime(6, 0));
+        QTest::newRow("last second") << QDateTime(QDate(2023, 12, 5), QTime(23, 59, 59));
+        QTest::newRow("millisecond") << QDateTime(QDate(2024, 2, 29), QTime(10, 0, 0, 1));
+    }
+    void dateRoundTrip()
+    {
+        QFETCH(QDateTime, dt);
+        QCOMPARE(fromDays(toDays(dt)), dt);
+    }
+
+    void fetchOnDemand()
+    {
+        Database db(QStringLiteral("big"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
+                                 "select x from c"));
+        q.open();
+        QCOMPARE(q.fetchedCount(), 1);
+        for (int i = 0; i < 9; ++i)
+            q.next();
+        QCOMPARE(q.field(0).asInteger(), 10);
+        QVERIFY(q.fetchedCount() <= 11);
+    }
+
+    void errorsCarryTheServerText()
+    {
+        Database db(QStringLiteral("e"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("insert into t (id) values (1)"));
+        try {
+            q.execute();
+            QFAIL("duplicate key accepted");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("UNIQUE constraint failed")), qPrintable(e.message()));
+        }
+        Database missing(QStringLiteral("m"));
+        missing.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("none.db"))});
+        QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+    }
+
+    void closeDatasetsAndDestructionOrder()
+    {
+        auto db = std::make_unique<Database>(QStringLiteral("c"));
+        db->setParams(params());
+        Query a(*db), b(*db);
+        a.setText(QStringLiteral("select 1"));
+        b.setText(QStringLiteral("select 2"));
+        a.open();
+        b.open();
+        QCOMPARE(db->datasetCount(), 2);
+        db->closeDatasets();
+        QCOMPARE(db->datasetCount(), 0);
+        a.open();
+        db.reset(); // the database goes first; the queries must not touch it afterwards
+        QVERIFY(!a.isOpen());
+        QVERIFY_THROWS_EXCEPTION(Error, a.open());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDb)
+#include "tst_db.moc"

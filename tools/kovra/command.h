@@ -1,0 +1,48 @@
+#pragma once
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <stdexcept>
+
+namespace kovra {
+
+// A usage error: the command prints it with the usage line and exits with 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A subcommand such as `kovra db create`. Each one registers itself from its own file with a
+// static Registration; main() only dispatches.
+struct Command {
+    QString group;   // "db", "report", "host"; empty for a top-level command
+    QString name;    // "create"; empty when the group itself is the command (`kovra host`)
+    QString usage;   // the argument synopsis
+    QString summary; // one line
+    std::function<int(const QStringList& args)> run; // returns the exit code
+};
+
+struct Registration {
+    explicit Registration(Command c);
+};
+
+const std::vector<Command>& commands();
+
+// Small argument helpers shared by the commands.
+class Args {
+public:
+    explicit Args(QStringList args) : args_(std::move(args)) {}
+    // Removes and returns --name VALUE (or --name=VALUE); null when absent.
+    QString option(const QString& name);
+    QStringList options(const QString& name); // every occurrence
+    bool flag(const QString& name);           // removes --name
+    QString positional(const QString& what);  // next positional, UsageError when missing
+    QString optionalPositional();
+    void done() const; // UsageError for anything left over
+private:
+    QStringList args_;
+};
+
+QTextStream& out();
+QTextStream& err();
+
+} // namespace kovra
