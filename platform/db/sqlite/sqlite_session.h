@@ -1,13 +1,20 @@
 #pragma once
 #include "../export.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 #include <functional>
 
 struct sqlite3;
 
 namespace kv::db::sqlite {
+
+struct Session;
+
+// A server procedure, called from an anonymous block BEGIN ...; END; with its arguments.
+using Procedure = std::function<void(Session&, const QVector<QVariant>& args)>;
 
 // What one SQLite connection knows about the server session it stands for: the user it was
 // opened for and the state the server keeps per session (current company, enabled role...).
@@ -16,6 +23,13 @@ struct KVDB_EXPORT Session {
     QString user;        // as given in USER NAME; USER reports it in upper case
     QStringList params;  // the connection's parameter list
     QVariantMap state;   // per-session server state, by name
+
+    // The server side, as the session setups install it. Naming, so that the dialect and the
+    // server agree: `schema.object` is the table or view "schema.object" (lower case, quoted);
+    // a server function `A.B.C` is the SQLite function a__b__c (dots become two underscores,
+    // lower case); a procedure is found here by its upper-case dotted name.
+    QStringList schemas;                  // lower-case schema names
+    QHash<QString, Procedure> procedures; // "KOVRA.PKG_KOVRA.SET_EMPRESA" -> body
 };
 
 // Code that gives each new connection its server side (functions, procedures, private tables)
