@@ -57,6 +57,11 @@ QMessageBox::StandardButton QtDialogs::message(QMessageBox::Icon icon, const QSt
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton, QWidget* parent)
 {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets are possible in this process; the message must not be lost.
+        qWarning("%s: %s", qPrintable(messageTitle(icon)), qPrintable(text));
+        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
+    }
     QMessageBox box(icon, messageTitle(icon), text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
