@@ -57,7 +57,7 @@ Dataset base()
                   {2, 999, QStringLiteral("Cuiabá"), QStringLiteral("MT")}};
     d.usuarios = {{kUser, 1}};
     d.linhas = {{10, QStringLiteral("Desossa"), 1, 1}, {11, QStringLiteral("Antiga"), 1, 0}, {20, QStringLiteral("Outra"), 2, 1}};
-    d.almoxarifados = {{1, 1, QStringLiteral("Câmara")}, {2, 1, QStringLiteral("Expedição")}, {1, 2, QStringLiteral("Fora")}};
+    d.almoxarifados = {{1, 1, QStringLiteral("Câmara")}, {2, 1, QStringLiteral("Expedição")}, {3, 2, QStringLiteral("Fora")}};
     d.idades = {{1, 24}, {2, 48}};
     for (qint64 i = 1; i <= 4; ++i) {
         d.materiais.push_back({i});
@@ -318,7 +318,7 @@ private slots:
         QTest::addColumn<bool>("quebrar");
         QTest::addColumn<bool>("exibirSif");
         QTest::addColumn<QString>("expected");
-        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|45352.0:real|45353.0:real|10:real|");
+        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|45352:real|45353:real|10:real|");
         QTest::newRow("switches off") << false << false << false << rest + "0:real|0:text";
         QTest::newRow("warehouse break") << false << true << false << rest + "3:real|0:text";
         QTest::newRow("SIF origin") << false << false << true << rest + "0:real|567:text";
@@ -337,19 +337,23 @@ private slots:
         kv::db::Query master(db);
         master.setText(QStringLiteral(
             "select 'EX / MATURADO' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, "
-            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif from dual")
+            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif")
             + (emptyMaster ? QStringLiteral(" where 1 = 0") : QString()));
         master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
         master.open();
         kv::db::Query item(db);
+        // Each value and the type the driver received it as.
         QStringList probe;
         for (const char* p : {"classificacao", "referencia", "data_abate", "data_movimentacao", "ID_LINHA_PRODUCAO",
                               "CODIGO_ALMOXARIFADO", "codigo_sif"})
-            probe << QStringLiteral(":%1 || ':' || typeof(:%1)").arg(QString::fromLatin1(p));
-        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" v from dual"));
+            probe << QStringLiteral(":%1, typeof(:%1)").arg(QString::fromLatin1(p));
+        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")));
         stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
         item.open();
-        QCOMPARE(item.field(0).asString(), expected);
+        QStringList got;
+        for (int i = 0; i < item.fieldCount(); i += 2)
+            got << item.field(i).asString() + u':' + item.field(i + 1).asString();
+        QCOMPARE(got.join(u'|'), expected);
     }
 
     void lineList()
