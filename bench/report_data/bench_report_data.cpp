@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     kovra = QCoreApplication::applicationDirPath() + QStringLiteral("/kovra");
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("kv_bench_report"));
     QDir().mkpath(dir);
-    for (const QString size : {QStringLiteral("month"), QStringLiteral("year")}) {
+    for (const QString& size : {QStringLiteral("month"), QStringLiteral("year")}) {
         const QString path = demo(dir, size);
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + kUser});
