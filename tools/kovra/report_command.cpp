@@ -7,6 +7,7 @@
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "server/demo_data.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -16,8 +17,8 @@ namespace stm = U_RMapeamentoExpedicaoSaida;
 
 namespace {
 
-// The demo database's operator: the user a person at the plant would run the report as.
-const QString kDefaultUser = QStringLiteral("OPERADOR");
+// The demo's operator: the user a person at the plant runs the report as.
+const QString kDefaultUser = QString::fromLatin1(kv::server::kDemoUsers[0].name);
 
 // A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
 struct Refused : std::runtime_error {
