@@ -1,6 +1,7 @@
 #include "U_Mapeamento.h"
 
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "U_KOVRA.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
 
@@ -40,8 +41,8 @@ void CarregarBiblioteca()
     auto& app = kv::ui::Application::instance();
     app.ensureApplication();
     // The lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
-    // F_PesquisaGlobal5Report and then the error window F_Erro are created here, in that
-    // order, before the data module.
+    // F_PesquisaGlobal5Report are created here, in that order, before the error window.
+    F_Erro = app.createForm<TF_Erro>();
     DataModule_Library = app.createForm<TDataModule_Library>();
     kv::ui::moduleFormat().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     estado = EstadoBiblioteca::Carregada;
@@ -55,9 +56,11 @@ void GarantirCarga()
 
 void TratarExcecao(QObject* sender, const std::exception& erro)
 {
-    // F_Erro->Translate(sender, erro) takes over here once the error window exists; until
-    // then, and after LibExit has destroyed it, the plain error box shows the message.
-    kv::ui::Application::instance().showDefaultError(kv::ui::errorMessage(erro));
+    // After LibExit has destroyed the error window, the plain error box shows the message.
+    if (F_Erro)
+        F_Erro->Translate(sender, erro);
+    else
+        kv::ui::Application::instance().showDefaultError(kv::ui::errorMessage(erro));
 }
 
 void SincronizarBiblioteca(kv::db::Handle handle)
@@ -101,8 +104,9 @@ void AbrirRelatorio(bool modal)
 
 void LiberarBiblioteca()
 {
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report and
-    // F_Erro are destroyed here first, in that order.
+    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_PesquisaGlobal5Report are
+    // destroyed here first, in that order.
+    destruir(F_Erro);
     destruir(DataModule_Library);
     estado = EstadoBiblioteca::Liberada;
 }
