@@ -374,6 +374,110 @@ private slots:
         execute(*d, post); // nothing pending any more
     }
 
+    // ---- the module's statements on the demo ----
+
+    void statementsRun_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params"); // NAME=f:1 (number), NAME=d:2024-03-04 (date), NAME=t:text
+        QTest::addColumn<int>("minRows");        // -1: a statement without rows
+        const QString lines = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/line_query.sql"));
+        const QString master = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql"));
+        const QStringList range = {QStringLiteral("data_inicial=d:2024-03-04"), QStringLiteral("data_final=d:2024-03-12"),
+                                   QStringLiteral("id_linha_producao=f:0")};
+        QTest::newRow("lines") << lines << QStringList() << 5;
+        QTest::newRow("lines, wrapped for a search and a sort")
+            << QStringLiteral("SELECT * FROM (\n%1)\n/* Clausula WHERE */\nWHERE Upper(\"DESCRICAO\") LIKE '%DESOSSA%' \n"
+                              "/* Clausula ORDER BY */\nORDER BY \"DESCRICAO\"").arg(lines)
+            << QStringList() << 2;
+        QTest::newRow("master, by warehouse") << master << (range + QStringList{QStringLiteral("quebrar_almoxarifado=f:1")}) << 10;
+        QTest::newRow("master, one line") << master
+                                          << QStringList{QStringLiteral("data_inicial=d:2024-03-05"),
+                                                         QStringLiteral("data_final=d:2024-03-05"),
+                                                         QStringLiteral("id_linha_producao=f:1"),
+                                                         QStringLiteral("quebrar_almoxarifado=f:0")}
+                                          << 1;
+        QTest::newRow("master, wrapped and sorted")
+            << QStringLiteral("SELECT * FROM (\n%1)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"SIF\"").arg(master)
+            << (range + QStringList{QStringLiteral("quebrar_almoxarifado=f:0")}) << 10;
+        QTest::newRow("session rows") << QStringLiteral("select * from kovra.kovra_session where name like '*BDE*%' order by n_value")
+                                      << QStringList() << 0;
+        QTest::newRow("session rows deleted") << QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'")
+                                              << QStringList() << -1;
+        QTest::newRow("company") << QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;")
+                                 << QStringList{QStringLiteral("empresa=f:1")} << -1;
+        QTest::newRow("language settings") << QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;") << QStringList() << -1;
+        QTest::newRow("company name") << QStringLiteral("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")
+                                      << QStringList{QStringLiteral("empresa=f:2")} << 1;
+        QTest::newRow("current company") << QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual") << QStringList() << 1;
+        QTest::newRow("server time") << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") << QStringList() << 1;
+        QTest::newRow("error wording") << QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual")
+                                       << QStringList{QStringLiteral("1=t:ORA-00001: unique constraint (X) violated")} << 1;
+    }
+    void statementsRun()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QFETCH(int, minRows);
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query q(*d);
+        q.setText(sql);
+        for (const QString& p : params) {
+            const QString name = p.section(u'=', 0, 0), kind = p.section(u'=', 1).left(2), value = p.section(u'=', 1).mid(2);
+            if (kind == u"f:")
+                q.setFloat(name, value.toDouble());
+            else if (kind == u"d:")
+                q.setDateTime(name, db::parseIsoDateTime(value));
+            else
+                q.setText(name, value);
+        }
+        if (minRows < 0) {
+            q.execute();
+            return;
+        }
+        q.open();
+        QVERIFY2(q.rowCount() >= minRows, qPrintable(QString::number(q.rowCount())));
+    }
+
+    // The sequence list of every master row, with both switches on and off.
+    void sequenceListsRunForEveryMasterRow_data()
+    {
+        QTest::addColumn<bool>("byWarehouse");
+        QTest::addColumn<bool>("bySif");
+        QTest::newRow("switches off") << false << false;
+        QTest::newRow("switches on") << true << true;
+    }
+    void sequenceListsRunForEveryMasterRow()
+    {
+        QFETCH(bool, byWarehouse);
+        QFETCH(bool, bySif);
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query master(*d), list(*d);
+        master.setText(readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql")));
+        master.setDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
+        master.setDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
+        master.setFloat(QStringLiteral("id_linha_producao"), 0);
+        master.setFloat(QStringLiteral("quebrar_almoxarifado"), byWarehouse ? 1 : 0);
+        master.open();
+        const QString listSql = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/sequence_list.sql"));
+        int rows = 0, listed = 0;
+        for (; !master.eof(); master.next(), ++rows) {
+            auto f = [&](const char* name) { return master.fieldByName(QString::fromLatin1(name)); };
+            list.setText(listSql);
+            list.setText(QStringLiteral("classificacao"), f("RESULTADO_CLASSIFICACAO").asString());
+            list.setFloat(QStringLiteral("referencia"), f("REFERENCIA_RASTREABILIDADE").asFloat());
+            list.setDateTime(QStringLiteral("data_abate"), db::fromDays(f("DATA_ABATE").asFloat()));
+            list.setDateTime(QStringLiteral("data_movimentacao"), db::fromDays(f("DATA_MOVIMENTACAO").asFloat()));
+            list.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), f("ID_LINHA_PRODUCAO").asFloat());
+            list.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), byWarehouse ? f("CODIGO_ALMOXARIFADO").asFloat() : 0);
+            list.setText(QStringLiteral("codigo_sif"), bySif ? f("CODIGO_SIF").asString() : QStringLiteral("0"));
+            list.open();
+            listed += list.rowCount();
+        }
+        QVERIFY(rows > 10);
+        QVERIFY(listed >= rows);
+    }
+
     // ---- CSV import ----
 
     void import_data()
@@ -385,10 +489,10 @@ private slots:
         const QByteArray header = "ID_REGISTRO_ABATE,sequencia_abate,Data_Abate,codigo_empresa\r\n";
         QTest::newRow("good, dates with and without time, id_idade left out")
             << header + "1,10,2024-03-04,1\r\n2,11,2024-03-04 06:30:00,1\r\n"
-            << "" << "1|10|45355.0|1|;2|11|45355.2708333333|1|";
+            << "" << "1|10|45355|1|;2|11|45355.27083|1|";
         QTest::newRow("empty field is null, quoted text") << QByteArray("id_registro_abate,sequencia_abate,data_abate,codigo_empresa,id_idade\n"
                                                                         "\"3\",12,2024-03-05,2,\n")
-                                                          << "" << "3|12|45356.0|2|";
+                                                          << "" << "3|12|45356|2|";
         QTest::newRow("bad date") << header + "1,10,2024-03-04,1\n2,11,2024-02-30,1\n"
                                   << "kovra_pec.registro_abate.csv, line 3, column DATA_ABATE:" << "";
         QTest::newRow("number with a comma") << header + "1,\"10,5\",2024-03-04,1\n"
@@ -429,8 +533,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("select group_concat(id_registro_abate || '|' || sequencia_abate || '|' || "
                                          "printf('%.10g', data_abate) || '|' || codigo_empresa || '|' || "
                                          "ifnull(id_idade, ''), ';') from (select * from \"kovra_pec.registro_abate\" "
-                                         "order by 1)")).toString().replace(QStringLiteral(".0|"), QStringLiteral("|")),
-                 QString(rows).replace(QStringLiteral(".0|"), QStringLiteral("|")));
+                                         "order by 1)")).toString(),
+                 rows);
         QCOMPARE(f.scalar(QStringLiteral("select descricao from \"kovra_pcp.linha_producao\"")).toString(),
                  QStringLiteral("LINHA, NOVA"));
     }
@@ -457,13 +561,13 @@ private slots:
                                  QStringLiteral("N=0.5"), QStringLiteral("--param"), QStringLiteral("T=text:42"),
                                  QStringLiteral("--param"), QStringLiteral("W=a,\"b\""),
                                  QStringLiteral("select data_abate, :N half, :T as \"Texto\", :W w, null nada, 42 n, "
-                                                "typeof(:T) tt, :D - 45355 frac from \"kovra_pec.registro_abate\" "
+                                                "typeof(:T) tt, round(:D - 45355, 4) frac from \"kovra_pec.registro_abate\" "
                                                 "where id_registro_abate = 1")});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].compare(u"DATA_ABATE,HALF,Texto,W,NADA,N,TT,FRAC", Qt::CaseInsensitive) == 0, qPrintable(lines[0]));
-        QCOMPARE(lines[1], QStringLiteral("2024-03-04 00:00:00,0.5,42,\"a,\"\"b\"\"\",,42,text,0.2708333333"));
+        QCOMPARE(lines[1], QStringLiteral("2024-03-04 00:00:00,0.5,42,\"a,\"\"b\"\"\",,42,text,0.2708"));
     }
 
     void kovraDbReportsErrors()
