@@ -1,0 +1,255 @@
+#include "csv_import.h"
+#include "schema.h"
+#include "sqlite_file.h"
+
+#include "db/date_time.h"
+#include "db/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace kv::server {
+
+namespace {
+
+struct Refusal {
+    int line;
+    QString column; // empty when the fault is not in one column
+    QString message;
+};
+
+struct Target {
+    QString name;
+    QString type;
+    int maxChars = 0; // VARCHAR2(n)
+};
+
+QVariant convert(const QString& field, const Target& col, QString* why)
+{
+    if (field.isEmpty())
+        return {};
+    if (col.type.startsWith(u"DATE")) {
+        static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
+        const QDateTime dt = shape.match(field).hasMatch() ? db::parseIsoDateTime(field) : QDateTime();
+        if (!dt.isValid()) {
+            *why = QStringLiteral("\"%1\" is not a date (YYYY-MM-DD or YYYY-MM-DD HH:MM:SS)").arg(field);
+            return {};
+        }
+        return db::toDays(dt);
+    }
+    if (col.type.startsWith(u"NUMBER")) {
+        static const QRegularExpression shape(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+        if (!shape.match(field).hasMatch()) {
+            *why = QStringLiteral("\"%1\" is not a number (digits with a full stop)").arg(field);
+            return {};
+        }
+        if (!field.contains(u'.')) {
+            bool ok = false;
+            const qint64 n = field.toLongLong(&ok);
+            if (ok)
+                return n;
+        }
+        return field.toDouble();
+    }
+    if (col.type.startsWith(u"BLOB")) {
+        QString hex = field;
+        if (hex.startsWith(u"0x", Qt::CaseInsensitive))
+            hex = hex.mid(2);
+        static const QRegularExpression shape(QStringLiteral(R"(^([0-9A-Fa-f]{2})+$)"));
+        if (!shape.match(hex).hasMatch()) {
+            *why = QStringLiteral("not hexadecimal bytes");
+            return {};
+        }
+        return QByteArray::fromHex(hex.toLatin1());
+    }
+    if (col.maxChars > 0 && field.size() > col.maxChars) {
+        *why = QStringLiteral("%1 characters where at most %2 fit").arg(field.size()).arg(col.maxChars);
+        return {};
+    }
+    return field;
+}
+
+// Loads one file inside a savepoint; on the first fault nothing of it stays.
+int loadFile(SqliteFile& db, const QString& table, const QString& text)
+{
+    const QList<TableColumn> tableCols = tableColumns(db, table);
+    if (tableCols.isEmpty())
+        throw Refusal{0, {}, QStringLiteral("there is no table %1").arg(table)};
+    const QList<CsvRecord> records = [&] {
+        try {
+            return parseCsv(text);
+        } catch (const db::Error& e) {
+            static const QRegularExpression lineNo(QStringLiteral(R"(^line (\d+): (.*)$)"));
+            const auto m = lineNo.match(e.message());
+            throw Refusal{m.hasMatch() ? m.captured(1).toInt() : 0, {}, m.hasMatch() ? m.captured(2) : e.message()};
+        }
+    }();
+    if (records.isEmpty())
+        throw Refusal{1, {}, QStringLiteral("the first row must name the columns")};
+
+    QList<Target> targets;
+    const CsvRecord& header = records.first();
+    for (int i = 0; i < header.fields.size(); ++i) {
+        const QString name = header.fields[i].trimmed().toLower();
+        const auto it = std::find_if(tableCols.begin(), tableCols.end(), [&](const TableColumn& c) { return c.name == name; });
+        if (it == tableCols.end())
+            throw Refusal{header.line, header.fields[i], QStringLiteral("%1 has no such column").arg(table)};
+        for (const Target& t : targets)
+            if (t.name == name)
+                throw Refusal{header.line, header.fields[i], QStringLiteral("the column is named twice")};
+        Target t{name, it->type, 0};
+        static const QRegularExpression size(QStringLiteral(R"(^VARCHAR2?\((\d+)\))"));
+        if (const auto m = size.match(t.type); m.hasMatch())
+            t.maxChars = m.captured(1).toInt();
+        targets << t;
+    }
+
+    QStringList names, marks;
+    for (int i = 0; i < targets.size(); ++i) {
+        names << u'"' + targets[i].name + u'"';
+        marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    Statement insert(db, QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                             .arg(QString(table).replace(u'"', QStringLiteral("\"\"")), names.join(u", "), marks.join(u", ")));
+    int rows = 0;
+    for (int r = 1; r < records.size(); ++r) {
+        const CsvRecord& rec = records[r];
+        if (rec.fields.size() == 1 && rec.fields.first().isEmpty())
+            continue; // a blank line
+        if (rec.fields.size() != targets.size())
+            throw Refusal{rec.line, {},
+                          QStringLiteral("%1 fields where the header names %2").arg(rec.fields.size()).arg(targets.size())};
+        for (int i = 0; i < targets.size(); ++i) {
+            QString why;
+            const QVariant v = convert(rec.fields[i], targets[i], &why);
+            if (!why.isEmpty())
+                throw Refusal{rec.line, targets[i].name, why};
+            insert.bind(i + 1, v);
+        }
+        try {
+            insert.run();
+        } catch (const db::Error& e) {
+            insert.reset();
+            // Constraint messages name the columns at fault ("... failed: table.column").
+            static const QRegularExpression col(QStringLiteral(R"(failed: (.*)$)"));
+            const auto m = col.match(e.message());
+            throw Refusal{rec.line, m.hasMatch() ? m.captured(1) : QString(), e.message()};
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<CsvRecord> parseCsv(const QString& input)
+{
+    QList<CsvRecord> records;
+    QString text = input;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+    while (i < n) {
+        CsvRecord rec;
+        rec.line = line;
+        QString field;
+        bool quotedField = false;
+        for (;;) {
+            if (i < n && text[i] == u'"' && field.isEmpty() && !quotedField) {
+                quotedField = true;
+                const int opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= n)
+                        throw db::Error(QStringLiteral("line %1: a quoted field is never closed").arg(opened));
+                    if (text[i] == u'"') {
+                        if (i + 1 < n && text[i + 1] == u'"') {
+                            field += u'"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (text[i] == u'\n')
+                        ++line;
+                    field += text[i++];
+                }
+                if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
+                    throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line));
+                continue;
+            }
+            if (i >= n || text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= n || text[i + 1] == u'\n'))) {
+                rec.fields << field;
+                if (i < n)
+                    i += text[i] == u'\r' ? 2 : 1;
+                ++line;
+                break;
+            }
+            if (text[i] == u',') {
+                rec.fields << field;
+                field.clear();
+                quotedField = false;
+                ++i;
+                continue;
+            }
+            if (text[i] == u'"')
+                throw db::Error(QStringLiteral("line %1: a quote inside an unquoted field").arg(line));
+            if (quotedField)
+                throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line));
+            field += text[i++];
+        }
+        records << rec;
+    }
+    return records;
+}
+
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw db::Error(QStringLiteral("Folder %1 does not exist").arg(folder));
+    if (!QFileInfo::exists(databasePath))
+        throw db::Error(QStringLiteral("Database file not found: %1").arg(databasePath));
+    SqliteFile db(databasePath, false);
+    ImportReport report;
+    db.exec(QStringLiteral("begin immediate"));
+    try {
+        for (const QString& file : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
+            const QString table = file.chopped(4);
+            db.exec(QStringLiteral("savepoint file"));
+            try {
+                QFile f(dir.filePath(file));
+                if (!f.open(QIODevice::ReadOnly))
+                    throw Refusal{0, {}, f.errorString()};
+                if (table != table.toLower() || table.count(u'.') != 1)
+                    throw Refusal{0, {}, QStringLiteral("the name must be <schema>.<table>.csv in lower case")};
+                const QByteArray bytes = f.readAll();
+                const QString text = QString::fromUtf8(bytes);
+                if (text.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
+                    throw Refusal{0, {}, QStringLiteral("the file is not UTF-8 text")};
+                const int rows = loadFile(db, table, text);
+                db.exec(QStringLiteral("release file"));
+                report.loaded << QStringLiteral("%1: %2 rows").arg(file).arg(rows);
+            } catch (const Refusal& r) {
+                db.exec(QStringLiteral("rollback to file; release file"));
+                QString where = file;
+                if (r.line > 0)
+                    where += QStringLiteral(", line %1").arg(r.line);
+                if (!r.column.isEmpty())
+                    where += QStringLiteral(", column %1").arg(r.column.toUpper());
+                report.refused << QStringLiteral("%1: %2 (nothing of this file was loaded)").arg(where, r.message);
+            }
+        }
+        db.exec(QStringLiteral("commit"));
+    } catch (...) {
+        db.exec(QStringLiteral("rollback"));
+        throw;
+    }
+    return report;
+}
+
+} // namespace kv::server

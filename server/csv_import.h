@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace kv::server {
+
+struct ImportReport {
+    QStringList loaded;  // "kovra_pec.registro_abate.csv: 12 rows"
+    QStringList refused; // one message per refused file, naming file, line and column
+};
+
+// Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:
+// UTF-8, RFC 4180, first row the column names (any case); an empty field is NULL, dates
+// YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, numbers with a full stop, blobs in hexadecimal; columns
+// left out are NULL; tables without a file stay as they are. A bad file is refused whole and
+// the others still load. Throws only when the database or the folder cannot be opened.
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
+
+// The RFC 4180 records of a text, each with the line it starts on (1-based).
+struct CsvRecord {
+    int line = 0;
+    QStringList fields;
+};
+// Throws kv::db::Error naming the line for a malformed quote.
+QList<CsvRecord> parseCsv(const QString& text);
+
+} // namespace kv::server

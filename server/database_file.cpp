@@ -1,0 +1,70 @@
+#include "database_file.h"
+#include "schema.h"
+#include "sqlite_file.h"
+
+#include "db/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+namespace kv::server {
+
+RoleSettings readRoleSettings()
+{
+    RoleSettings s;
+    s.name = qEnvironmentVariable("KOVRA_ROLE_NAME");
+    s.password = qEnvironmentVariable("KOVRA_ROLE_PASSWORD");
+    const QString file = qEnvironmentVariable("KOVRA_SETTINGS");
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        if (s.name.isEmpty())
+            s.name = ini.value(QStringLiteral("role/name")).toString();
+        if (s.password.isEmpty())
+            s.password = ini.value(QStringLiteral("role/password")).toString();
+    }
+    return s;
+}
+
+DemoSummary createDatabase(const QString& path, const CreateOptions& options)
+{
+    const QFileInfo target(path);
+    if (target.exists())
+        throw db::Error(QStringLiteral("%1 already exists; it was left as it is").arg(path));
+    const QDir dir = target.absoluteDir();
+    if (!dir.exists())
+        throw db::Error(QStringLiteral("Folder %1 does not exist").arg(dir.path()));
+
+    QTemporaryFile temp(dir.filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!temp.open())
+        throw db::Error(QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), temp.errorString()));
+    temp.close(); // SQLite opens it by name; QTemporaryFile still removes it on failure
+
+    DemoSummary summary;
+    {
+        SqliteFile db(temp.fileName(), false);
+        // A file nobody else sees yet: no journal, no syncs until it is complete.
+        db.exec(QStringLiteral("pragma journal_mode = off; pragma synchronous = off; pragma cache_size = -65536;"
+                               "pragma page_size = 8192; vacuum;"));
+        db.exec(QStringLiteral("begin"));
+        createTables(db);
+        if (options.role.isSet())
+            installRole(db, options.role.name, options.role.password);
+        if (options.demo)
+            summary = generateDemo(db, *options.demo);
+        createIndexes(db);
+        writePlannerStatistics(db);
+        db.exec(QStringLiteral("commit"));
+        db.exec(QStringLiteral("pragma journal_mode = delete"));
+    }
+    if (QFileInfo::exists(path))
+        throw db::Error(QStringLiteral("%1 appeared while it was being built; it was left as it is").arg(path));
+    if (!temp.rename(path))
+        throw db::Error(QStringLiteral("Cannot move the new database to %1: %2").arg(path, temp.errorString()));
+    temp.setAutoRemove(false);
+    return summary;
+}
+
+} // namespace kv::server

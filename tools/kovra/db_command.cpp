@@ -1,0 +1,199 @@
+// kovra db: create a plant database (optionally with demo data), load CSV extracts into it, and
+// run one statement of the module's dialect on it, printing CSV.
+#include "command.h"
+
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+#include "server/csv_import.h"
+#include "server/database_file.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+using namespace kovra;
+
+namespace {
+
+int create(const QStringList& argv)
+{
+    Args args(argv);
+    const QString demo = args.option(QStringLiteral("demo"));
+    const QString seed = args.option(QStringLiteral("seed"));
+    const QString start = args.option(QStringLiteral("start"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    args.done();
+
+    kv::server::CreateOptions options;
+    if (!demo.isNull()) {
+        kv::server::DemoOptions d;
+        if (!kv::server::parseDemoSize(demo, &d.size))
+            throw UsageError("--demo takes tiny, month or year");
+        if (!seed.isNull()) {
+            bool ok = false;
+            d.seed = seed.toULongLong(&ok);
+            if (!ok)
+                throw UsageError("--seed takes a whole number");
+        }
+        if (!start.isNull()) {
+            d.firstDay = QDate::fromString(start, Qt::ISODate);
+            if (!d.firstDay.isValid())
+                throw UsageError("--start takes a date YYYY-MM-DD");
+        }
+        options.demo = d;
+    } else if (!seed.isNull() || !start.isNull()) {
+        throw UsageError("--seed and --start go with --demo");
+    }
+    options.role = kv::server::readRoleSettings();
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const auto s = kv::server::createDatabase(path, options);
+        out() << "Created " << path;
+        if (options.demo)
+            out() << QStringLiteral(" with the %1 demo: slaughter %2 to %3, %4 head, %5 quarterings, %6 boxes, %7 box lots, "
+                                    "%8 order items, %9 traced transfers")
+                         .arg(demo, s.firstDay.toString(Qt::ISODate), s.lastDay.toString(Qt::ISODate))
+                         .arg(s.heads)
+                         .arg(s.quarterings)
+                         .arg(s.boxes)
+                         .arg(s.lots)
+                         .arg(s.orderItems)
+                         .arg(s.transfers);
+        out() << QStringLiteral(" (%1 s)").arg(timer.elapsed() / 1000.0, 0, 'f', 1);
+        if (!options.role.isSet())
+            out() << "\nNo role installed: KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or KOVRA_SETTINGS) were not set.";
+        out() << "\n";
+        out().flush();
+        return 0;
+    } catch (const kv::db::Error& e) {
+        err() << "kovra db create: " << e.message() << "\n";
+        return 1;
+    }
+}
+
+int import(const QStringList& argv)
+{
+    Args args(argv);
+    const QString path = args.positional(QStringLiteral("DB"));
+    const QString dir = args.positional(QStringLiteral("DIR"));
+    args.done();
+    try {
+        const auto report = kv::server::importCsvFolder(path, dir);
+        for (const QString& line : report.loaded)
+            out() << "loaded " << line << "\n";
+        out().flush();
+        for (const QString& line : report.refused)
+            err() << "refused " << line << "\n";
+        err().flush();
+        return report.refused.isEmpty() ? 0 : 1;
+    } catch (const kv::db::Error& e) {
+        err() << "kovra db import: " << e.message() << "\n";
+        return 1;
+    }
+}
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
+        return s;
+    return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString csvValue(const kv::db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    switch (f.type()) {
+    case kv::db::FieldType::DateTime: return kv::db::isoDateTime(f.asDateTime());
+    case kv::db::FieldType::Blob: return QStringLiteral("0x") + QString::fromLatin1(f.asBlob().toHex());
+    default: break;
+    }
+    const QVariant v = f.value();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int: return kv::db::numberText(v.toDouble());
+    case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+    default: return csvField(f.asString());
+    }
+}
+
+// Whether the statement returns rows: it starts (after comments and brackets) with SELECT or WITH.
+bool returnsRows(const QString& sql)
+{
+    static const QRegularExpression lead(QStringLiteral(R"(^(\s+|--[^\n]*\n|/\*.*?\*/|\()*(select|with)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    return lead.match(sql).hasMatch();
+}
+
+int sql(const QStringList& argv)
+{
+    Args args(argv);
+    QString user = args.option(QStringLiteral("user"));
+    if (user.isNull())
+        user = QStringLiteral("OPERADOR");
+    const QStringList params = args.options(QStringLiteral("param"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    const QString statement = args.positional(QStringLiteral("STATEMENT"));
+    args.done();
+
+    try {
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        kv::db::Query q(db);
+        q.setText(statement);
+        static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
+        static const QRegularExpression numberShape(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
+        for (const QString& p : params) {
+            const qsizetype eq = p.indexOf(u'=');
+            if (eq <= 0)
+                throw UsageError("--param takes NAME=VALUE");
+            const QString name = p.left(eq);
+            const QString value = p.mid(eq + 1);
+            if (value.startsWith(u"text:"))
+                q.setText(name, value.mid(5));
+            else if (dateShape.match(value).hasMatch() && kv::db::parseIsoDateTime(value).isValid())
+                q.setDateTime(name, kv::db::parseIsoDateTime(value));
+            else if (numberShape.match(value).hasMatch())
+                q.setFloat(name, value.toDouble());
+            else
+                q.setText(name, value);
+        }
+        if (!returnsRows(statement)) {
+            q.execute();
+            return 0;
+        }
+        q.open();
+        QStringList header;
+        for (const auto& c : q.columns())
+            header << csvField(c.name);
+        out() << header.join(u',') << "\n";
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << csvValue(q.field(i));
+            out() << row.join(u',') << "\n";
+        }
+        out().flush();
+        return 0;
+    } catch (const kv::db::Error& e) {
+        out().flush();
+        err() << e.message() << "\n";
+        return 1;
+    }
+}
+
+const Registration createCmd({QStringLiteral("db"), QStringLiteral("create"),
+                              QStringLiteral("DB [--demo tiny|month|year] [--seed N] [--start YYYY-MM-DD]"),
+                              QStringLiteral("create a plant database file with the whole schema (and demo data)"), create});
+const Registration importCmd({QStringLiteral("db"), QStringLiteral("import"), QStringLiteral("DB DIR"),
+                              QStringLiteral("load every DIR/<schema>.<table>.csv into the database"), import});
+const Registration sqlCmd({QStringLiteral("db"), QStringLiteral("sql"),
+                           QStringLiteral("DB [--user NAME] [--param NAME=VALUE]... STATEMENT"),
+                           QStringLiteral("run one statement as user NAME and print the rows as CSV"), sql});
+
+} // namespace
