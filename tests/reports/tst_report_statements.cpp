@@ -74,7 +74,11 @@ Dataset base()
 void add(Dataset& d, const Side& s)
 {
     const qint64 n = qint64(d.registros.size()) + 1;
-    d.registros.push_back({n, s.seq, s.abate, 1, s.idade});
+    Int empresa = 1; // slaughtered by the company of the line that quartered it
+    for (const auto& l : d.linhas)
+        if (l.id == s.linha)
+            empresa = l.codigoEmpresa;
+    d.registros.push_back({n, s.seq, s.abate, empresa, s.idade});
     d.itens.push_back({n, s.movimento});
     const qint64 caixa = n;
     for (qint64 a : s.almox) {
@@ -444,7 +448,7 @@ private slots:
                         {.seq = 3, .result = "B", .abate = day(2024, 2, 29)}})
             << day2 << QStringList{"DATA_ABATE", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "TOTAL_ALMOXARIFADO", "TOTAL_GERAL"}
             << QStringList{"2024-02-29 00:00:00|B|1|1|3", "2024-03-01 00:00:00|B|1|2|3", "2024-03-01 00:00:00|C|1|2|3"};
-        const Dataset lines = plantOf({{.seq = 1, .linha = 10}, {.seq = 2, .linha = 11}, {.seq = 3, .linha = 20}});
+        const Dataset lines = plantOf({{.seq = 1, .linha = 10}, {.seq = 2, .linha = 11}, {.seq = 3, .linha = 20, .almox = {3}}});
         QTest::newRow("every line: inactive ones too, other companies' never")
             << lines << day2 << QStringList{"ID_LINHA_PRODUCAO", "itens"} << QStringList{"10|1A", "11|2A"};
         QTest::newRow("one line") << lines << day2 + QStringList{"--line", "10"} << QStringList{"ID_LINHA_PRODUCAO", "itens"}
