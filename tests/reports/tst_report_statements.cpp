@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(plant::Dataset)
+
 using namespace plant;
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
@@ -562,8 +564,6 @@ private slots:
         qInfo("%d runs compared, %d rows", compared, rows);
     }
 };
-
-Q_DECLARE_METATYPE(plant::Dataset)
 
 QTEST_GUILESS_MAIN(TstReportStatements)
 #include "tst_report_statements.moc"
