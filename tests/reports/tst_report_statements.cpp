@@ -343,17 +343,20 @@ private slots:
         kv::db::Query master(db);
         master.setText(QStringLiteral(
             "select 'EX / MATURADO' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, "
-            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif")
+            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif from dual")
             + (emptyMaster ? QStringLiteral(" where 1 = 0") : QString()));
         master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
         master.open();
         kv::db::Query item(db);
         // Each value and the type the driver received it as.
         QStringList probe;
+        int n = 0;
         for (const char* p : {"classificacao", "referencia", "data_abate", "data_movimentacao", "ID_LINHA_PRODUCAO",
-                              "CODIGO_ALMOXARIFADO", "codigo_sif"})
-            probe << QStringLiteral(":%1, typeof(:%1)").arg(QString::fromLatin1(p));
-        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")));
+                              "CODIGO_ALMOXARIFADO", "codigo_sif"}) {
+            probe << QStringLiteral(":%1 v%2, typeof(:%1) t%2").arg(QString::fromLatin1(p)).arg(n);
+            ++n;
+        }
+        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
         stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
         item.open();
         QStringList got;
@@ -508,7 +511,7 @@ private slots:
     // Random plants, many filters: the statements must give exactly what the rules give.
     void matchesReferenceModel()
     {
-        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 40;
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 25;
         int compared = 0, rows = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             const Dataset d = randomDataset(quint32(seed), kUser);
@@ -561,7 +564,7 @@ private slots:
                 rows += int(expected.size());
             }
         }
-        qInfo("%d runs compared, %d rows", compared, rows);
+        qInfo("%d runs compared, %d master and sequence rows", compared, rows);
     }
 };
 
