@@ -45,7 +45,12 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     kv::ui::guarded(this, [this] { DataModuleCreate(this); });
 }
 
-TDataModule_Library::~TDataModule_Library() = default;
+TDataModule_Library::~TDataModule_Library()
+{
+    // Destroyed by its owner rather than by LibExit (at unload): nobody may reach it any more.
+    if (DataModule_Library == this)
+        DataModule_Library = nullptr;
+}
 
 QStringList TDataModule_Library::parametrosIniciais(const ModuleSettings& s)
 {

@@ -254,11 +254,11 @@ void TF_Preview::Sair1Click() { B_Sair->click(); }
 void TF_Preview::AdrockComboBox1Change()
 {
     const QString t = AdrockComboBox1->currentText();
-    if (t == QLatin1String("Largura da Página"))
+    if (t == QStringLiteral("Largura da Página"))
         ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);
-    else if (t == QLatin1String("Página Inteira"))
+    else if (t == QStringLiteral("Página Inteira"))
         ppViewer1->setZoomSetting(Viewer::ZoomSetting::WholePage);
-    else if (t == QLatin1String("Tamanho Normal"))
+    else if (t == QStringLiteral("Tamanho Normal"))
         ppViewer1->setZoomPercentage(100);
     else if (t.endsWith(u'%')) {
         static const QStringList percents{"10%", "25%", "50%", "75%", "100%", "150%"};

@@ -1,5 +1,5 @@
-// Only in the shared library: what the module created and still owns must go before its code
-// is unmapped, or the application object would later destroy windows whose code is gone.
+// Only in the shared library: what the module created and still owns goes before its code is
+// unmapped, and with it the QApplication the module made for a host that had none.
 #include "ui/application.h"
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@ struct Descarga {
     ~Descarga()
     {
         if (auto* app = kv::ui::Application::existing(); app && QCoreApplication::instance())
-            app->destroyOwned();
+            app->shutdown();
     }
 } descarga;
 

@@ -1,7 +1,249 @@
 #include "U_RMapeamentoExpedicaoSaida.h"
+#include "U_RMapeamentoExpedicaoSaida_Layout.h"
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
-TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : Guarded<QDialog>(parent)
+#include "U_Datamodule_Library.h"
+#include "U_KOVRA.h"
+#include "U_Preview.h"
+#include "db/query.h"
+#include "report/query_pipeline.h"
+#include "report/report.h"
+#include "ui/application.h"
+#include "ui/format_settings.h"
+#include "ui/translator.h"
+#include "ui/wait_cursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
+
+namespace stm = U_RMapeamentoExpedicaoSaida;
+using kv::report::Band;
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect geometry, Qt::Alignment alignment)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    return l;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setGeometry(left, top, 105, 21);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int top)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(120, top, 140, 17);
+    return c;
+}
+
+// Times the statements the run opens; the rest of a generation is layout.
+class Cronometro {
+public:
+    explicit Cronometro(qint64& total) : total_(total) { timer_.start(); }
+    ~Cronometro() { total_ += timer_.nsecsElapsed(); }
+
+private:
+    qint64& total_;
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
+TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF_Print_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RMapeamentoExpedicaoSaida"));
-    setWindowTitle(QStringLiteral("Relatorio"));
+    // The window's own caption reads the same in every language (only the toolbar is
+    // translated): its entry comes after the launcher's and wins.
+    setWindowTitle(QStringLiteral("Mapeamento de Expedição (Saída)"));
+    siLang_F_Print_Form5->add(this, "windowTitle", QStringLiteral("Mapeamento de Expedição (Saída)"),
+                              QStringLiteral("Mapeamento de Expedição (Saída)"),
+                              QStringLiteral("Mapeamento de Expedição (Saída)"));
+    setFixedSize(544, 234);
+    Panel_ToolBar->setGeometry(0, 0, 544, 37);
+
+    Label1 = label(this, "Label1", QStringLiteral("Linha de Produção"), {25, 90, 90, 13}, Qt::AlignRight);
+    dblLinhaProducao = new QComboBox(this);
+    dblLinhaProducao->setObjectName(QStringLiteral("dblLinhaProducao"));
+    dblLinhaProducao->setGeometry(120, 88, 328, 21);
+    Label4 = label(this, "Label4", QStringLiteral("Data Produção"), {43, 116, 72, 13}, Qt::AlignRight);
+    dtDataInicio = dateEdit(this, "dtDataInicio", 120, 112);
+    Label2 = label(this, "Label2", QStringLiteral("a"), {227, 116, 21, 13}, Qt::AlignHCenter);
+    dtDataFim = dateEdit(this, "dtDataFim", 251, 112);
+    ChkQuebrarPorAlmoxarifado = checkBox(this, "ChkQuebrarPorAlmoxarifado", QStringLiteral("Quebrar por Almoxarifado"), 148);
+    chkExibirSIFOrigem = checkBox(this, "chkExibirSIFOrigem", QStringLiteral("Exibir SIF de Origem"), 166);
+    setTabOrder(dblLinhaProducao, dtDataInicio);
+    setTabOrder(dtDataInicio, dtDataFim);
+    setTabOrder(dtDataFim, ChkQuebrarPorAlmoxarifado);
+    setTabOrder(ChkQuebrarPorAlmoxarifado, chkExibirSIFOrigem);
+
+    Q_Linha = std::make_unique<kv::db::Query>(Data_Base());
+    stm::prepareQ_Linha(*Q_Linha);
+    Q_Relatorio = std::make_unique<kv::db::Query>(Data_Base());
+    stm::prepareQ_Relatorio(*Q_Relatorio);
+    Q_RelatorioItem = std::make_unique<kv::db::Query>(Data_Base());
+    stm::prepareQ_RelatorioItem(*Q_RelatorioItem);
+    PipelineRelatorio = std::make_unique<kv::report::QueryPipeline>(*Q_Relatorio);
+    ppBDEPipeline2 = std::make_unique<kv::report::QueryPipeline>(*Q_RelatorioItem);
+
+    ppRelatorio = std::make_unique<kv::report::Report>();
+    stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
+    TF_Print_Form5::ppRelatorio = ppRelatorio.get();
+    ppImage1 = static_cast<kv::report::Image*>(ppRelatorio->element(QStringLiteral("ppImage1")));
+    ppLabel20 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel20")));
+    ppLabel24 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel24")));
+    ppLblTotalClassificacao =
+        static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLblTotalClassificacao")));
+
+    CarregarLogotipo = LogotipoEmpresa;
+    ppRelatorio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
+    Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
+    detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
+    detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
+    ppRelatorio->band(QStringLiteral("ppDetailBand2"))->afterPrint = [this](Band&) { ++contagem.bandas; };
+}
+
+TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
+
+void TF_RMapeamentoExpedicaoSaida::FormShow(QObject* Sender)
+{
+    TF_Print_Form5::FormShow(Sender);
+    kv::ui::WaitCursor ampulheta;
+    Q_Linha->close();
+    Q_Linha->open();
+    {
+        const QSignalBlocker bloqueio(dblLinhaProducao);
+        dblLinhaProducao->clear();
+        for (Q_Linha->first(); !Q_Linha->eof(); Q_Linha->next())
+            dblLinhaProducao->addItem(Q_Linha->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                                      Q_Linha->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
+    }
+    dtDataInicio->setDate(DataServidor().date());
+    dtDataFim->setDate(DataServidor().date());
+    SelecionarLinha(0);
+    chkExibirSIFOrigem->setChecked(false);
+}
+
+bool TF_RMapeamentoExpedicaoSaida::SelecionarLinha(double idLinhaProducao)
+{
+    const int i = dblLinhaProducao->findData(idLinhaProducao);
+    dblLinhaProducao->setCurrentIndex(i);
+    return i >= 0;
+}
+
+double TF_RMapeamentoExpedicaoSaida::LinhaSelecionada() const
+{
+    // No row chosen reads as the query's empty field: 0, every line.
+    return dblLinhaProducao->currentIndex() < 0 ? 0 : dblLinhaProducao->currentData().toDouble();
+}
+
+void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
+{
+    kv::ui::WaitCursor ampulheta;
+    contagem = {};
+    const bool almoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
+    const bool sifOrigem = chkExibirSIFOrigem->isChecked();
+    Q_Relatorio->close();
+    stm::setQ_RelatorioParams(*Q_Relatorio, dtDataInicio->date(), dtDataFim->date(), LinhaSelecionada(),
+                              almoxarifado);
+    {
+        Cronometro c(contagem.nsConsultas);
+        Q_Relatorio->open();
+        stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, almoxarifado, sifOrigem);
+        Q_RelatorioItem->open();
+    }
+    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = almoxarifado;
+    ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = almoxarifado;
+    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand7"))->visible = sifOrigem;
+    ppRelatorio->band(QStringLiteral("ppGroupFooterBand7"))->visible = sifOrigem;
+}
+
+void TF_RMapeamentoExpedicaoSaida::B_ImprimeClick(QObject* Sender)
+{
+    // Bound to the same run as "&Visualiza", which tells the buttons apart by the sender.
+    B_VisualizaClick(Sender);
+}
+
+void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
+{
+    TF_Print_Form5::B_VisualizaClick(Sender);
+    PrepararRelatorio();
+    if (Sender == B_Imprime) {
+        ppRelatorio->allowPrintToFile = true;
+        ppRelatorio->deviceType = kv::report::DeviceType::Printer;
+        ppRelatorio->print();
+        return;
+    }
+    ppRelatorio->deviceType = kv::report::DeviceType::Screen;
+    F_Preview = new TF_Preview(nullptr);
+    TF_Preview* preview = F_Preview;
+    const auto depois = [&] {
+        kv::ui::Application::release(preview);
+        Q_Relatorio->close();
+    };
+    try {
+        preview->Execute(ppRelatorio.get());
+    } catch (...) {
+        depois();
+        throw;
+    }
+    depois();
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
+{
+    if (ppImage1->visible && ppImage1->tag == 0) {
+        // Marked first: a failed fetch is not tried again by this window.
+        ppImage1->tag = 1;
+        try {
+            ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
+        } catch (...) {
+            // The header prints without a logo.
+        }
+    }
+    ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
+    const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
+    ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(dtDataInicio->date())
+                         + QStringLiteral(" a ") + formato.formatDate(dtDataFim->date());
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band&)
+{
+    Cronometro c(contagem.nsConsultas);
+    stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, ChkQuebrarPorAlmoxarifado->isChecked(),
+                             chkExibirSIFOrigem->isChecked());
+    Q_RelatorioItem->open();
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
+{
+    ++contagem.linhasMestre;
+    // The grid has run the list to its end; the total reads as on its last row.
+    kv::db::Query& item = *Q_RelatorioItem;
+    QString total;
+    if (item.isOpen() && !item.isEmpty()) {
+        if (item.eof()) {
+            const int ultima = item.fetchedCount() - 1;
+            item.first();
+            while (item.recNo() < ultima)
+                item.next();
+        }
+        total = item.fieldByName(QStringLiteral("TOTAL")).asString();
+    }
+    ppLblTotalClassificacao->caption = total;
 }

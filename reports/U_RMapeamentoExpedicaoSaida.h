@@ -1,12 +1,78 @@
 #pragma once
-#include "ui/guard.h"
+#include "C_Print_Form5.h"
 
-#include <QDialog>
+#include <QImage>
+#include <functional>
+#include <memory>
 
-// The shipping-departure mapping report window. For now an empty window, so that the module's
-// open path runs end to end; its filters, statements and report come with the report itself.
-class TF_RMapeamentoExpedicaoSaida : public kv::ui::Guarded<QDialog> {
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+namespace kv::db { class Query; }
+namespace kv::report {
+class Band;
+class Image;
+class Label;
+class QueryPipeline;
+class Report;
+} // namespace kv::report
+
+// The shipping-departure mapping report: a line, a range of shipping days and two layout
+// switches, previewed or printed.
+class TF_RMapeamentoExpedicaoSaida : public TF_Print_Form5 {
     Q_OBJECT
 public:
     explicit TF_RMapeamentoExpedicaoSaida(QWidget* parent = nullptr);
+    ~TF_RMapeamentoExpedicaoSaida() override;
+
+    QLabel* Label1;
+    QComboBox* dblLinhaProducao; // the rows of Q_Linha: DESCRICAO shown, ID_LINHA_PRODUCAO as data
+    QLabel* Label4;
+    QDateEdit* dtDataInicio;
+    QLabel* Label2;
+    QDateEdit* dtDataFim;
+    QCheckBox* ChkQuebrarPorAlmoxarifado;
+    QCheckBox* chkExibirSIFOrigem;
+
+    std::unique_ptr<kv::db::Query> Q_Linha;
+    std::unique_ptr<kv::db::Query> Q_Relatorio;
+    std::unique_ptr<kv::db::Query> Q_RelatorioItem;
+    std::unique_ptr<kv::report::QueryPipeline> PipelineRelatorio;
+    std::unique_ptr<kv::report::QueryPipeline> ppBDEPipeline2;
+    std::unique_ptr<kv::report::Report> ppRelatorio;
+
+    // Where the logo comes from (the company lookup); replaceable for a run without a session.
+    std::function<QImage()> CarregarLogotipo;
+
+    void FormShow(QObject* Sender) override;
+    // The report run, for both buttons: "&Imprime" prints, anything else previews.
+    void B_VisualizaClick(QObject* Sender) override;
+    void B_ImprimeClick(QObject* Sender) override;
+
+    void ppRelatorioBeforePrint(kv::report::Report& Sender);
+    void ppDetailBand1BeforePrint(kv::report::Band& Sender);
+    void ppDetailBand1AfterPrint(kv::report::Band& Sender);
+
+    // Steps of the run shared by the preview, the printer and a PDF file: binds and opens the
+    // master and the first sequence list, and switches the optional bands.
+    void PrepararRelatorio();
+    // Selects the line with this identifier in the combo box; false when it is not listed.
+    bool SelecionarLinha(double idLinhaProducao);
+    double LinhaSelecionada() const;
+
+    // Counters of the last generation, for the command line and the benchmark.
+    struct Contagem {
+        int linhasMestre = 0; // master rows printed (detail bands)
+        qint64 bandas = 0;    // sides printed in the sequence grids
+        qint64 nsConsultas = 0; // time spent opening the statements
+    };
+    Contagem contagem;
+
+private:
+    kv::report::Image* ppImage1;
+    kv::report::Label* ppLabel20;
+    kv::report::Label* ppLabel24;
+    kv::report::Label* ppLblTotalClassificacao;
 };

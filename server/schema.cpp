@@ -147,11 +147,11 @@ QStringList indexStatements()
         // Shipping day: the order-item lots' movement date drives the master query.
         uR"(create index "ix_item_pedido_lote_data" on "kovra_ven.item_pedido_lote" (data_movimentacao, id_item_pedido_lote))"_s,
         uR"(create index "ix_lote_entrada_pedido" on "kovra_pcp.lote_entrada" (id_item_pedido_lote, numero_caixa, sequencial_produto, codigo_almoxarifado, codigo_sif, id_item_recepcao_produto))"_s,
-        uR"(create index "ix_lote_entrada_caixa" on "kovra_pcp.lote_entrada" (numero_caixa, id_lote_entrada))"_s,
+        uR"(create index "ix_lote_entrada_caixa" on "kovra_pcp.lote_entrada" (numero_caixa, id_lote_entrada, id_item_pedido_lote, sequencial_produto, codigo_almoxarifado, codigo_sif, id_item_recepcao_produto))"_s,
         uR"(create index "ix_lote_entrada_recepcao" on "kovra_pcp.lote_entrada" (id_item_recepcao_produto, numero_caixa))"_s,
         uR"(create index "ix_quarteio_lote" on "kovra_pcp.quarteio" (id_lote_entrada, id_registro_abate, banda, id_linha_producao))"_s,
         uR"(create index "ix_quarteio_registro" on "kovra_pcp.quarteio" (id_registro_abate, banda, id_lote_entrada, id_linha_producao))"_s,
-        uR"(create index "ix_registro_abate_data" on "kovra_pec.registro_abate" (data_abate, id_registro_abate, sequencia_abate, codigo_empresa, id_idade))"_s,
+        uR"(create index "ix_registro_abate_data" on "kovra_pec.registro_abate" (data_abate, codigo_empresa, id_registro_abate, sequencia_abate, id_idade))"_s,
         uR"(create index "ix_hac_item_registro" on "kovra_pec.historico_abertura_camara_item" (id_registro_abate, banda, id_historico_abertura_camara, resultado_classificacao))"_s,
         uR"(create index "ix_cir_recepcao" on "kovra_ven.consistencia_item_recepcao" (id_item_recepcao_produto, id_registro_abate, banda, resultado_classificacao, maturacao_sanitaria, id_linha_producao))"_s,
         uR"(create index "ix_cir_registro" on "kovra_ven.consistencia_item_recepcao" (id_registro_abate, banda, id_item_recepcao_produto))"_s,
@@ -177,9 +177,59 @@ void createIndexes(SqliteFile& db)
         db.exec(sql);
 }
 
+// Hand-written statistics (sqlite_stat1), the same for every database: a month of a plant's
+// rows for the large tables, measured on the month demo. The small reference tables (companies,
+// lines, warehouses, families, materials, products, age classes, users) are described as large
+// on purpose: with their true handful of rows the planner makes them outer loops and repeats the
+// date-range scan of the order-item lots under every combination of them (seconds per branch).
+// Described as large, they are reached by primary key from the rows the date range selects.
 void writePlannerStatistics(SqliteFile& db)
 {
-    db.exec(QStringLiteral("analyze"));
+    struct Stat {
+        const char* table;
+        const char* index;
+        const char* stat;
+    };
+    static const Stat stats[] = {
+        {"kovra_ven.item_pedido_lote", "kovra_ven.item_pedido_lote", "54000 1"},
+        {"kovra_ven.item_pedido_lote", "ix_item_pedido_lote_data", "54000 1 1"},
+        {"kovra_pcp.lote_entrada", "kovra_pcp.lote_entrada", "110000 1"},
+        {"kovra_pcp.lote_entrada", "ix_lote_entrada_pedido", "110000 3 1 1 1 1 1"},
+        {"kovra_pcp.lote_entrada", "ix_lote_entrada_caixa", "110000 2 1 1 1 1 1 1"},
+        {"kovra_pcp.lote_entrada", "ix_lote_entrada_recepcao", "110000 23 2"},
+        {"kovra_pcp.quarteio", "kovra_pcp.quarteio", "110000 1"},
+        {"kovra_pcp.quarteio", "ix_quarteio_lote", "110000 2 2 1 1"},
+        {"kovra_pcp.quarteio", "ix_quarteio_registro", "110000 7 4 1 1"},
+        {"kovra_pec.registro_abate", "kovra_pec.registro_abate", "18000 1"},
+        {"kovra_pec.registro_abate", "ix_registro_abate_data", "18000 600 300 1 1 1"},
+        {"kovra_pec.historico_abertura_camara_item", "kovra_pec.historico_abertura_camara_item", "32000 175 2 1"},
+        {"kovra_pec.historico_abertura_camara_item", "ix_hac_item_registro", "32000 2 1 1 1"},
+        {"kovra_pec.historico_abertura_camara", "kovra_pec.historico_abertura_camara", "100000 1"},
+        {"kovra_ven.consistencia_item_recepcao", "kovra_ven.consistencia_item_recepcao", "9000 1"},
+        {"kovra_ven.consistencia_item_recepcao", "ix_cir_recepcao", "9000 2 2 1 1 1 1"},
+        {"kovra_ven.consistencia_item_recepcao", "ix_cir_registro", "9000 6 3 1"},
+        {"kovra_fis.empresa", "sqlite_autoindex_kovra_fis.empresa_1", "100000 1"},
+        {"kovra.usuario_empresa", "kovra.usuario_empresa", "100000 10 1"},
+        {"kovra.usuario_empresa", "ix_usuario_empresa_empresa", "100000 10"},
+        {"kovra_mat.almoxarifado", "kovra_mat.almoxarifado", "100000 1"},
+        {"kovra_mat.almoxarifado", "ix_almoxarifado_empresa", "100000 10"},
+        {"kovra_mat.material", "kovra_mat.material", "100000 1"},
+        {"kovra_pcp.familia", "kovra_pcp.familia", "100000 1"},
+        {"kovra_pcp.familia_materia_prima", "kovra_pcp.familia_materia_prima", "100000 1 1"},
+        {"kovra_pcp.familia_materia_prima", "ix_familia_mp_familia", "100000 1000 1"},
+        {"kovra_pcp.linha_producao", "kovra_pcp.linha_producao", "100000 1"},
+        {"kovra_pcp.linha_producao", "ix_linha_empresa", "100000 10 10"},
+        {"kovra_pec.idade", "kovra_pec.idade", "100000 1"},
+        {"kovra_ven.produto", "kovra_ven.produto", "100000 1"},
+        {"kovra_ven.produto", "ix_produto_material", "100000 2"},
+        {"kovra_ven.composicao_rastreabilidade", "kovra_ven.composicao_rastreabilidade", "100000 1 1"},
+        {"kovra_ven.composicao_rastreabilidade", "ix_composicao_filho", "100000 1"},
+    };
+    db.exec(QStringLiteral("analyze sqlite_schema")); // creates sqlite_stat1, gathers nothing
+    db.exec(QStringLiteral("delete from sqlite_stat1"));
+    Statement st(db, QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values (?1, ?2, ?3)"));
+    for (const auto& s : stats)
+        st.bind(1, QString::fromLatin1(s.table)).bind(2, QString::fromLatin1(s.index)).bind(3, QString::fromLatin1(s.stat)).run();
 }
 
 void installRole(SqliteFile& db, const QString& name, const QString& password)

@@ -36,19 +36,19 @@ Application* theInstance = nullptr;
 
 Application& Application::instance()
 {
-    static Application app;
-    theInstance = &app;
-    return app;
+    // Never destroyed at exit: by then the QApplication may be gone, and windows must not be
+    // destroyed after it. Whoever created the QApplication releases it (see shutdown()).
+    static Application* app = theInstance = new Application;
+    return *app;
 }
 
 Application* Application::existing() { return theInstance; }
 
-Application::~Application()
+void Application::shutdown()
 {
     destroyOwned();
     delete created_;
     created_ = nullptr;
-    theInstance = nullptr;
 }
 
 QApplication* Application::ensureApplication()

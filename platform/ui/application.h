@@ -40,6 +40,9 @@ public:
     static void release(QObject* object);
     // Destroys every owned object still alive, newest first.
     void destroyOwned();
+    // Destroys the owned objects, then the QApplication if this object created it. For the
+    // module's unload; a host that made its own QApplication keeps it.
+    void shutdown();
 
     // The handler for unhandled errors. Without one, a plain error box shows the message.
     using ExceptionHandler = std::function<void(QObject* sender, const std::exception& error)>;
@@ -54,7 +57,7 @@ public:
 
 private:
     Application() = default;
-    ~Application();
+    ~Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 

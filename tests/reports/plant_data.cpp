@@ -165,7 +165,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
     };
 
     Dataset d;
-    const int nEmpresas = 2 + pick(2);
+    const int nEmpresas = 1 + pick(2);
     for (int c = 1; c <= nEmpresas; ++c) {
         d.empresas.push_back({c, maybe(1000 + pick(9000), 5), oneOf({"Goiânia", "Cuiabá", "Marabá", nullptr}),
                               oneOf({"GO", "MT", "PA"})});
@@ -190,7 +190,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
         if (m != 5 || chance(50))
             d.materiais.push_back({m});
     for (int f = 1; f <= 5; ++f)
-        d.familias.push_back({f, chance(10) ? Int() : Int(1 + pick(4))});
+        d.familias.push_back({f, chance(5) ? Int() : Int(chance(85) ? 1 + pick(3) : 4)});
     for (int m = 1; m <= 5; ++m) {
         const int f = 1 + pick(5);
         d.familiasMp.push_back({m, f});
@@ -226,15 +226,16 @@ Dataset randomDataset(quint32 seed, const QString& user)
     for (int l = 1; l <= nLotes; ++l)
         d.lotes.push_back({l, Int(1 + pick(6)), maybe(1 + pick(nItens + 1), 10), maybe(1 + pick(4), 30),
                            Int(1 + pick(7)), oneOf({"1234", "567", "567", nullptr}), maybe(1 + pick(6), 5)});
-    const int nQuarteios = 6 + pick(8);
+    const int nQuarteios = 10 + pick(10);
     for (int q = 1; q <= nQuarteios; ++q)
         d.quarteios.push_back({q, Int(1 + pick(nRegistros)), Int(1 + pick(nLotes)),
                                Int(d.linhas[size_t(pick(nLinhas))].id), chance(10) ? Int() : Int(1 + pick(3))});
     for (int h = 1; h <= 4; ++h)
         d.historicos.push_back({h, Int(pick(2))});
-    const int nHi = 6 + pick(8);
+    // Most sides have a chamber result, some two (two openings), a few none.
+    const int nHi = nRegistros * 2;
     for (int i = 0; i < nHi; ++i) {
-        const HistoricoItem hi{1 + pick(4), 1 + pick(nRegistros), Int(1 + pick(3)),
+        const HistoricoItem hi{1 + pick(4), 1 + i / 2, Int(chance(90) ? 1 + i % 2 : 3),
                                oneOf({"EX", "EX", "EX", "B", "C", nullptr})};
         if (std::none_of(d.historicoItens.begin(), d.historicoItens.end(), [&](const HistoricoItem& o) {
                 return o.idHistorico == hi.idHistorico && o.idRegistro == hi.idRegistro && o.banda == hi.banda;

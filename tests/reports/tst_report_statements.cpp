@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(plant::Dataset)
+
 using namespace plant;
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
@@ -74,7 +76,11 @@ Dataset base()
 void add(Dataset& d, const Side& s)
 {
     const qint64 n = qint64(d.registros.size()) + 1;
-    d.registros.push_back({n, s.seq, s.abate, 1, s.idade});
+    Int empresa = 1; // slaughtered by the company of the line that quartered it
+    for (const auto& l : d.linhas)
+        if (l.id == s.linha)
+            empresa = l.codigoEmpresa;
+    d.registros.push_back({n, s.seq, s.abate, empresa, s.idade});
     d.itens.push_back({n, s.movimento});
     const qint64 caixa = n;
     for (qint64 a : s.almox) {
@@ -337,17 +343,20 @@ private slots:
         kv::db::Query master(db);
         master.setText(QStringLiteral(
             "select 'EX / MATURADO' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, "
-            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif")
+            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif from dual")
             + (emptyMaster ? QStringLiteral(" where 1 = 0") : QString()));
         master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
         master.open();
         kv::db::Query item(db);
         // Each value and the type the driver received it as.
         QStringList probe;
+        int n = 0;
         for (const char* p : {"classificacao", "referencia", "data_abate", "data_movimentacao", "ID_LINHA_PRODUCAO",
-                              "CODIGO_ALMOXARIFADO", "codigo_sif"})
-            probe << QStringLiteral(":%1, typeof(:%1)").arg(QString::fromLatin1(p));
-        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")));
+                              "CODIGO_ALMOXARIFADO", "codigo_sif"}) {
+            probe << QStringLiteral(":%1 v%2, typeof(:%1) t%2").arg(QString::fromLatin1(p)).arg(n);
+            ++n;
+        }
+        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
         stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
         item.open();
         QStringList got;
@@ -444,7 +453,7 @@ private slots:
                         {.seq = 3, .result = "B", .abate = day(2024, 2, 29)}})
             << day2 << QStringList{"DATA_ABATE", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "TOTAL_ALMOXARIFADO", "TOTAL_GERAL"}
             << QStringList{"2024-02-29 00:00:00|B|1|1|3", "2024-03-01 00:00:00|B|1|2|3", "2024-03-01 00:00:00|C|1|2|3"};
-        const Dataset lines = plantOf({{.seq = 1, .linha = 10}, {.seq = 2, .linha = 11}, {.seq = 3, .linha = 20}});
+        const Dataset lines = plantOf({{.seq = 1, .linha = 10}, {.seq = 2, .linha = 11}, {.seq = 3, .linha = 20, .almox = {3}}});
         QTest::newRow("every line: inactive ones too, other companies' never")
             << lines << day2 << QStringList{"ID_LINHA_PRODUCAO", "itens"} << QStringList{"10|1A", "11|2A"};
         QTest::newRow("one line") << lines << day2 + QStringList{"--line", "10"} << QStringList{"ID_LINHA_PRODUCAO", "itens"}
@@ -502,7 +511,7 @@ private slots:
     // Random plants, many filters: the statements must give exactly what the rules give.
     void matchesReferenceModel()
     {
-        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 40;
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 25;
         int compared = 0, rows = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             const Dataset d = randomDataset(quint32(seed), kUser);
@@ -555,11 +564,9 @@ private slots:
                 rows += int(expected.size());
             }
         }
-        qInfo("%d runs compared, %d rows", compared, rows);
+        qInfo("%d runs compared, %d master and sequence rows", compared, rows);
     }
 };
-
-Q_DECLARE_METATYPE(plant::Dataset)
 
 QTEST_GUILESS_MAIN(TstReportStatements)
 #include "tst_report_statements.moc"

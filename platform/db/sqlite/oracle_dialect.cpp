@@ -1,7 +1,1163 @@
 #include "oracle_dialect.h"
+#include "../sql_lexer.h"
+
+#include <QSet>
+#include <algorithm>
+#include <functional>
 
 namespace kv::db::sqlite {
 
-QString translateOracle(const QString& sql) { return sql; }
+namespace {
+
+// The statement as a tree: parentheses become groups, so that each nesting level is rewritten
+// on its own. Rewrites replace runs of nodes by generated ones that keep the replaced subtrees
+// as children, so later passes can still see which tables an expression refers to.
+struct Node {
+    enum Kind { Tok, Group, Seq };
+    Kind kind = Tok;
+    SqlToken tok{SqlToken::Space, {}};
+    QVector<Node> kids;
+    bool generated = false; // text made here: an atom, never a keyword
+    bool outerMark = false; // the group (+)
+    bool closed = true;     // a group whose ')' was present
+    QString orig;           // compact source text of what a generated node replaced
+    QString object;         // a schema table: its object name, the alias Oracle gives it
+
+    bool isSpace() const { return kind == Tok && !generated && (tok.kind == SqlToken::Space || tok.kind == SqlToken::Comment); }
+    bool isWord(QStringView w) const { return kind == Tok && !generated && tok.isWord(w); }
+    bool isPunct(QStringView p) const { return kind == Tok && !generated && tok.isPunct(p); }
+    bool isPlainWord() const { return kind == Tok && !generated && tok.kind == SqlToken::Word; }
+};
+
+Node gen(const QString& text)
+{
+    Node n;
+    n.tok = {SqlToken::Word, text};
+    n.generated = true;
+    return n;
+}
+
+Node seq(QVector<Node> kids, const QString& orig = {})
+{
+    Node n;
+    n.kind = Node::Seq;
+    n.kids = std::move(kids);
+    n.generated = true;
+    n.orig = orig;
+    return n;
+}
+
+QString render(const QVector<Node>& v);
+QString render(const Node& n)
+{
+    switch (n.kind) {
+    case Node::Tok: return n.tok.text;
+    case Node::Group: return u'(' + render(n.kids) + (n.closed ? QStringLiteral(")") : QString());
+    case Node::Seq: return render(n.kids);
+    }
+    return {};
+}
+QString render(const QVector<Node>& v)
+{
+    QString s;
+    for (const auto& n : v)
+        s += render(n);
+    return s;
+}
+
+// Source text without blanks and comments: how Oracle names an expression column.
+QString compact(const QVector<Node>& v);
+QString compact(const Node& n)
+{
+    if (!n.orig.isEmpty())
+        return n.orig;
+    switch (n.kind) {
+    case Node::Tok: return n.isSpace() ? QString() : n.tok.text;
+    case Node::Group: return u'(' + compact(n.kids) + u')';
+    case Node::Seq: return compact(n.kids);
+    }
+    return {};
+}
+QString compact(const QVector<Node>& v)
+{
+    QString s;
+    for (const auto& n : v)
+        s += compact(n);
+    return s;
+}
+
+QVector<Node> buildTree(const QVector<SqlToken>& toks, int& i, bool inGroup, bool& closed)
+{
+    QVector<Node> out;
+    while (i < toks.size()) {
+        const SqlToken& t = toks[i];
+        if (t.isPunct(u"(")) {
+            ++i;
+            Node g;
+            g.kind = Node::Group;
+            g.kids = buildTree(toks, i, true, g.closed);
+            int sig = 0;
+            bool plus = false;
+            for (const auto& k : g.kids) {
+                if (k.isSpace())
+                    continue;
+                ++sig;
+                plus = k.isPunct(u"+");
+            }
+            g.outerMark = g.closed && sig == 1 && plus;
+            out.push_back(std::move(g));
+            continue;
+        }
+        if (t.isPunct(u")") && inGroup) {
+            ++i;
+            closed = true;
+            return out;
+        }
+        Node n;
+        n.tok = t;
+        out.push_back(std::move(n));
+        ++i;
+    }
+    closed = !inGroup;
+    return out;
+}
+
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> k = [] {
+        QSet<QString> s;
+        for (const char* w :
+             {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "AS", "ON", "JOIN", "LEFT",
+              "RIGHT", "INNER", "OUTER", "FULL", "CROSS", "NATURAL", "USING", "GROUP", "BY", "ORDER", "HAVING", "UNION",
+              "ALL", "MINUS", "INTERSECT", "EXCEPT", "DISTINCT", "UNIQUE", "CASE", "WHEN", "THEN", "ELSE", "END", "ASC",
+              "DESC", "NULLS", "OVER", "PARTITION", "ROWS", "RANGE", "EXISTS", "ESCAPE", "PRIOR", "CONNECT", "START",
+              "WITH", "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "LIMIT", "OFFSET", "FETCH", "FOR",
+              "WINDOW", "COLLATE", "GLOB", "REGEXP", "MATCH", "ISNULL", "NOTNULL"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return k;
+}
+
+bool isKeyword(const Node& n) { return n.isPlainWord() && keywords().contains(n.tok.text.toUpper()); }
+
+// Indices of the significant (not blank, not comment) nodes of a level.
+QVector<int> sigIndices(const QVector<Node>& v)
+{
+    QVector<int> s;
+    for (int i = 0; i < v.size(); ++i)
+        if (!v[i].isSpace())
+            s.push_back(i);
+    return s;
+}
+
+int nextSig(const QVector<Node>& v, int i)
+{
+    for (int j = i + 1; j < v.size(); ++j)
+        if (!v[j].isSpace())
+            return j;
+    return -1;
+}
+
+int prevSig(const QVector<Node>& v, int i)
+{
+    for (int j = i - 1; j >= 0; --j)
+        if (!v[j].isSpace())
+            return j;
+    return -1;
+}
+
+// Splits a node list at top-level commas.
+QVector<QVector<Node>> splitCommas(const QVector<Node>& v)
+{
+    QVector<QVector<Node>> out(1);
+    for (const auto& n : v) {
+        if (n.isPunct(u","))
+            out.push_back({});
+        else
+            out.back().push_back(n);
+    }
+    return out;
+}
+
+QVector<Node> trimmed(QVector<Node> v)
+{
+    while (!v.isEmpty() && v.front().isSpace())
+        v.pop_front();
+    while (!v.isEmpty() && v.back().isSpace())
+        v.pop_back();
+    return v;
+}
+
+bool isLiteral(const QVector<Node>& arg)
+{
+    const auto a = trimmed(arg);
+    if (a.size() == 1)
+        return a[0].kind == Node::Tok && !a[0].generated
+            && (a[0].tok.kind == SqlToken::Number || a[0].tok.kind == SqlToken::String);
+    return a.size() == 2 && (a[0].isPunct(u"-") || a[0].isPunct(u"+")) && a[1].kind == Node::Tok
+        && a[1].tok.kind == SqlToken::Number;
+}
+
+// Aliases named by qualified column references (ALIAS.COLUMN) anywhere inside the nodes.
+void collectRefs(const QVector<Node>& v, QSet<QString>& out)
+{
+    for (int i = 0; i < v.size(); ++i) {
+        const Node& n = v[i];
+        if (n.kind != Node::Tok) {
+            collectRefs(n.kids, out);
+            continue;
+        }
+        if (n.generated || (n.tok.kind != SqlToken::Word && n.tok.kind != SqlToken::QuotedIdent))
+            continue;
+        if (i + 2 < v.size() && v[i + 1].isPunct(u".") && (i == 0 || !v[i - 1].isPunct(u".")))
+            out.insert(n.tok.kind == SqlToken::Word ? n.tok.text.toUpper() : n.tok.text);
+    }
+}
+
+class Translator {
+public:
+    explicit Translator(const QStringList& schemas) : schemas_(schemas) {}
+
+    void level(QVector<Node>& v)
+    {
+        groupCase(v);
+        for (auto& n : v) {
+            if (n.kind == Node::Group) {
+                level(n.kids);
+            } else if (n.kind == Node::Seq && n.kids.size() >= 2) {
+                QVector<Node> inner = n.kids.mid(1, n.kids.size() - 2);
+                level(inner);
+                n.kids = QVector<Node>{n.kids.front()} + inner + QVector<Node>{n.kids.back()};
+            }
+        }
+        names(v);
+        functions(v);
+        concat(v);
+        clauses(v);
+    }
+
+private:
+    QStringList schemas_;
+
+    // CASE ... END becomes one node, so that it is an operand like any other.
+    void groupCase(QVector<Node>& v)
+    {
+        for (int i = 0; i < v.size(); ++i) {
+            if (!v[i].isWord(u"CASE"))
+                continue;
+            int depth = 0;
+            for (int j = i; j < v.size(); ++j) {
+                if (v[j].isWord(u"CASE"))
+                    ++depth;
+                else if (v[j].isWord(u"END") && --depth == 0) {
+                    Node s;
+                    s.kind = Node::Seq;
+                    s.kids = v.mid(i, j - i + 1);
+                    v.remove(i, j - i + 1);
+                    v.insert(i, s);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Identifiers, schema objects, server functions, USER, SYSDATE, '' and date literals.
+    void names(QVector<Node>& v)
+    {
+        for (int i = 0; i < v.size(); ++i) {
+            Node& n = v[i];
+            if (n.kind == Node::Tok && !n.generated && n.tok.kind == SqlToken::String && n.tok.text == u"''") {
+                const bool blob = i > 0 && v[i - 1].isPlainWord() && v[i - 1].tok.text.compare(u"X", Qt::CaseInsensitive) == 0;
+                if (!blob)
+                    v[i] = gen(QStringLiteral("NULL"));
+                continue;
+            }
+            if (!n.isPlainWord() || (i > 0 && v[i - 1].isPunct(u".")))
+                continue;
+            // The dotted chain starting here.
+            QVector<int> parts{i};
+            while (parts.back() + 2 < v.size() && v[parts.back() + 1].isPunct(u".")
+                   && (v[parts.back() + 2].isPlainWord() || (v[parts.back() + 2].kind == Node::Tok && v[parts.back() + 2].tok.kind == SqlToken::QuotedIdent)))
+                parts.push_back(parts.back() + 2);
+            const int last = parts.back();
+            const int after = nextSig(v, last);
+            const int before = prevSig(v, i);
+            // TABLE t (...), INTO t (...): a column list, not a call.
+            static const QStringList tableWords{QStringLiteral("TABLE"), QStringLiteral("INTO"), QStringLiteral("VIEW"),
+                                                QStringLiteral("ON"), QStringLiteral("REFERENCES"), QStringLiteral("EXISTS")};
+            bool afterTableWord = false;
+            for (const auto& w : tableWords)
+                afterTableWord = afterTableWord || (before >= 0 && v[before].isWord(w));
+            const bool call = after >= 0 && v[after].kind == Node::Group && !v[after].outerMark && !afterTableWord;
+            bool allWords = true;
+            for (int p : parts)
+                allWords = allWords && v[p].isPlainWord();
+            const QString first = n.tok.text.toLower();
+            if (allWords && parts.size() >= 2 && schemas_.contains(first)) {
+                QStringList dotted;
+                for (int p : parts)
+                    dotted << v[p].tok.text.toUpper();
+                if (parts.size() == 3 || (parts.size() == 2 && call)) {
+                    QStringList lower;
+                    for (const auto& d : dotted)
+                        lower << d.toLower();
+                    Node f = gen(lower.join(QStringLiteral("__")) + (call ? QString() : QStringLiteral("()")));
+                    f.orig = dotted.join(u'.');
+                    v.remove(i, last - i + 1);
+                    v.insert(i, f);
+                } else if (parts.size() == 2) {
+                    Node t = gen(u'"' + first + u'.' + dotted[1].toLower() + u'"');
+                    t.object = dotted[1];
+                    t.orig = dotted.join(u'.');
+                    v.remove(i, last - i + 1);
+                    v.insert(i, t);
+                }
+                continue;
+            }
+            for (int p : parts)
+                if (v[p].isPlainWord())
+                    v[p].tok.text = v[p].tok.text.toUpper();
+            if (parts.size() != 1)
+                continue;
+            const QString w = n.tok.text;
+            if (!call && w == u"USER") {
+                v[i] = gen(QStringLiteral("KV_USER()"));
+                v[i].orig = w;
+            } else if (!call && w == u"SYSDATE") {
+                v[i] = gen(QStringLiteral("KV_SYSDATE()"));
+                v[i].orig = w;
+            } else if (w == u"DATE" && after >= 0 && v[after].kind == Node::Tok && v[after].tok.kind == SqlToken::String
+                       && !v[after].generated) {
+                // DATE 'YYYY-MM-DD': a day count, as every date is stored.
+                const QString lit = v[after].tok.text;
+                Node d = gen(QStringLiteral("KV_TO_DATE(%1, 'YYYY-MM-DD')").arg(lit));
+                d.orig = QStringLiteral("DATE") + lit;
+                v.remove(i, after - i + 1);
+                v.insert(i, d);
+            }
+        }
+    }
+
+    // Server functions with Oracle's meaning.
+    void functions(QVector<Node>& v)
+    {
+        decodeFilters(v);
+        for (int i = 0; i < v.size(); ++i) {
+            if (!v[i].isPlainWord() || (i > 0 && v[i - 1].isPunct(u".")))
+                continue;
+            const int g = nextSig(v, i);
+            if (g < 0 || v[g].kind != Node::Group || v[g].outerMark)
+                continue;
+            const QString name = v[i].tok.text.toUpper();
+            static const QHash<QString, QString> renamed{
+                {QStringLiteral("NVL"), QStringLiteral("IFNULL")},       {QStringLiteral("TO_CHAR"), QStringLiteral("KV_TO_CHAR")},
+                {QStringLiteral("SUBSTR"), QStringLiteral("KV_SUBSTR")}, {QStringLiteral("UPPER"), QStringLiteral("KV_UPPER")},
+                {QStringLiteral("LOWER"), QStringLiteral("KV_LOWER")},   {QStringLiteral("TO_NUMBER"), QStringLiteral("KV_TO_NUMBER")},
+                {QStringLiteral("TO_DATE"), QStringLiteral("KV_TO_DATE")}, {QStringLiteral("GREATEST"), QStringLiteral("MAX")},
+                {QStringLiteral("LEAST"), QStringLiteral("MIN")},        {QStringLiteral("INITCAP"), QStringLiteral("KV_INITCAP")},
+            };
+            const auto args = splitCommas(v[g].kids);
+            const QString orig = compact(v.mid(i, g - i + 1));
+            Node out;
+            if (name == u"DECODE" && args.size() >= 3) {
+                out = decode(args, orig);
+            } else if (name == u"NVL2" && args.size() == 3) {
+                out = seq({gen(QStringLiteral("CASE WHEN ")), seq(args[0]), gen(QStringLiteral(" IS NOT NULL THEN ")),
+                           seq(args[1]), gen(QStringLiteral(" ELSE ")), seq(args[2]), gen(QStringLiteral(" END"))},
+                          orig);
+            } else if (name == u"TRUNC" && args.size() == 1) {
+                // Dates are day counts from a positive epoch and numbers truncate toward zero: CAST
+                // does both, natively.
+                out = seq({gen(QStringLiteral("CAST(")), seq(args[0]), gen(QStringLiteral(" AS INTEGER)"))}, orig);
+            } else if (name == u"TRUNC" || renamed.contains(name)) {
+                v[i] = gen(name == u"TRUNC" ? QStringLiteral("KV_TRUNC") : renamed.value(name));
+                v[i].orig = name;
+                continue;
+            } else {
+                continue;
+            }
+            v.remove(i, g - i + 1);
+            v.insert(i, out);
+        }
+    }
+
+    Node decode(const QVector<QVector<Node>>& args, const QString& orig)
+    {
+        const bool literals = [&] {
+            for (int k = 1; k + 1 < args.size(); k += 2)
+                if (!isLiteral(args[k]))
+                    return false;
+            return true;
+        }();
+        QVector<Node> kids;
+        if (literals) {
+            // Literal searches never match NULL, so the simple form (one evaluation) is exact.
+            kids << gen(QStringLiteral("CASE ")) << seq(args[0]);
+            for (int k = 1; k + 1 < args.size(); k += 2)
+                kids << gen(QStringLiteral(" WHEN ")) << seq(args[k]) << gen(QStringLiteral(" THEN ")) << seq(args[k + 1]);
+        } else {
+            kids << gen(QStringLiteral("CASE"));
+            for (int k = 1; k + 1 < args.size(); k += 2)
+                kids << gen(QStringLiteral(" WHEN ")) << seq(args[0]) << gen(QStringLiteral(" IS ")) << seq(args[k])
+                     << gen(QStringLiteral(" THEN ")) << seq(args[k + 1]);
+        }
+        if (args.size() % 2 == 0)
+            kids << gen(QStringLiteral(" ELSE ")) << seq(args.back());
+        kids << gen(QStringLiteral(" END"));
+        return seq(kids, orig);
+    }
+
+    // COL = decode(:P, K, COL, :P), "COL equals :P unless :P is K", as a plain predicate: the
+    // planner keeps seeing COL = :P, and no function hides the column.
+    void decodeFilters(QVector<Node>& v)
+    {
+        for (int i = 0; i < v.size(); ++i) {
+            if (!v[i].isPunct(u"="))
+                continue;
+            const int d = nextSig(v, i);
+            const int g = d < 0 ? -1 : nextSig(v, d);
+            if (g < 0 || !v[d].isWord(u"DECODE") || v[g].kind != Node::Group)
+                continue;
+            // The column before '=': WORD(.WORD)*
+            int start = prevSig(v, i);
+            if (start < 0 || !v[start].isPlainWord())
+                continue;
+            while (start >= 2 && v[start - 1].isPunct(u".") && v[start - 2].isPlainWord())
+                start -= 2;
+            if (start > 0 && v[start - 1].isPunct(u"."))
+                continue;
+            const QVector<Node> col = v.mid(start, prevSig(v, i) - start + 1);
+            const auto args = splitCommas(v[g].kids);
+            if (args.size() != 4)
+                continue;
+            const QString p = compact(args[0]);
+            const auto p0 = trimmed(args[0]);
+            const bool simple = p0.size() == 1 && p0[0].kind == Node::Tok
+                && (p0[0].tok.kind == SqlToken::Param || p0[0].tok.kind == SqlToken::Number || p0[0].tok.kind == SqlToken::String);
+            if (!simple || compact(args[3]) != p || compact(args[2]).toUpper() != compact(col).toUpper()
+                || !isLiteral(args[1]))
+                continue;
+            const QString orig = compact(v.mid(start, g - start + 1));
+            Node out = seq({gen(QStringLiteral("(")), seq(col), gen(QStringLiteral(" IS NOT NULL AND (")), seq(args[0]),
+                            gen(QStringLiteral(" IS ")), seq(args[1]), gen(QStringLiteral(" OR ")), seq(col),
+                            gen(QStringLiteral(" = ")), seq(args[0]), gen(QStringLiteral("))"))},
+                           orig);
+            v.remove(start, g - start + 1);
+            v.insert(start, out);
+            i = start;
+        }
+    }
+
+    // Oracle's ||: NULL is empty text, numbers print as Oracle prints them. || shares its
+    // precedence with + and -, left to right.
+    void concat(QVector<Node>& v)
+    {
+        int i = 0;
+        while (i < v.size()) {
+            if (v[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            struct Part {
+                QString op; // empty for the first term
+                int from, to; // node range [from, to]
+            };
+            const int e0 = term(v, i);
+            if (e0 < 0) {
+                ++i;
+                continue;
+            }
+            QVector<Part> parts{{QString(), i, e0}};
+            bool any = false;
+            for (int k = e0;;) {
+                const int o = nextSig(v, k);
+                if (o < 0 || !(v[o].isPunct(u"||") || v[o].isPunct(u"+") || v[o].isPunct(u"-")))
+                    break;
+                const int s = nextSig(v, o);
+                const int e = s < 0 ? -1 : term(v, s);
+                if (e < 0)
+                    break;
+                any = any || v[o].isPunct(u"||");
+                parts.push_back({v[o].tok.text, s, e});
+                k = e;
+            }
+            if (parts.isEmpty()) {
+                ++i;
+                continue;
+            }
+            const int first = parts.front().from, last = parts.back().to;
+            if (!any) {
+                i = last + 1;
+                continue;
+            }
+            // Fold left to right.
+            QVector<Node> acc = v.mid(parts[0].from, parts[0].to - parts[0].from + 1);
+            QVector<QVector<Node>> cat;
+            auto flush = [&] {
+                if (cat.isEmpty())
+                    return;
+                QVector<Node> kids{gen(QStringLiteral("KV_CONCAT("))};
+                for (int a = 0; a < cat.size(); ++a) {
+                    if (a)
+                        kids << gen(QStringLiteral(", "));
+                    kids << seq(cat[a]);
+                }
+                kids << gen(QStringLiteral(")"));
+                acc = {seq(kids)};
+                cat.clear();
+            };
+            for (int p = 1; p < parts.size(); ++p) {
+                const QVector<Node> t = v.mid(parts[p].from, parts[p].to - parts[p].from + 1);
+                if (parts[p].op == u"||") {
+                    if (cat.isEmpty())
+                        cat << acc;
+                    cat << t;
+                } else {
+                    flush();
+                    acc = {seq(acc), gen(u' ' + parts[p].op + u' '), seq(t)};
+                }
+            }
+            flush();
+            Node out = seq(acc, compact(v.mid(first, last - first + 1)));
+            v.remove(first, last - first + 1);
+            v.insert(first, out);
+            i = first + 1;
+        }
+    }
+
+    // An operand at the precedence of ||: unary signs, then atoms joined by * and /. Returns the
+    // index of its last node, or -1 when no operand starts at k.
+    int term(const QVector<Node>& v, int k)
+    {
+        int j = k;
+        while (j >= 0 && j < v.size() && (v[j].isPunct(u"-") || v[j].isPunct(u"+")))
+            j = nextSig(v, j);
+        if (j < 0)
+            return -1;
+        int end = atom(v, j);
+        if (end < 0)
+            return -1;
+        while (true) {
+            const int op = nextSig(v, end);
+            if (op < 0 || !(v[op].isPunct(u"*") || v[op].isPunct(u"/")))
+                return end;
+            int s = nextSig(v, op);
+            while (s >= 0 && (v[s].isPunct(u"-") || v[s].isPunct(u"+")))
+                s = nextSig(v, s);
+            if (s < 0)
+                return end;
+            const int e = atom(v, s);
+            if (e < 0)
+                return end;
+            end = e;
+        }
+    }
+
+    int atom(const QVector<Node>& v, int j)
+    {
+        const Node& n = v[j];
+        bool ok = false;
+        if (n.kind != Node::Tok || n.generated)
+            ok = true;
+        else if (n.tok.kind == SqlToken::String || n.tok.kind == SqlToken::Number || n.tok.kind == SqlToken::Param
+                 || n.tok.kind == SqlToken::QuotedIdent)
+            ok = true;
+        else if (n.tok.kind == SqlToken::Word)
+            ok = !isKeyword(n) || n.isWord(u"NULL");
+        if (!ok)
+            return -1;
+        int end = j;
+        while (end + 2 < v.size() && v[end + 1].isPunct(u".")
+               && (v[end + 2].isPlainWord() || v[end + 2].isPunct(u"*")
+                   || (v[end + 2].kind == Node::Tok && v[end + 2].tok.kind == SqlToken::QuotedIdent)))
+            end += 2;
+        const int g = nextSig(v, end);
+        if (n.kind == Node::Tok && g >= 0 && v[g].kind == Node::Group && !n.isWord(u"NULL"))
+            end = g; // a call, or the outer-join mark
+        return end;
+    }
+
+    void clauses(QVector<Node>& v)
+    {
+        for (auto& n : v)
+            if (n.isWord(u"MINUS"))
+                n.tok.text = QStringLiteral("EXCEPT");
+        orderBy(v);
+        // Each SELECT of this level, up to the next set operator.
+        const QVector<int> s = sigIndices(v);
+        for (int a = 0; a < s.size(); ++a) {
+            if (!v[s[a]].isWord(u"SELECT"))
+                continue;
+            int b = a + 1;
+            while (b < s.size() && !v[s[b]].isWord(u"UNION") && !v[s[b]].isWord(u"EXCEPT") && !v[s[b]].isWord(u"INTERSECT")
+                   && !v[s[b]].isWord(u"SELECT"))
+                ++b;
+            const int endNode = b < s.size() ? s[b] : int(v.size());
+            QVector<Node> part = v.mid(s[a], endNode - s[a]);
+            select(part);
+            v.remove(s[a], endNode - s[a]);
+            v.insert(s[a], seq(part));
+            return clauses(v); // indices moved; the rewritten SELECT is now one generated node
+        }
+    }
+
+    // Oracle sorts NULLs as the largest values.
+    void orderBy(QVector<Node>& v)
+    {
+        for (int i = 0; i < v.size(); ++i) {
+            if (!v[i].isWord(u"ORDER"))
+                continue;
+            const int by = nextSig(v, i);
+            if (by < 0 || !v[by].isWord(u"BY"))
+                continue;
+            static const QStringList stops{QStringLiteral("LIMIT"), QStringLiteral("OFFSET"), QStringLiteral("FETCH"),
+                                           QStringLiteral("FOR"),   QStringLiteral("ROWS"),   QStringLiteral("RANGE"),
+                                           QStringLiteral("GROUPS"), QStringLiteral("UNION"), QStringLiteral("EXCEPT"),
+                                           QStringLiteral("INTERSECT")};
+            int j = by + 1;
+            int lastSig = -1;
+            bool hasNulls = false, desc = false;
+            auto close = [&](int at) {
+                if (lastSig >= 0 && !hasNulls) {
+                    v.insert(lastSig + 1, gen(desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+                    ++at;
+                }
+                lastSig = -1;
+                hasNulls = desc = false;
+                return at;
+            };
+            for (; j < v.size(); ++j) {
+                const Node& n = v[j];
+                if (n.isSpace())
+                    continue;
+                bool stop = false;
+                for (const auto& w : stops)
+                    stop = stop || n.isWord(w);
+                if (stop)
+                    break;
+                if (n.isPunct(u",")) {
+                    j = close(j);
+                    continue;
+                }
+                if (n.isWord(u"NULLS"))
+                    hasNulls = true;
+                desc = n.isWord(u"DESC");
+                lastSig = j;
+            }
+            j = close(j);
+            i = j;
+        }
+    }
+
+    void select(QVector<Node>& v)
+    {
+        // Clause positions at this level.
+        auto find = [&](QStringView w, int from) {
+            for (int i = from; i < v.size(); ++i)
+                if (v[i].isWord(w))
+                    return i;
+            return -1;
+        };
+        int listStart = nextSig(v, 0);
+        while (listStart >= 0 && (v[listStart].isWord(u"DISTINCT") || v[listStart].isWord(u"ALL") || v[listStart].isWord(u"UNIQUE"))) {
+            if (v[listStart].isWord(u"UNIQUE"))
+                v[listStart].tok.text = QStringLiteral("DISTINCT");
+            listStart = nextSig(v, listStart);
+        }
+        if (listStart < 0)
+            return;
+        const int from = find(u"FROM", listStart);
+        const int listEnd = from < 0 ? int(v.size()) : from;
+        int clauseEnd = int(v.size());
+        int where = -1;
+        if (from >= 0) {
+            where = find(u"WHERE", from);
+            for (QStringView w : {u"GROUP", u"HAVING", u"ORDER", u"CONNECT", u"START", u"WINDOW"}) {
+                const int at = find(w, from);
+                if (at >= 0)
+                    clauseEnd = std::min(clauseEnd, at);
+            }
+        }
+        const int fromEnd = where >= 0 ? where : clauseEnd;
+        // WHERE first: its rewrite may move tables between the FROM items.
+        if (from >= 0 && where >= 0) {
+            QVector<Node> fromList = v.mid(from + 1, fromEnd - from - 1);
+            QVector<Node> cond = v.mid(where + 1, clauseEnd - where - 1);
+            aliasTables(fromList);
+            if (outerJoins(fromList, cond)) {
+                QVector<Node> mid{gen(QStringLiteral(" ")), seq(fromList), gen(QStringLiteral(" "))};
+                if (!cond.isEmpty())
+                    mid << v[where] << gen(QStringLiteral(" ")) << seq(cond) << gen(QStringLiteral(" "));
+                v.remove(from + 1, clauseEnd - from - 1);
+                v.insert(from + 1, seq(mid));
+            } else {
+                v.remove(from + 1, fromEnd - from - 1);
+                v.insert(from + 1, seq(fromList));
+            }
+        } else if (from >= 0) {
+            QVector<Node> fromList = v.mid(from + 1, fromEnd - from - 1);
+            aliasTables(fromList);
+            v.remove(from + 1, fromEnd - from - 1);
+            v.insert(from + 1, seq(fromList));
+        }
+        // Column names as Oracle reports them.
+        QVector<Node> list = v.mid(listStart, listEnd - listStart);
+        auto items = splitCommas(list);
+        QVector<Node> out;
+        for (int k = 0; k < items.size(); ++k) {
+            if (k)
+                out << gen(QStringLiteral(","));
+            out << nameColumn(items[k]);
+        }
+        v.remove(listStart, listEnd - listStart);
+        v.insert(listStart, seq(out));
+    }
+
+    QVector<Node> nameColumn(QVector<Node> item)
+    {
+        const QVector<int> s = sigIndices(item);
+        if (s.isEmpty())
+            return item;
+        const Node& lastNode = item[s.back()];
+        if (lastNode.isPunct(u"*"))
+            return item;
+        if (s.size() >= 2 && !lastNode.generated
+            && (lastNode.isPlainWord() ? !isKeyword(lastNode)
+                                       : (lastNode.kind == Node::Tok && lastNode.tok.kind == SqlToken::QuotedIdent))) {
+            const Node& before = item[s[s.size() - 2]];
+            const bool beforeEndsOperand = before.isWord(u"AS") || before.kind != Node::Tok || before.generated
+                || (!before.isPunct(u".") && before.tok.kind != SqlToken::Punct && !isKeyword(before))
+                || before.isPunct(u")");
+            if (beforeEndsOperand)
+                return item; // has its alias
+        }
+        // A column reference keeps its column's name; an expression is named by its text.
+        bool chain = true;
+        for (int k = 0; k < s.size(); ++k) {
+            const Node& n = item[s[k]];
+            const bool part = n.isPlainWord() || (n.kind == Node::Tok && !n.generated && n.tok.kind == SqlToken::QuotedIdent);
+            chain = chain && (k % 2 == 0 ? part : n.isPunct(u"."));
+        }
+        QString alias;
+        if (chain && s.size() % 2 == 1) {
+            alias = lastNode.tok.kind == SqlToken::QuotedIdent ? lastNode.tok.text : u'"' + lastNode.tok.text + u'"';
+        } else {
+            QString text = compact(item).toUpper(); // literals included, as the server does
+            alias = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        }
+        item.insert(s.back() + 1, gen(QStringLiteral(" AS ") + alias));
+        return item;
+    }
+
+    // A schema table without an alias is known by its object name, as in Oracle.
+    void aliasTables(QVector<Node>& list)
+    {
+        for (int i = 0; i < list.size(); ++i) {
+            if (list[i].object.isEmpty())
+                continue;
+            const int n = nextSig(list, i);
+            const bool aliased = n >= 0
+                && ((list[n].isPlainWord() && !isKeyword(list[n])) || list[n].isWord(u"AS")
+                    || (list[n].kind == Node::Tok && !list[n].generated && list[n].tok.kind == SqlToken::QuotedIdent));
+            if (!aliased)
+                list.insert(i + 1, gen(u' ' + list[i].object));
+        }
+    }
+
+    static QString itemAlias(const QVector<Node>& item)
+    {
+        const QVector<int> s = sigIndices(item);
+        if (s.isEmpty())
+            return {};
+        const Node& last = item[s.back()];
+        if (last.generated && !last.object.isEmpty())
+            return last.object;
+        if (last.generated && last.tok.text.startsWith(u' '))
+            return last.tok.text.trimmed().toUpper();
+        if (last.isPlainWord())
+            return last.tok.text.toUpper();
+        if (last.kind == Node::Tok && last.tok.kind == SqlToken::QuotedIdent)
+            return last.tok.text;
+        return {};
+    }
+
+    // Comma joins with the outer-join mark become LEFT JOINs whose ON holds the marked
+    // predicates. Tables joined to the rest only through the outer-joined table's dependents
+    // go after the LEFT JOIN: SQLite keeps every table left of an outer join as an outer loop,
+    // so placing it late leaves the planner free to pick the driving table.
+    bool outerJoins(QVector<Node>& fromList, QVector<Node>& cond)
+    {
+        bool marked = false;
+        for (const auto& n : cond)
+            marked = marked || n.outerMark;
+        if (!marked)
+            return false;
+        for (const auto& n : fromList)
+            if (n.isWord(u"JOIN"))
+                return false;
+        // Conjuncts: split at AND, except the AND of BETWEEN.
+        QVector<QVector<Node>> conj(1);
+        bool between = false;
+        for (const auto& n : cond) {
+            if (n.isWord(u"BETWEEN"))
+                between = true;
+            if (n.isWord(u"AND")) {
+                if (between)
+                    between = false;
+                else {
+                    conj.push_back({});
+                    continue;
+                }
+            }
+            if (n.isWord(u"OR"))
+                return false; // an outer join inside OR: leave it to the server to refuse
+            conj.back().push_back(n);
+        }
+        auto items = splitCommas(fromList);
+        QStringList aliases;
+        for (const auto& it : items) {
+            const QString a = itemAlias(it);
+            if (a.isEmpty())
+                return false;
+            aliases << a;
+        }
+        QHash<QString, QVector<QVector<Node>>> on; // outer alias -> its predicates
+        QVector<QVector<Node>> rest;
+        QVector<QSet<QString>> restRefs;
+        for (auto c : conj) {
+            QString outer;
+            bool has = false;
+            for (int k = 0; k < c.size(); ++k) {
+                if (!c[k].outerMark)
+                    continue;
+                // ALIAS . COLUMN (+)
+                const int col = prevSig(c, k);
+                const int dot = col < 0 ? -1 : prevSig(c, col);
+                const int al = dot < 0 ? -1 : prevSig(c, dot);
+                if (al < 0 || !c[dot].isPunct(u"."))
+                    return false;
+                const QString a = c[al].kind == Node::Tok && c[al].tok.kind == SqlToken::QuotedIdent ? c[al].tok.text
+                                                                                                   : c[al].tok.text.toUpper();
+                if (has && a != outer)
+                    return false;
+                outer = a;
+                has = true;
+                c.remove(k);
+                --k;
+            }
+            if (has) {
+                if (!aliases.contains(outer))
+                    return false;
+                on[outer].push_back(trimmed(c));
+            } else {
+                QSet<QString> r;
+                collectRefs(c, r);
+                rest.push_back(c);
+                restRefs.push_back(r);
+            }
+        }
+        const QSet<QString> outers(on.keyBegin(), on.keyEnd());
+        QSet<QString> onRefs;
+        for (const auto& list : on)
+            for (const auto& c : list)
+                collectRefs(c, onRefs);
+        // Dependents: tables sharing a predicate with an outer-joined table.
+        QSet<QString> dependents;
+        for (const auto& r : restRefs)
+            if (r.intersects(outers))
+                dependents += r - outers;
+        // Tables the ON needs, and everything they reach without passing through a dependent.
+        QSet<QString> before = onRefs - outers;
+        dependents -= before;
+        bool grew = true;
+        while (grew) {
+            grew = false;
+            for (const auto& r : restRefs) {
+                if (r.intersects(outers) || !r.intersects(before))
+                    continue;
+                for (const auto& a : r) {
+                    if (!before.contains(a) && !dependents.contains(a) && aliases.contains(a)) {
+                        before.insert(a);
+                        grew = true;
+                    }
+                }
+            }
+        }
+        if (before.isEmpty()) {
+            for (const auto& a : aliases)
+                if (!outers.contains(a)) {
+                    before.insert(a);
+                    break;
+                }
+        }
+        // Outer-joined tables in an order where each ON finds what it names.
+        QStringList outerOrder;
+        QSet<QString> placed = before;
+        for (int round = 0; round < aliases.size() && outerOrder.size() < outers.size(); ++round) {
+            for (const auto& a : aliases) {
+                if (!outers.contains(a) || outerOrder.contains(a))
+                    continue;
+                QSet<QString> need;
+                for (const auto& c : on[a])
+                    collectRefs(c, need);
+                need.remove(a);
+                need -= placed;
+                // A table the ON needs that is still outside goes before.
+                for (const auto& x : need)
+                    if (!outers.contains(x))
+                        before.insert(x), placed.insert(x), need.remove(x);
+                if (need.isEmpty()) {
+                    outerOrder << a;
+                    placed.insert(a);
+                }
+            }
+        }
+        if (outerOrder.size() != outers.size())
+            return false;
+        QVector<Node> list;
+        bool firstItem = true;
+        for (int k = 0; k < items.size(); ++k) {
+            if (!before.contains(aliases[k]))
+                continue;
+            if (!firstItem)
+                list << gen(QStringLiteral(","));
+            list << seq(items[k]);
+            firstItem = false;
+        }
+        for (const auto& a : outerOrder) {
+            const int k = int(aliases.indexOf(a));
+            list << gen(QStringLiteral("\nLEFT JOIN ")) << seq(trimmed(items[k])) << gen(QStringLiteral(" ON "));
+            const auto& preds = on[a];
+            for (int p = 0; p < preds.size(); ++p) {
+                if (p)
+                    list << gen(QStringLiteral(" AND "));
+                list << gen(QStringLiteral("(")) << seq(preds[p]) << gen(QStringLiteral(")"));
+            }
+        }
+        for (int k = 0; k < items.size(); ++k) {
+            if (before.contains(aliases[k]) || outers.contains(aliases[k]))
+                continue;
+            list << gen(QStringLiteral(",")) << seq(items[k]);
+        }
+        fromList = list;
+        cond.clear();
+        for (int r = 0; r < rest.size(); ++r) {
+            if (r)
+                cond << gen(QStringLiteral("AND"));
+            cond << seq(rest[r]);
+        }
+        return true;
+    }
+};
+
+Translation refuse(const QString& message)
+{
+    Translation t;
+    t.error = message;
+    return t;
+}
+
+QString firstWords(const QVector<SqlToken>& toks, int count, int* next = nullptr)
+{
+    QStringList words;
+    int i = 0;
+    for (; i < toks.size() && words.size() < count; ++i) {
+        if (toks[i].kind == SqlToken::Space || toks[i].kind == SqlToken::Comment)
+            continue;
+        words << toks[i].text.toUpper();
+    }
+    if (next)
+        *next = i;
+    return words.join(u' ');
+}
+
+QVector<SqlToken> significant(const QVector<SqlToken>& toks)
+{
+    QVector<SqlToken> out;
+    for (const auto& t : toks)
+        if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment)
+            out.push_back(t);
+    return out;
+}
+
+QString identifierText(const SqlToken& t)
+{
+    if (t.kind == SqlToken::QuotedIdent)
+        return t.text.mid(1, t.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return t.text.toUpper();
+}
+
+// SET ROLE name IDENTIFIED BY password: the password is never put in a message.
+Translation setRole(const QVector<SqlToken>& all)
+{
+    auto s = significant(all);
+    while (!s.isEmpty() && s.back().isPunct(u";"))
+        s.pop_back();
+    if (s.size() < 3 || (s[2].kind != SqlToken::Word && s[2].kind != SqlToken::QuotedIdent))
+        return refuse(QStringLiteral("ORA-00922: missing or invalid option"));
+    BlockStep step;
+    step.procedure = QStringLiteral("SET ROLE");
+    step.args.push_back({{}, identifierText(s[2])});
+    if (s.size() > 3) {
+        if (s.size() < 6 || !s[3].isWord(u"IDENTIFIED") || !s[4].isWord(u"BY"))
+            return refuse(QStringLiteral("ORA-00922: missing or invalid option"));
+        // The password as written: everything after BY, quotes removed when quoted.
+        QString pw;
+        for (int k = 5; k < s.size(); ++k)
+            pw += s[k].text;
+        if (s.size() == 6 && s[5].kind == SqlToken::QuotedIdent)
+            pw = identifierText(s[5]);
+        step.args.push_back({{}, pw});
+    }
+    Translation t;
+    t.block = std::make_shared<const QVector<BlockStep>>(QVector<BlockStep>{step});
+    return t;
+}
+
+Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas)
+{
+    // Statements of the body, split at ';' outside parentheses, up to END.
+    QVector<QVector<SqlToken>> stmts(1);
+    int depth = 0;
+    bool ended = false;
+    for (int i = bodyStart; i < toks.size(); ++i) {
+        const SqlToken& t = toks[i];
+        if (ended) {
+            if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment && !t.isPunct(u";"))
+                return refuse(QStringLiteral("ORA-06550: PLS-00103: text after END of the block"));
+            continue;
+        }
+        if (t.isPunct(u"("))
+            ++depth;
+        else if (t.isPunct(u")"))
+            --depth;
+        if (depth == 0 && t.isPunct(u";")) {
+            stmts.push_back({});
+            continue;
+        }
+        if (depth == 0 && t.isWord(u"END") && significant(stmts.back()).isEmpty()) {
+            ended = true;
+            continue;
+        }
+        stmts.back().push_back(t);
+    }
+    if (!ended)
+        return refuse(QStringLiteral("ORA-06550: PLS-00103: END expected at the end of the block"));
+    QVector<BlockStep> steps;
+    for (const auto& st : stmts) {
+        const auto s = significant(st);
+        if (s.isEmpty() || (s.size() == 1 && s[0].isWord(u"NULL")))
+            continue;
+        if (s[0].isWord(u"DELETE") || s[0].isWord(u"INSERT") || s[0].isWord(u"UPDATE")) {
+            const Translation sub = translateOracle(joinTokens(st), schemas);
+            if (!sub.error.isEmpty())
+                return sub;
+            BlockStep step;
+            step.sql = sub.sql;
+            steps.push_back(step);
+            continue;
+        }
+        // A call: NAME(.NAME)* [ ( arg, ... ) ]
+        BlockStep step;
+        int k = 0;
+        QStringList name;
+        while (k < s.size() && (s[k].kind == SqlToken::Word || s[k].kind == SqlToken::QuotedIdent)) {
+            name << identifierText(s[k]);
+            ++k;
+            if (k < s.size() && s[k].isPunct(u"."))
+                ++k;
+            else
+                break;
+        }
+        if (name.isEmpty())
+            return refuse(QStringLiteral("ORA-06550: PLS-00103: unsupported statement in the block"));
+        step.procedure = name.join(u'.');
+        if (k < s.size()) {
+            if (!s[k].isPunct(u"(") || !s.back().isPunct(u")"))
+                return refuse(QStringLiteral("ORA-06550: PLS-00103: unsupported statement in the block"));
+            QVector<SqlToken> arg;
+            auto take = [&]() -> bool {
+                BlockStep::Arg a;
+                if (arg.size() == 1 && arg[0].kind == SqlToken::Param) {
+                    a.param = arg[0].paramName();
+                } else if (arg.size() == 1 && arg[0].kind == SqlToken::String) {
+                    QString v = arg[0].text.mid(1, arg[0].text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+                    a.value = v.isEmpty() ? QVariant() : QVariant(v);
+                } else if (arg.size() == 1 && arg[0].isWord(u"NULL")) {
+                    a.value = QVariant();
+                } else if ((arg.size() == 1 && arg[0].kind == SqlToken::Number)
+                           || (arg.size() == 2 && (arg[0].isPunct(u"-") || arg[0].isPunct(u"+")) && arg[1].kind == SqlToken::Number)) {
+                    bool ok = false;
+                    double d = arg.back().text.toDouble(&ok);
+                    if (!ok)
+                        return false;
+                    a.value = arg[0].isPunct(u"-") ? -d : d;
+                } else {
+                    return false;
+                }
+                step.args.push_back(a);
+                arg.clear();
+                return true;
+            };
+            for (int j = k + 1; j + 1 < s.size(); ++j) {
+                if (s[j].isPunct(u",")) {
+                    if (!take())
+                        return refuse(QStringLiteral("ORA-06550: PLS-00103: unsupported argument of %1").arg(step.procedure));
+                } else {
+                    arg.push_back(s[j]);
+                }
+            }
+            if (!(arg.isEmpty() && step.args.isEmpty()) && !take())
+                return refuse(QStringLiteral("ORA-06550: PLS-00103: unsupported argument of %1").arg(step.procedure));
+        }
+        steps.push_back(step);
+    }
+    Translation t;
+    t.block = std::make_shared<const QVector<BlockStep>>(steps);
+    return t;
+}
+
+} // namespace
+
+Translation translateOracle(const QString& sql, const QStringList& schemas)
+{
+    const QVector<SqlToken> toks = tokenizeSql(sql);
+    int next = 0;
+    const QString head = firstWords(toks, 2, &next);
+    if (head == u"SET ROLE")
+        return setRole(toks);
+    const QString first = head.section(u' ', 0, 0);
+    if (first == u"BEGIN" || first == u"DECLARE") {
+        // BEGIN alone, BEGIN TRANSACTION and friends are SQLite's own.
+        const QString second = head.section(u' ', 1, 1);
+        static const QStringList own{QString(), QStringLiteral(";"), QStringLiteral("TRANSACTION"),
+                                     QStringLiteral("DEFERRED"), QStringLiteral("IMMEDIATE"), QStringLiteral("EXCLUSIVE")};
+        if (first == u"DECLARE")
+            return refuse(QStringLiteral("ORA-06550: PLS-00103: declarations are not supported in a block"));
+        if (!own.contains(second)) {
+            int bodyStart = 0;
+            firstWords(toks, 1, &bodyStart);
+            return block(toks, bodyStart, schemas);
+        }
+        Translation t;
+        t.sql = sql;
+        return t;
+    }
+    int i = 0;
+    bool closed = true;
+    QVector<Node> tree = buildTree(toks, i, false, closed);
+    // DELETE table WHERE ...: Oracle's FROM is optional.
+    if (first == u"DELETE") {
+        const int d = nextSig(tree, -1);
+        const int t = nextSig(tree, d);
+        if (t >= 0 && !tree[t].isWord(u"FROM"))
+            tree.insert(t, gen(QStringLiteral("FROM ")));
+    }
+    Translator(schemas).level(tree);
+    Translation t;
+    t.sql = render(tree);
+    return t;
+}
 
 } // namespace kv::db::sqlite

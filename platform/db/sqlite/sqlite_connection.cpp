@@ -1,6 +1,7 @@
 #include "sqlite_connection.h"
 #include "../error.h"
 #include "oracle_dialect.h"
+#include "oracle_functions.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -41,9 +42,15 @@ public:
     {
         const int n = sqlite3_column_count(stmt_);
         columns_.reserve(n);
-        for (int i = 0; i < n; ++i)
-            columns_.push_back({QString::fromUtf8(sqlite3_column_name(stmt_, i)),
-                                typeFromDecl(sqlite3_column_decltype(stmt_, i))});
+        for (int i = 0; i < n; ++i) {
+            QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
+            // A table column reached through '*' keeps the name it was declared with; the
+            // server reports unquoted names in upper case.
+            const char* origin = sqlite3_column_origin_name(stmt_, i);
+            if (origin && name == QString::fromUtf8(origin))
+                name = name.toUpper();
+            columns_.push_back({name, typeFromDecl(sqlite3_column_decltype(stmt_, i))});
+        }
     }
     ~SqliteCursor() override { core_->release(sql_, stmt_); }
 
@@ -93,6 +100,41 @@ private:
     bool done_ = false;
 };
 
+// The result of a statement that has none (an anonymous block).
+class EmptyCursor final : public Cursor {
+public:
+    const QVector<Column>& columns() const override { return columns_; }
+    bool fetch(QVector<QVariant>&) override { return false; }
+
+private:
+    QVector<Column> columns_;
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
+{
+    if (a.param.isEmpty())
+        return a.value;
+    const auto it = params.find(a.param);
+    if (it == params.end())
+        throw Error(QStringLiteral("No value for parameter '%1'").arg(a.param));
+    switch (it->type) {
+    case ParamType::Float:
+    case ParamType::DateTime: return it->value.toDouble();
+    case ParamType::Integer: return it->value.toLongLong();
+    case ParamType::Text: {
+        const QString t = it->value.toString();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    default: return {};
+    }
+}
+
 } // namespace
 
 void addSessionSetup(SessionSetup setup)
@@ -121,6 +163,16 @@ Core::Core(const QStringList& params)
     }
     sqlite3_busy_timeout(db, 10000);
     session.db = db;
+    try {
+        // "x" is a column, never a string: a misspelt quoted name must fail as on the server.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        exec(db, "PRAGMA case_sensitive_like = ON");
+        exec(db, "CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY");
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    registerOracleFunctions(session);
     session.user = paramValue(params, QStringLiteral("USER NAME"));
     session.params = params;
     std::vector<SessionSetup> list;
@@ -209,24 +261,42 @@ void Core::release(const QString& sql, sqlite3_stmt* stmt)
 
 SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
 
-QString SqliteConnection::translate(const QString& sql)
+const Translation& SqliteConnection::translate(const QString& sql)
 {
     auto it = translated_.find(sql);
     if (it == translated_.end())
-        it = translated_.insert(sql, translateOracle(sql));
+        it = translated_.insert(sql, translateOracle(sql, core_->session.schemas));
+    if (!it->error.isEmpty())
+        throw Error(it->error);
     return it.value();
 }
 
 std::unique_ptr<Cursor> SqliteConnection::open(const QString& sql, const ParamMap& params)
 {
-    const QString text = translate(sql);
+    const Translation& t = translate(sql);
+    if (t.isBlock()) {
+        const auto steps = t.block; // the cache may grow while the block runs
+        runBlock(*steps, params);
+        return std::make_unique<EmptyCursor>();
+    }
+    const QString text = t.sql;
     sqlite3_stmt* stmt = core_->acquire(text, params);
     return std::make_unique<SqliteCursor>(core_, text, stmt);
 }
 
 void SqliteConnection::execute(const QString& sql, const ParamMap& params)
 {
-    const QString text = translate(sql);
+    const Translation& t = translate(sql);
+    if (t.isBlock()) {
+        const auto steps = t.block;
+        runBlock(*steps, params);
+        return;
+    }
+    run(QString(t.sql), params);
+}
+
+void SqliteConnection::run(const QString& text, const ParamMap& params)
+{
     sqlite3_stmt* stmt = core_->acquire(text, params);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -237,6 +307,38 @@ void SqliteConnection::execute(const QString& sql, const ParamMap& params)
         throw Error(msg);
     }
     core_->release(text, stmt);
+}
+
+// A block is one statement for the server: all of it happens, or none of it.
+void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap& params)
+{
+    Session& s = core_->session;
+    exec(s.db, "SAVEPOINT kv_block");
+    try {
+        for (const auto& step : steps) {
+            if (step.procedure.isEmpty()) {
+                run(step.sql, params);
+                continue;
+            }
+            const auto proc = s.procedures.find(step.procedure);
+            if (proc == s.procedures.end()) {
+                if (step.procedure == u"SET ROLE")
+                    throw Error(QStringLiteral("ORA-01919: role '%1' does not exist")
+                                    .arg(step.args.value(0).value.toString()));
+                throw Error(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
+            }
+            QVector<QVariant> args;
+            for (const auto& a : step.args)
+                args.push_back(argValue(a, params));
+            proc.value()(s, args);
+        }
+    } catch (...) {
+        // A procedure may have ended the transaction itself; then there is nothing to undo.
+        sqlite3_exec(s.db, "ROLLBACK TO kv_block", nullptr, nullptr, nullptr);
+        sqlite3_exec(s.db, "RELEASE kv_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(s.db, "RELEASE kv_block", nullptr, nullptr, nullptr);
 }
 
 } // namespace kv::db::sqlite

@@ -1,5 +1,6 @@
 #pragma once
 #include "../driver.h"
+#include "oracle_dialect.h"
 #include "sqlite_session.h"
 
 #include <QHash>
@@ -38,9 +39,11 @@ public:
     Session& session() { return core_->session; }
 
 private:
-    QString translate(const QString& sql);
+    const Translation& translate(const QString& sql);
+    void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
+    void run(const QString& text, const ParamMap& params);
     std::shared_ptr<Core> core_;
-    QHash<QString, QString> translated_; // statement text -> text for SQLite
+    QHash<QString, Translation> translated_; // statement text -> what SQLite runs
 };
 
 } // namespace kv::db::sqlite

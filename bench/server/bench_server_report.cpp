@@ -1,0 +1,98 @@
+// The report's two heavy statements on a demo database: the master query over a range of
+// shipping days with all lines, then the sequence-list query once for every master row.
+//   bench_server_report DB FROM TO [USER]      (dates YYYY-MM-DD)
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kv::db;
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_server_report DB FROM TO [USER]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QDateTime from = parseIsoDateTime(QString::fromLatin1(argv[2]));
+    const QDateTime to = parseIsoDateTime(QString::fromLatin1(argv[3]));
+    const QString user = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("GERENTE");
+    QTextStream out(stdout);
+    try {
+        Database db(QStringLiteral("Data_Base"));
+        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+
+        QElapsedTimer t;
+        Query master(db);
+        master.setText(readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql")));
+        master.setDateTime(QStringLiteral("data_inicial"), from);
+        master.setDateTime(QStringLiteral("data_final"), to);
+        master.setFloat(QStringLiteral("id_linha_producao"), 0);
+        master.setFloat(QStringLiteral("quebrar_almoxarifado"), 0);
+        t.start();
+        master.open();
+        const double firstRow = t.nsecsElapsed() / 1e9;
+        const int rows = master.rowCount();
+        const double masterSeconds = t.nsecsElapsed() / 1e9;
+        out << "master query: " << rows << " rows, first row " << QString::number(firstRow, 'f', 2) << " s, all rows "
+            << QString::number(masterSeconds, 'f', 2) << " s\n";
+        out.flush();
+
+        const QString listSql = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/sequence_list.sql"));
+        Query list(db);
+        std::vector<double> times;
+        times.reserve(size_t(rows));
+        qint64 sequences = 0;
+        QElapsedTimer total;
+        total.start();
+        for (master.first(); !master.eof(); master.next()) {
+            t.restart();
+            list.setText(listSql); // the same text: prepared once, bound anew
+            list.setText(QStringLiteral("classificacao"), master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString());
+            list.setFloat(QStringLiteral("referencia"), master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat());
+            list.setDateTime(QStringLiteral("data_abate"), fromDays(master.fieldByName(QStringLiteral("DATA_ABATE")).asFloat()));
+            list.setDateTime(QStringLiteral("data_movimentacao"),
+                             fromDays(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asFloat()));
+            list.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
+            list.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
+            list.setText(QStringLiteral("codigo_sif"), QStringLiteral("0"));
+            list.open();
+            sequences += list.rowCount();
+            list.close();
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        const double totalSeconds = total.nsecsElapsed() / 1e9;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        auto pct = [&](double p) { return sorted.empty() ? 0.0 : sorted[size_t(p * double(sorted.size() - 1))]; };
+        out << "sequence lists: " << times.size() << " lists, " << sequences << " rows, median "
+            << QString::number(pct(0.5), 'f', 3) << " ms, p95 " << QString::number(pct(0.95), 'f', 3) << " ms, max "
+            << QString::number(pct(1.0), 'f', 3) << " ms, total " << QString::number(totalSeconds, 'f', 2) << " s\n";
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include "C_Form5.h"
+
+#include "ui/data_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const QColor Navy(0, 0, 128);
+
+void paintWhite(QWidget* w)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+}
+
+// The control the focused widget belongs to: editors inside a spin box, combo box or view
+// count as that control.
+template<typename T>
+T* controlOf(QWidget* focused)
+{
+    for (QWidget* w = focused; w; w = w->parentWidget()) {
+        if (auto* c = qobject_cast<T*>(w))
+            return c;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Form5EnterRule(QWidget* focused, char16_t& Key, const std::function<void()>& nextControl)
+{
+    if (Key != 13 || !focused)
+        return;
+    if (auto* grid = controlOf<kv::ui::DataGrid>(focused)) {
+        const int fields = grid->fieldCount();
+        if (fields > 0) {
+            const int column = grid->selectedColumn();
+            grid->setSelectedColumn(column + 1 < fields ? column + 1 : 0);
+        }
+        return; // the grid still receives the Enter
+    }
+    if (controlOf<QPlainTextEdit>(focused) || controlOf<QTextEdit>(focused))
+        return; // a new line in the memo
+    Key = 0;
+    nextControl();
+}
+
+char16_t Form5KeyChar(const QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return 13;
+    const QString text = e->text();
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm5ToolStrip::TForm5ToolStrip(QWidget* form) : QFrame(form)
+{
+    setObjectName(QStringLiteral("Panel_ToolBar"));
+    setFrameShape(QFrame::NoFrame);
+    paintWhite(this);
+    setGeometry(0, 0, form->width(), 37);
+
+    Panel_TopToolBar = new QFrame(this);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    paintWhite(Panel_TopToolBar);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    paintWhite(ToolBar1);
+
+    Bevel_Panel = new QFrame(this);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+}
+
+void TForm5ToolStrip::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    Panel_TopToolBar->setGeometry(0, 0, width(), 5);
+    ToolBar1->setGeometry(0, 5, width(), 30);
+    Bevel_Panel->setGeometry(0, height() - 3, width(), 3);
+}
+
+QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(ToolBar1);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(left, 2, 65, 26);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    // Speed buttons never take the focus, so a run leaves the filter control where it was.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(12, 12));
+    QFont f(QStringLiteral("MS Sans Serif"), 8);
+    f.setBold(true);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, Navy);
+    b->setPalette(pal);
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Global_Form5::TF_Global_Form5(QWidget* parent) : Guarded<QDialog>(parent)
+{
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(398, 210);
+
+    Panel_ToolBar = new TForm5ToolStrip(this);
+    Bevel_Panel = Panel_ToolBar->Bevel_Panel;
+    Panel_TopToolBar = Panel_ToolBar->Panel_TopToolBar;
+    ToolBar1 = Panel_ToolBar->ToolBar1;
+
+    Panel_Separator_1 = new QFrame(ToolBar1);
+    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    paintWhite(Panel_Separator_1);
+    Panel_Separator_1->setGeometry(0, 0, 1, 30);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
+{
+    // Sizeable, with the system menu and minimise only.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(398, 210);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    B_Sair = Panel_ToolBar->addSpeedButton("B_Sair", 1, QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(B_Sair, &QToolButton::clicked, this, kv::ui::guard(this, [this] { B_SairClick(B_Sair); }));
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = PopupMenu3->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(Qt::Key_Escape);
+    // The context menu's shortcut works wherever the focus is inside the window.
+    Sair1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Sair1);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu3->popup(mapToGlobal(at)); });
+    connect(Sair1, &QAction::triggered, this, kv::ui::guard(this, [this] { Sair1Click(Sair1); }));
+
+    qApp->installEventFilter(this); // key preview
+    FormCreate(this);
+}
+
+TF_Single_Form5::~TF_Single_Form5()
+{
+    qApp->removeEventFilter(this);
+    // Destroyed without the deferred release: what is left of the window still runs its part.
+    if (!destroyed_) {
+        destroyed_ = true;
+        kv::ui::guarded(this, [this] { TF_Single_Form5::FormDestroy(this); });
+    }
+}
+
+void TF_Single_Form5::FormCreate(QObject*)
+{
+    QCoreApplication::processEvents();
+}
+
+void TF_Single_Form5::FormShow(QObject*)
+{
+}
+
+void TF_Single_Form5::FormDestroy(QObject*)
+{
+}
+
+void TF_Single_Form5::FormKeyPress(QObject*, char16_t& Key)
+{
+    Form5EnterRule(QApplication::focusWidget(), Key, [this] { focusNextPrevChild(true); });
+}
+
+void TF_Single_Form5::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
+
+bool TF_Single_Form5::event(QEvent* e)
+{
+    if (e->type() == QEvent::DeferredDelete && !destroyed_) {
+        destroyed_ = true;
+        kv::ui::guarded(this, [this] { FormDestroy(this); });
+    }
+    return TF_Global_Form5::event(e);
+}
+
+bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return TF_Global_Form5::eventFilter(watched, e);
+    // Seen once, on its way to the focused control of this window.
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != QApplication::focusWidget() || target->window() != this)
+        return false;
+    bool swallowed = false;
+    kv::ui::guarded(this, [&] {
+        char16_t key = Form5KeyChar(static_cast<QKeyEvent*>(e));
+        if (key == 0)
+            return;
+        FormKeyPress(this, key);
+        swallowed = key == 0;
+    });
+    return swallowed;
+}
+
+void TF_Single_Form5::showEvent(QShowEvent* e)
+{
+    TF_Global_Form5::showEvent(e);
+    if (!e->spontaneous())
+        FormShow(this);
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "C_Form5.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QToolButton;
+
+namespace kv::db { class Query; }
+namespace kv::report { class Report; }
+namespace kv::ui { class Translator; }
+
+// The base of every report window: a toolbar that starts a preview or a print run, its texts in
+// three languages, the Enter rule, and a guard that keeps a second run from starting while one
+// is in progress. A descendant fills the client area with its filters and overrides
+// B_VisualizaClick (and B_ImprimeClick) with its run, calling the base handler first.
+class TF_Print_Form5 : public kv::ui::Guarded<QDialog> {
+    Q_OBJECT
+public:
+    explicit TF_Print_Form5(QWidget* parent = nullptr);
+    ~TF_Print_Form5() override;
+
+    std::unique_ptr<QPrinter> PrintDialog1; // the printer the print dialog sets up
+    TForm5ToolStrip* Panel_ToolBar;
+    QFrame* Panel_TopToolBar;
+    QFrame* Bevel_Panel;
+    QWidget* ToolBar1;
+    QToolButton* B_Visualiza;
+    QToolButton* B_Imprime;
+    QToolButton* B_Exportar;
+    QToolButton* B_Envia;
+    QToolButton* B_Sair;
+    QFrame* ToolButton1;
+    kv::ui::Translator* siLang_F_Print_Form5;
+
+    // True while a preview or print run started from the toolbar is in progress.
+    bool BotaoClicado = false;
+    // The run handlers the buttons had when the window was created (the descendant's).
+    std::function<void(QObject*)> EventoVisualizaFilho;
+    std::function<void(QObject*)> EventoImprimeFilho;
+
+    // For descendants; the launcher itself never reads them.
+    kv::db::Query* MainTable = nullptr;
+    kv::report::Report* ppRelatorio = nullptr;
+    int QuantidadeColunas = 0;
+    int forma_exportar = 0;
+    QString caminho;
+
+    virtual void FormShow(QObject* Sender);
+    virtual void FormKeyPress(QObject* Sender, char16_t& Key);
+    virtual void B_VisualizaClick(QObject* Sender);
+    virtual void B_ImprimeClick(QObject* Sender);
+    void B_SairClick(QObject* Sender);
+    void ToolButton6Click(QObject* Sender);
+    void B_ConfiguraClick(QObject* Sender);
+
+    // Shows `Report` (set to the screen by the caller) in a preview window, modally; the preview
+    // window is released however its run ends.
+    void Preview(QObject* Sender, kv::report::Report* Report);
+
+protected:
+    void FormCreate(QObject* Sender);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
+};

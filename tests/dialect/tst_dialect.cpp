@@ -1,0 +1,333 @@
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+#include "db/sqlite/sqlite_session.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace kv::db;
+
+namespace {
+
+// What the fixture's server procedures saw, in call order.
+QStringList calls;
+
+QString show(const QVariant& v) { return v.isValid() ? v.toString() : QStringLiteral("~"); }
+
+// The fixture's server side: schema "loja", a function, procedures, a role.
+void setupServer(sqlite::Session& s)
+{
+    s.schemas << QStringLiteral("loja");
+    sqlite3_create_function_v2(
+        s.db, "loja__pkg__dobro", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* c, int, sqlite3_value** v) { sqlite3_result_double(c, 2 * sqlite3_value_double(v[0])); },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        s.db, "loja__pkg__atual", 0, SQLITE_UTF8, &s,
+        [](sqlite3_context* c, int, sqlite3_value**) {
+            auto* session = static_cast<sqlite::Session*>(sqlite3_user_data(c));
+            sqlite3_result_int(c, session->state.value(QStringLiteral("ATUAL"), 0).toInt());
+        },
+        nullptr, nullptr, nullptr);
+    s.procedures[QStringLiteral("LOJA.PKG.REGISTRA")] = [](sqlite::Session& session, const QVector<QVariant>& args) {
+        QStringList shown;
+        for (const auto& a : args)
+            shown << show(a);
+        calls << QStringLiteral("REGISTRA(%1)").arg(shown.join(u','));
+        if (!args.isEmpty())
+            session.state[QStringLiteral("ATUAL")] = args[0];
+    };
+    s.procedures[QStringLiteral("LOJA.FALHA")] = [](sqlite::Session&, const QVector<QVariant>&) {
+        throw Error(QStringLiteral("ORA-20001: falhou"));
+    };
+    s.procedures[QStringLiteral("SET ROLE")] = [](sqlite::Session&, const QVector<QVariant>& args) {
+        if (args.size() != 2 || args[1].toString() != u"Segredo99")
+            throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
+        calls << QStringLiteral("ROLE %1").arg(args[0].toString());
+    };
+}
+
+QDateTime at(int d, int h = 0, int m = 0, int s = 0) { return QDateTime(QDate(2024, 3, d), QTime(h, m, s)); }
+
+} // namespace
+
+class TstDialect : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+
+    void run(const QString& sql, const QVariantMap& params = {})
+    {
+        Query q(*db);
+        q.setText(sql);
+        bind(q, params);
+        q.execute();
+    }
+
+    static void bind(Query& q, const QVariantMap& params)
+    {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            const QVariant& v = it.value();
+            if (v.typeId() == QMetaType::QDateTime)
+                q.setDateTime(it.key(), v.toDateTime());
+            else if (v.typeId() == QMetaType::QString)
+                q.setText(it.key(), v.toString());
+            else if (!v.isValid())
+                q.setNull(it.key());
+            else
+                q.setFloat(it.key(), v.toDouble());
+        }
+    }
+
+    // Rows as "a|b;c|d", NULL as ~.
+    QString rows(const QString& sql, const QVariantMap& params = {})
+    {
+        Query q(*db);
+        q.setText(sql);
+        bind(q, params);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row << (q.field(i).isNull() ? QStringLiteral("~") : q.field(i).asString());
+            out << row.join(u'|');
+        }
+        return out.join(u';');
+    }
+
+    QString errorOf(const QString& sql, const QVariantMap& params = {})
+    {
+        try {
+            run(sql, params);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sqlite::addSessionSetup(setupServer);
+        db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        db->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("d.db")),
+                       QStringLiteral("USER NAME=operador"), QStringLiteral("CREATE=TRUE")});
+        for (const char* sql : {
+                 "create table t (id number primary key, s varchar2(20), n number, d date)",
+                 "create table loja.produto (id number primary key, material varchar2(10), composto number)",
+                 "create table loja.composicao (id_produto number, id_filho number)",
+                 "create table loja.material (codigo varchar2(10) primary key, nome varchar2(20))",
+                 "create table loja.log (id number)",
+                 "insert into loja.produto values (1, 'M1', 0)",
+                 "insert into loja.produto values (2, 'M2', 1)",
+                 "insert into loja.produto values (3, 'M3', 1)",
+                 "insert into loja.composicao values (1, 3)",
+                 "insert into loja.material values ('M2', 'Dianteiro')",
+                 "insert into loja.material values ('M3', 'Traseiro')",
+             })
+            run(QString::fromLatin1(sql));
+        const QString ins = QStringLiteral("insert into t values (:id, :s, :n, :d)");
+        run(ins, {{"id", 1}, {"s", "abc"}, {"n", 5}, {"d", at(5)}});
+        run(ins, {{"id", 2}, {"s", ""}, {"n", 0.5}, {"d", at(5, 23, 59, 59)}});
+        run(ins, {{"id", 3}, {"s", QStringLiteral("Ábç")}, {"n", -0.5}, {"d", at(6)}});
+        run(ins, {{"id", 4}, {"s", "a_c"}, {"n", QVariant()}, {"d", QVariant()}});
+    }
+
+    void statements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("expected");
+        const QVariantMap none;
+        // decode and the NULL rules
+        QTest::newRow("decode, NULL matches NULL")
+            << "select id, decode(s, null, 'nulo', 'abc', 'um', 'outro') from t order by id" << none
+            << "1|um;2|nulo;3|outro;4|outro";
+        QTest::newRow("decode without default") << "select decode(n, 5, 'cinco') from t order by id" << none
+                                                << "cinco;~;~;~";
+        QTest::newRow("decode on a parameter") << "select id from t where decode(:p, null, 1, 0) = 1 and id < 3 order by id"
+                                               << QVariantMap{{"p", QVariant()}} << "1;2";
+        QTest::newRow("column = decode(:p, 0, column, :p), all") << "select id from t where n = decode(:p, 0, n, :p) order by id"
+                                                                  << QVariantMap{{"p", 0}} << "1;2;3";
+        QTest::newRow("column = decode(:p, 0, column, :p), one") << "select id from t where n = decode(:p, 0, n, :p)"
+                                                                  << QVariantMap{{"p", 5}} << "1";
+        QTest::newRow("column = decode(:p, '0', column, :p), text") << "select id from t where s = decode(:p, '0', s, :p) order by id"
+                                                                     << QVariantMap{{"p", "0"}} << "1;3;4";
+        QTest::newRow("nvl") << "select nvl(s, '-'), nvl(n, 0) from t order by id" << none
+                             << "abc|5;-|0.5;Ábç|-0.5;a_c|0";
+        QTest::newRow("'' is NULL") << "select count(*), count(s), sum(decode('', null, 1, 0)) from t where s <> '' or s is null"
+                                    << none << "1|0|1";
+        QTest::newRow("empty text parameter is NULL") << "select count(*) from t where s is null and :p is null"
+                                                      << QVariantMap{{"p", ""}} << "1";
+        QTest::newRow("|| skips NULL, prints numbers as Oracle") << "select s || '/' || n from t order by id" << none
+                                                                 << "abc/5;/.5;Ábç/-.5;a_c/";
+        QTest::newRow("|| of NULLs only is NULL") << "select null || '' || null from dual" << none << "~";
+        QTest::newRow("|| and + share precedence") << "select 1 + 2 || 3, 'a' || 2 * 3 from dual" << none << "33|a6";
+        QTest::newRow("|| inside a function") << "select upper('x' || s) from t where id = 1" << none << "XABC";
+        // numbers and dates
+        QTest::newRow("to_char sign position")
+            << "select to_char(42,'00000000'), to_char(-42,'00000000'), to_char(0,'00000000'), to_char(123456789,'00000000') from dual"
+            << none << " 00000042|-00000042| 00000000|#########";
+        QTest::newRow("to_char other formats") << "select to_char(5,'999'), to_char(-5,'999'), to_char(1234.5,'FM9G990D00') from dual"
+                                               << none << "   5|  -5|1,234.50";
+        QTest::newRow("trunc of numbers") << "select trunc(1.7), trunc(-1.7), trunc(1.789, 2) from dual" << none
+                                          << "1|-1|1.78";
+        QTest::newRow("whole day: 23:59:59 in, next 00:00 out")
+            << "select id from t where d between trunc(:d) and (trunc(:d)+0.99999) order by id"
+            << QVariantMap{{"d", at(5, 12)}} << "1;2";
+        QTest::newRow("trunc of a date is its day") << "select count(*) from t where trunc(d) = :d"
+                                                    << QVariantMap{{"d", at(5)}} << "2";
+        QTest::newRow("date equality") << "select id from t where d = :d" << QVariantMap{{"d", at(6)}} << "3";
+        // text
+        QTest::newRow("upper and lower of accented letters") << "select upper(s), lower(upper(s)) from t where id = 3" << none
+                                                             << "ÁBÇ|ábç";
+        QTest::newRow("like is case-sensitive") << "select id from t where s like 'A%'" << none << "";
+        QTest::newRow("like with % and _") << "select id from t where s like 'a_c' or s like '%ç' order by id" << none
+                                           << "1;3;4";
+        QTest::newRow("substr from 0 and from the end") << "select substr(s, 0, 2), substr(s, -2), substr(s, 9) from t where id = 1"
+                                                        << none << "ab|bc|~";
+        QTest::newRow("':' inside literals") << "select '10:30', :x || ':y' from dual" << QVariantMap{{"x", "a"}}
+                                             << "10:30|a:y";
+        // server objects
+        QTest::newRow("USER in upper case") << "select user from dual" << none << "OPERADOR";
+        QTest::newRow("schema function") << "select loja.pkg.dobro(n) from t where id = 1" << none << "10";
+        QTest::newRow("function without parentheses") << "select id from t where id = loja.pkg.atual + 1" << none << "1";
+        // ordering and analytics
+        QTest::newRow("ascending: NULLs last") << "select n from t order by n" << none << "-0.5;0.5;5;~";
+        QTest::newRow("descending: NULLs first") << "select n from t order by n desc" << none << "~;5;0.5;-0.5";
+        QTest::newRow("explicit NULLS FIRST kept") << "select n from t order by n nulls first" << none << "~;-0.5;0.5;5";
+        QTest::newRow("analytic counts and sums")
+            << "select id, count(1) over () total, sum(n) over (partition by trunc(d)) from t where d is not null order by id"
+            << none << "1|3|5.5;2|3|5.5;3|3|-0.5";
+        QTest::newRow("distinct, group by, minus")
+            << "select distinct trunc(d) from t where d is not null minus select trunc(:d) from dual"
+            << QVariantMap{{"d", at(6)}} << "45356";
+        // outer joins
+        QTest::newRow("outer join to a derived table")
+            << "select p.id, nvl(c.material, p.material) mat from loja.produto p,"
+               " (select cp.id_produto, f.material from loja.composicao cp, loja.produto f where f.id = cp.id_filho) c"
+               " where c.id_produto(+) = p.id order by p.id"
+            << none << "1|M3;2|M2;3|M3";
+        QTest::newRow("outer join feeding another join")
+            << "select p.id, m.nome from loja.material m, loja.produto p,"
+               " (select cp.id_produto, f.material from loja.composicao cp, loja.produto f where f.id = cp.id_filho) c"
+               " where m.codigo = nvl(c.material, p.material) and c.id_produto(+) = p.id order by p.id"
+            << none << "1|Traseiro;2|Dianteiro;3|Traseiro";
+        QTest::newRow("outer join with a constant in the ON")
+            << "select p.id, c.id_filho from loja.produto p, loja.composicao c"
+               " where c.id_produto(+) = p.id and c.id_filho(+) = 9 order by p.id"
+            << none << "1|~;2|~;3|~";
+        QTest::newRow("schema table known by its name") << "select produto.id from loja.produto where produto.material = 'M2'"
+                                                        << none << "2";
+    }
+
+    void statements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, expected);
+        QCOMPARE(rows(sql, params), expected);
+    }
+
+    void columnNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("unquoted upper, quoted as written")
+            << "select id, s nome, n \"Valor\", t.d, count(*) over () from t"
+            << QStringList{"ID", "NOME", "Valor", "D", "COUNT(*)OVER()"};
+        QTest::newRow("star") << "select * from t" << QStringList{"ID", "S", "N", "D"};
+        QTest::newRow("through a derived table") << "select * from (select id codigo, s || 'x' from t)"
+                                                 << QStringList{"CODIGO", "S||'X'"};
+        QTest::newRow("server's date") << "SELECT SYSDATE \"Data\" FROM DUAL" << QStringList{"Data"};
+    }
+
+    void columnNames()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        Query q(*db);
+        q.setText(sql);
+        q.open();
+        QStringList got;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            got << q.field(i).name();
+        QCOMPARE(got, names);
+    }
+
+    void sysdateIsLocalNow()
+    {
+        Query q(*db);
+        q.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        q.open();
+        const qint64 diff = q.fieldByName(QStringLiteral("Data")).asDateTime().secsTo(QDateTime::currentDateTime());
+        QVERIFY2(qAbs(diff) < 5, qPrintable(QString::number(diff)));
+    }
+
+    void deleteWithoutFrom()
+    {
+        run(QStringLiteral("insert into loja.log values (1)"));
+        run(QStringLiteral("delete loja.log where id = 1"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from loja.log")), QStringLiteral("0"));
+    }
+
+    void blocks()
+    {
+        calls.clear();
+        run(QStringLiteral("insert into loja.log values (7)"));
+        run(QStringLiteral("BEGIN\n  loja.pkg.registra(:a, 'it''s', -2, null, '');\n  DELETE loja.log WHERE id = :a;\n"
+                           "  Loja.Pkg.Registra;\nEND;"),
+            {{"a", 7}});
+        QCOMPARE(calls, (QStringList{"REGISTRA(7,it's,-2,~,~)", "REGISTRA()"}));
+        QCOMPARE(rows(QStringLiteral("select count(*) from loja.log")), QStringLiteral("0"));
+        // The procedure's session state reaches the server functions.
+        run(QStringLiteral("BEGIN loja.pkg.registra(:e); END;"), {{"e", 42}});
+        QCOMPARE(rows(QStringLiteral("select loja.pkg.atual empresa from dual")), QStringLiteral("42"));
+
+        // Unknown procedure: named, and nothing of the block stays done.
+        run(QStringLiteral("insert into loja.log values (8)"));
+        const QString unknown = errorOf(QStringLiteral("BEGIN DELETE loja.log; loja.pkg.nada(1); END;"));
+        QVERIFY2(unknown.contains(QStringLiteral("LOJA.PKG.NADA")), qPrintable(unknown));
+        QCOMPARE(rows(QStringLiteral("select count(*) from loja.log")), QStringLiteral("1"));
+        const QString failed = errorOf(QStringLiteral("BEGIN DELETE loja.log; loja.falha; END;"));
+        QCOMPARE(failed, QStringLiteral("ORA-20001: falhou"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from loja.log")), QStringLiteral("1"));
+        QVERIFY(errorOf(QStringLiteral("BEGIN loja.pkg.registra(1 + 1); END;")).startsWith(u"ORA-06550"));
+
+        // SQLite's own transaction statements still pass.
+        run(QStringLiteral("BEGIN TRANSACTION"));
+        run(QStringLiteral("delete from loja.log"));
+        run(QStringLiteral("ROLLBACK"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from loja.log")), QStringLiteral("1"));
+    }
+
+    void setRole()
+    {
+        calls.clear();
+        run(QStringLiteral("SET ROLE kovra_role IDENTIFIED BY Segredo99"));
+        QCOMPARE(calls, QStringList{"ROLE KOVRA_ROLE"});
+        const QString wrong = errorOf(QStringLiteral("SET ROLE kovra_role IDENTIFIED BY Errada123"));
+        QVERIFY2(wrong.startsWith(u"ORA-01979") && !wrong.contains(u"Errada123"), qPrintable(wrong));
+        const QString bad = errorOf(QStringLiteral("SET ROLE kovra_role IDENTIFIED Errada123"));
+        QVERIFY2(!bad.contains(u"Errada123") && bad.startsWith(u"ORA-"), qPrintable(bad));
+    }
+
+    void unknownQuotedNameFails()
+    {
+        // A misspelt column in a title-click sort must fail, not sort by a constant text.
+        QVERIFY(errorOf(QStringLiteral("SELECT * FROM (select id from t)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\n"
+                                       "ORDER BY \"NOPE\""))
+                    .contains(u"NOPE"));
+        QCOMPARE(rows(QStringLiteral("SELECT ID FROM (select id, s from t)\n/* Clausula WHERE */\nWHERE Upper(\"S\") LIKE '%B%' \n"
+                                     "/* Clausula ORDER BY */\nORDER BY \"ID\"")),
+                 QStringLiteral("1;3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDialect)
+#include "tst_dialect.moc"

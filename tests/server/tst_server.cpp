@@ -1,0 +1,588 @@
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+#include "server/csv_import.h"
+#include "server/database_file.h"
+#include "server/error_wording.h"
+#include "server/role_password.h"
+#include "server/sqlite_file.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace kv;
+
+namespace {
+
+QString randomPassword()
+{
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString p;
+    for (int i = 0; i < 29; ++i)
+        p += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
+    return p;
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TstServer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString tiny;         // the tiny demo, with the role
+    QString rolePassword; // made up for this run
+
+    std::unique_ptr<db::Database> connect(const QString& path, const QString& user)
+    {
+        auto d = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        d->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        return d;
+    }
+
+    QVariant scalar(db::Database& d, const QString& sql)
+    {
+        db::Query q(d);
+        q.setText(sql);
+        q.open();
+        return q.eof() || q.field(0).isNull() ? QVariant() : q.field(0).value();
+    }
+
+    void execute(db::Database& d, const QString& sql)
+    {
+        db::Query q(d);
+        q.setText(sql);
+        q.execute();
+    }
+
+    QString kovra() const { return qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"); }
+
+    struct Run {
+        int code;
+        QString out, err;
+    };
+    Run runKovra(const QStringList& args)
+    {
+        QProcess p;
+        p.start(kovra(), args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // A database with the schema and no rows, for the import cases.
+    QString emptyDatabase(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        server::createDatabase(path, {});
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        rolePassword = randomPassword();
+        tiny = dir.filePath(QStringLiteral("tiny.db"));
+        server::CreateOptions o;
+        o.demo = server::DemoOptions{server::DemoSize::Tiny, 7, {}};
+        o.role = {QStringLiteral("KOVRA_USER"), rolePassword};
+        server::createDatabase(tiny, o);
+    }
+
+    // ---- database files ----
+
+    void createRefusesAnExistingFileAndLeavesNothingOnFailure()
+    {
+        const QString path = dir.filePath(QStringLiteral("existing.db"));
+        writeFile(path, "not a database");
+        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(path, {}));
+        QCOMPARE(readFile(path), QStringLiteral("not a database"));
+
+        // A demo that cannot be generated (the tables already hold its rows) fails half-way.
+        const QString sub = dir.filePath(QStringLiteral("fail"));
+        QDir().mkpath(sub);
+        const QString target = sub + QStringLiteral("/plant.db");
+        server::CreateOptions bad;
+        bad.demo = server::DemoOptions{server::DemoSize::Tiny, 1, QDate(2024, 1, 1)};
+        bad.role = {QStringLiteral("KOVRA_USER"), QString()}; // not set: skipped
+        QVERIFY(!bad.role.isSet());
+        server::createDatabase(target, bad);
+        QVERIFY(QFileInfo::exists(target));
+        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(target, bad));
+        QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("plant.db")});
+    }
+
+    void demoIsDeterministic()
+    {
+        auto fingerprint = [&](const QString& name, quint64 seed) {
+            const QString path = dir.filePath(name);
+            server::CreateOptions o;
+            o.demo = server::DemoOptions{server::DemoSize::Tiny, seed, {}};
+            server::createDatabase(path, o);
+            server::SqliteFile f(path, false);
+            return f.scalar(QStringLiteral(
+                "select group_concat(x, '|') from (select count(*) || ':' || total(id_registro_abate * banda) x "
+                "from \"kovra_pcp.quarteio\" union all select group_concat(resultado_classificacao, '') from "
+                "\"kovra_pec.historico_abertura_camara_item\" union all select total(data_movimentacao) from "
+                "\"kovra_ven.item_pedido_lote\")")).toString();
+        };
+        const QString a = fingerprint(QStringLiteral("seed1a.db"), 1);
+        QCOMPARE(fingerprint(QStringLiteral("seed1b.db"), 1), a);
+        QVERIFY(fingerprint(QStringLiteral("seed2.db"), 2) != a);
+    }
+
+    void demoHasWhatTheReportDistinguishes()
+    {
+        server::SqliteFile f(tiny, false);
+        const struct {
+            const char* what;
+            const char* sql;
+        } checks[] = {
+            {"an inactive line with production",
+             "select count(*) from \"kovra_pcp.quarteio\" q join \"kovra_pcp.linha_producao\" l using (id_linha_producao) "
+             "where l.ativa = 0"},
+            {"matured EX sides", "select count(*) from \"kovra_pec.historico_abertura_camara_item\" hi join "
+                                 "\"kovra_pec.historico_abertura_camara\" h using (id_historico_abertura_camara) "
+                                 "where h.maturacao = 1 and hi.resultado_classificacao = 'EX'"},
+            {"other classes", "select count(distinct resultado_classificacao) - 1 from "
+                              "\"kovra_pec.historico_abertura_camara_item\""},
+            {"transfers with and without sanitary maturation",
+             "select min(n) from (select count(*) n from \"kovra_ven.consistencia_item_recepcao\" group by "
+             "ifnull(maturacao_sanitaria, 0) > 0)"},
+            {"families outside the three cuts", "select count(*) from \"kovra_pcp.quarteio\" q join "
+                                                "\"kovra_pcp.lote_entrada\" l using (id_lote_entrada) where "
+                                                "l.sequencial_produto in (4001, 5001)"},
+            {"products shipped through a composition",
+             "select count(*) from \"kovra_pcp.lote_entrada\" where sequencial_produto in (9001, 9002) and "
+             "id_item_pedido_lote is not null"},
+            {"ages up to and over 36 months", "select min(n) from (select count(*) n from \"kovra_pec.registro_abate\" r "
+                                              "join \"kovra_pec.idade\" i using (id_idade) group by i.meses_fim > 36)"},
+            {"a company without a logo", "select count(*) from \"kovra_fis.empresa\" where logotipo is null"},
+        };
+        for (const auto& c : checks)
+            QVERIFY2(f.scalar(QString::fromLatin1(c.sql)).toLongLong() > 0, c.what);
+        const QByteArray logo = [&] {
+            server::Statement st(f, QStringLiteral("select logotipo from \"kovra_fis.empresa\" where codigo_empresa = 1"));
+            st.step();
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st.handle(), 0)),
+                              sqlite3_column_bytes(st.handle(), 0));
+        }();
+        QVERIFY(logo.startsWith("BM"));
+        QCOMPARE(qFromLittleEndian<quint32>(logo.constData() + 2), quint32(logo.size()));
+    }
+
+    // ---- session objects ----
+
+    void sessionTableIsPrivateToEachSession()
+    {
+        auto a = connect(tiny, QStringLiteral("OPERADOR"));
+        auto b = connect(tiny, QStringLiteral("OPERADOR"));
+        execute(*a, QStringLiteral("insert into kovra.kovra_session (name, c_value, n_value) values "
+                                   "('*BDE*PASSWORD', 'segredo', 1)"));
+        QCOMPARE(scalar(*a, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 1);
+        QCOMPARE(scalar(*b, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 0);
+        execute(*b, QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'"));
+        QCOMPARE(scalar(*a, QStringLiteral("select c_value from kovra.kovra_session")).toString(),
+                 QStringLiteral("segredo"));
+    }
+
+    void role_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("password"); // "<right>" stands for the real one
+        QTest::addColumn<QString>("error");    // empty: enabled
+        QTest::newRow("right") << "KOVRA_USER" << "<right>" << "";
+        QTest::newRow("name in lower case") << "kovra_user" << "<right>" << "";
+        QTest::newRow("wrong password") << "KOVRA_USER" << "WRONGPASSWORD123" << "ORA-01979";
+        QTest::newRow("password in lower case") << "KOVRA_USER" << "<lower>" << "ORA-01979";
+        QTest::newRow("unknown role") << "OUTRO_PAPEL" << "<right>" << "ORA-01924";
+    }
+    void role()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        if (password == u"<right>")
+            password = rolePassword;
+        else if (password == u"<lower>")
+            password = rolePassword.toLower();
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query q(*d);
+        q.setText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
+        try {
+            q.execute();
+            QVERIFY2(error.isEmpty(), "the role was enabled");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!e.message().contains(password, Qt::CaseInsensitive));
+        }
+    }
+
+    void roleHashIsSaltedAndNotThePassword()
+    {
+        server::SqliteFile f(tiny, false);
+        const QString hash = f.scalar(QStringLiteral("select hash from \"kovra.papel\"")).toString();
+        const QString salt = f.scalar(QStringLiteral("select sal from \"kovra.papel\"")).toString();
+        QCOMPARE(hash.size(), 64);
+        QCOMPARE(salt.size(), 32);
+        QVERIFY(!hash.contains(rolePassword) && !salt.contains(rolePassword));
+        // The same password stored again gets another salt, so another hash.
+        const auto again = server::hashRolePassword(rolePassword, 10);
+        const auto other = server::hashRolePassword(rolePassword, 10);
+        QVERIFY(again.salt != other.salt && again.hash != other.hash);
+        QVERIFY(server::rolePasswordMatches(rolePassword, again));
+        QVERIFY(!server::rolePasswordMatches(rolePassword + u'X', again));
+    }
+
+    void currentCompanyIsPerSession()
+    {
+        auto a = connect(tiny, QStringLiteral("OPERADOR"));
+        auto b = connect(tiny, QStringLiteral("OPERADOR"));
+        const QString get = QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual");
+        QVERIFY(!scalar(*a, get).isValid()); // nothing set yet
+        for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
+            db::Query q(*d);
+            q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
+            q.setFloat(QStringLiteral("empresa"), company);
+            q.execute();
+        }
+        QCOMPARE(scalar(*a, get).toInt(), 2);
+        QCOMPARE(scalar(*b, get).toInt(), 3);
+        // The logo statement follows the session's company: company 3 has none.
+        const QString logo = QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA");
+        QVERIFY(scalar(*a, logo).toByteArray().startsWith("BM"));
+        QVERIFY(!scalar(*b, logo).isValid());
+        execute(*a, QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
+    }
+
+    void permittedCompanies_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("companies");
+        QTest::newRow("stored in other cases") << "OPERADOR" << "1,2";
+        QTest::newRow("logged in lower case") << "operador" << "1,2";
+        QTest::newRow("all companies") << "Gerente" << "1,2,3";
+        QTest::newRow("one company") << "VISITANTE" << "3";
+        QTest::newRow("no grant") << "ESTRANHO" << "";
+    }
+    void permittedCompanies()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, companies);
+        auto d = connect(tiny, user);
+        QCOMPARE(scalar(*d, QStringLiteral("select listagg from (select group_concat(codigo_empresa, ',') listagg from "
+                                           "(select codigo_empresa from kovra.empresas_permitidas order by 1))"))
+                     .toString(),
+                 companies);
+    }
+
+    // ---- packages ----
+
+    void errorWording_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("wording");
+        QTest::newRow("unique") << "ORA-00001: unique constraint (KOVRA_PEC.PK_REGISTRO_ABATE) violated"
+                                << "Já existe um registro com estes dados. Verifique os valores informados.";
+        QTest::newRow("unique, embedded engine") << "UNIQUE constraint failed: kovra_fis.empresa.codigo_empresa"
+                                                 << "Já existe um registro com estes dados. Verifique os valores informados.";
+        QTest::newRow("not null") << "ORA-01400: cannot insert NULL into (\"KOVRA_PEC\".\"REGISTRO_ABATE\".\"DATA_ABATE\")"
+                                  << "Um campo obrigatório não foi preenchido.";
+        QTest::newRow("parent missing") << "ORA-02291: integrity constraint (KOVRA.FK_X) violated - parent key not found"
+                                        << "O registro informado não existe no cadastro relacionado.";
+        QTest::newRow("children exist") << "ORA-02292: integrity constraint (KOVRA.FK_X) violated - child record found"
+                                        << "Este registro não pode ser excluído: existem outros registros que dependem dele.";
+        QTest::newRow("no data") << "ORA-01403: no data found" << "Nenhum registro encontrado.";
+        QTest::newRow("deadlock") << "ORA-00060: deadlock detected while waiting for resource"
+                                  << "Dois usuários tentaram alterar os mesmos registros ao mesmo tempo. Tente novamente.";
+        QTest::newRow("locked") << "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"
+                                << "O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente.";
+        QTest::newRow("locked, embedded engine") << "database is locked"
+                                                 << "O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente.";
+        QTest::newRow("lost connection") << "ORA-03113: end-of-file on communication channel"
+                                         << "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
+        QTest::newRow("privileges") << "ORA-01031: insufficient privileges"
+                                    << "Você não tem permissão para executar esta operação. Procure o administrador do sistema.";
+        QTest::newRow("application error keeps its text")
+            << "ORA-20001: Lote já expedido.\nORA-06512: at \"KOVRA_VEN.PKG_EXPEDICAO\", line 12" << "Lote já expedido.";
+        QTest::newRow("unknown keeps the text") << "ORA-99999: algo estranho"
+                                                << "Ocorreu um erro no banco de dados:\nORA-99999: algo estranho";
+        QTest::newRow("empty") << "" << "Ocorreu um erro no banco de dados.";
+    }
+    void errorWording()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, wording);
+        QCOMPARE(server::errorWording(raw), wording);
+    }
+
+    void errorWordingThroughTheServerFunction()
+    {
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query q(*d);
+        q.setText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setText(QStringLiteral("1"), QStringLiteral("ORA-01403: no data found"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), QStringLiteral("Nenhum registro encontrado."));
+    }
+
+    void failedPostingRecordsAndResetsInconsistencies()
+    {
+        const QString path = dir.filePath(QStringLiteral("posting.db"));
+        server::CreateOptions o;
+        o.demo = server::DemoOptions{server::DemoSize::Tiny, 1, {}};
+        server::createDatabase(path, o);
+        auto d = connect(path, QStringLiteral("OPERADOR"));
+        const QString post = QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;");
+        try {
+            execute(*d, post);
+            QFAIL("the posting should fail while inconsistencies are pending");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"CTB_ONLINE"), qPrintable(e.message()));
+        }
+        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+        db::Query q(*d);
+        q.setSql({QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
+                  QStringLiteral("from kovra_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
+                  QStringLiteral("i.especie"), QStringLiteral(" ")});
+        q.open();
+        QCOMPARE(q.rowCount(), 3);
+        q.close();
+        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+                                   "KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+        QCOMPARE(scalar(*d, QStringLiteral("select count(*) from kovra_fis.inconsistencia_contabilizacao")).toInt(), 0);
+        execute(*d, post); // nothing pending any more
+    }
+
+    // ---- the module's statements on the demo ----
+
+    void statementsRun_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params"); // NAME=f:1 (number), NAME=d:2024-03-04 (date), NAME=t:text
+        QTest::addColumn<int>("minRows");        // -1: a statement without rows
+        const QString lines = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/line_query.sql"));
+        const QString master = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql"));
+        const QStringList range = {QStringLiteral("data_inicial=d:2024-03-04"), QStringLiteral("data_final=d:2024-03-12"),
+                                   QStringLiteral("id_linha_producao=f:0")};
+        QTest::newRow("lines") << lines << QStringList() << 5;
+        QTest::newRow("lines, wrapped for a search and a sort")
+            << QStringLiteral("SELECT * FROM (\n%1)\n/* Clausula WHERE */\nWHERE Upper(\"DESCRICAO\") LIKE '%DESOSSA%' \n"
+                              "/* Clausula ORDER BY */\nORDER BY \"DESCRICAO\"").arg(lines)
+            << QStringList() << 2;
+        QTest::newRow("master, by warehouse") << master << (range + QStringList{QStringLiteral("quebrar_almoxarifado=f:1")}) << 10;
+        QTest::newRow("master, one line") << master
+                                          << QStringList{QStringLiteral("data_inicial=d:2024-03-05"),
+                                                         QStringLiteral("data_final=d:2024-03-05"),
+                                                         QStringLiteral("id_linha_producao=f:1"),
+                                                         QStringLiteral("quebrar_almoxarifado=f:0")}
+                                          << 1;
+        QTest::newRow("master, wrapped and sorted")
+            << QStringLiteral("SELECT * FROM (\n%1)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"SIF\"").arg(master)
+            << (range + QStringList{QStringLiteral("quebrar_almoxarifado=f:0")}) << 10;
+        QTest::newRow("session rows") << QStringLiteral("select * from kovra.kovra_session where name like '*BDE*%' order by n_value")
+                                      << QStringList() << 0;
+        QTest::newRow("session rows deleted") << QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'")
+                                              << QStringList() << -1;
+        QTest::newRow("company") << QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;")
+                                 << QStringList{QStringLiteral("empresa=f:1")} << -1;
+        QTest::newRow("language settings") << QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;") << QStringList() << -1;
+        QTest::newRow("company name") << QStringLiteral("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")
+                                      << QStringList{QStringLiteral("empresa=f:2")} << 1;
+        QTest::newRow("current company") << QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual") << QStringList() << 1;
+        QTest::newRow("server time") << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") << QStringList() << 1;
+        QTest::newRow("error wording") << QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual")
+                                       << QStringList{QStringLiteral("1=t:ORA-00001: unique constraint (X) violated")} << 1;
+    }
+    void statementsRun()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QFETCH(int, minRows);
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query q(*d);
+        q.setText(sql);
+        for (const QString& p : params) {
+            const QString name = p.section(u'=', 0, 0), kind = p.section(u'=', 1).left(2), value = p.section(u'=', 1).mid(2);
+            if (kind == u"f:")
+                q.setFloat(name, value.toDouble());
+            else if (kind == u"d:")
+                q.setDateTime(name, db::parseIsoDateTime(value));
+            else
+                q.setText(name, value);
+        }
+        if (minRows < 0) {
+            q.execute();
+            return;
+        }
+        q.open();
+        QVERIFY2(q.rowCount() >= minRows, qPrintable(QString::number(q.rowCount())));
+    }
+
+    // The sequence list of every master row, with both switches on and off.
+    void sequenceListsRunForEveryMasterRow_data()
+    {
+        QTest::addColumn<bool>("byWarehouse");
+        QTest::addColumn<bool>("bySif");
+        QTest::newRow("switches off") << false << false;
+        QTest::newRow("switches on") << true << true;
+    }
+    void sequenceListsRunForEveryMasterRow()
+    {
+        QFETCH(bool, byWarehouse);
+        QFETCH(bool, bySif);
+        auto d = connect(tiny, QStringLiteral("OPERADOR"));
+        db::Query master(*d), list(*d);
+        master.setText(readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql")));
+        master.setDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
+        master.setDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
+        master.setFloat(QStringLiteral("id_linha_producao"), 0);
+        master.setFloat(QStringLiteral("quebrar_almoxarifado"), byWarehouse ? 1 : 0);
+        master.open();
+        const QString listSql = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/sequence_list.sql"));
+        int rows = 0, listed = 0;
+        for (; !master.eof(); master.next(), ++rows) {
+            auto f = [&](const char* name) { return master.fieldByName(QString::fromLatin1(name)); };
+            list.setText(listSql);
+            list.setText(QStringLiteral("classificacao"), f("RESULTADO_CLASSIFICACAO").asString());
+            list.setFloat(QStringLiteral("referencia"), f("REFERENCIA_RASTREABILIDADE").asFloat());
+            list.setDateTime(QStringLiteral("data_abate"), db::fromDays(f("DATA_ABATE").asFloat()));
+            list.setDateTime(QStringLiteral("data_movimentacao"), db::fromDays(f("DATA_MOVIMENTACAO").asFloat()));
+            list.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), f("ID_LINHA_PRODUCAO").asFloat());
+            list.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), byWarehouse ? f("CODIGO_ALMOXARIFADO").asFloat() : 0);
+            list.setText(QStringLiteral("codigo_sif"), bySif ? f("CODIGO_SIF").asString() : QStringLiteral("0"));
+            list.open();
+            listed += list.rowCount();
+        }
+        QVERIFY(rows > 10);
+        QVERIFY(listed >= rows);
+    }
+
+    // ---- CSV import ----
+
+    void import_data()
+    {
+        QTest::addColumn<QByteArray>("csv");   // for kovra_pec.registro_abate.csv
+        QTest::addColumn<QString>("refusal");  // empty: loaded
+        QTest::addColumn<QString>("rows");     // what the table holds afterwards
+
+        const QByteArray header = "ID_REGISTRO_ABATE,sequencia_abate,Data_Abate,codigo_empresa\r\n";
+        QTest::newRow("good, dates with and without time, id_idade left out")
+            << header + "1,10,2024-03-04,1\r\n2,11,2024-03-04 06:30:00,1\r\n"
+            << "" << "1|10|45355|1|;2|11|45355.27083|1|";
+        QTest::newRow("empty field is null, quoted text") << QByteArray("id_registro_abate,sequencia_abate,data_abate,codigo_empresa,id_idade\n"
+                                                                        "\"3\",12,2024-03-05,2,\n")
+                                                          << "" << "3|12|45356|2|";
+        QTest::newRow("bad date") << header + "1,10,2024-03-04,1\n2,11,2024-02-30,1\n"
+                                  << "kovra_pec.registro_abate.csv, line 3, column DATA_ABATE:" << "";
+        QTest::newRow("number with a comma") << header + "1,\"10,5\",2024-03-04,1\n"
+                                             << "kovra_pec.registro_abate.csv, line 2, column SEQUENCIA_ABATE:" << "";
+        QTest::newRow("unknown column") << QByteArray("id_registro_abate,peso\n1,2\n")
+                                        << "kovra_pec.registro_abate.csv, line 1, column PESO:" << "";
+        QTest::newRow("missing field") << header + "1,10,2024-03-04\n"
+                                       << "kovra_pec.registro_abate.csv, line 2:" << "";
+        QTest::newRow("unclosed quote") << header + "1,10,2024-03-04,1\n\"2,11,2024-03-04,1\n"
+                                        << "kovra_pec.registro_abate.csv, line 3:" << "";
+        QTest::newRow("duplicate key") << header + "1,10,2024-03-04,1\n1,11,2024-03-04,1\n"
+                                       << "kovra_pec.registro_abate.csv, line 3, column "
+                                          "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";
+        QTest::newRow("required column left out") << QByteArray("id_registro_abate,sequencia_abate\n1,10\n")
+                                                  << "kovra_pec.registro_abate.csv, line 2, column "
+                                                     "KOVRA_PEC.REGISTRO_ABATE.DATA_ABATE:" << "";
+    }
+    void import()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, refusal);
+        QFETCH(QString, rows);
+        static int n = 0;
+        const QString db = emptyDatabase(QStringLiteral("import%1.db").arg(++n));
+        QTemporaryDir csvDir;
+        writeFile(csvDir.filePath(QStringLiteral("kovra_pec.registro_abate.csv")), csv);
+        // Another file in the same folder loads whatever happens to this one.
+        writeFile(csvDir.filePath(QStringLiteral("kovra_pcp.linha_producao.csv")),
+                  "id_linha_producao,descricao,codigo_empresa,ativa\n7,\"LINHA, NOVA\",1,1\n");
+        const auto report = server::importCsvFolder(db, csvDir.path());
+        if (refusal.isEmpty()) {
+            QVERIFY2(report.refused.isEmpty(), qPrintable(report.refused.join(u'\n')));
+        } else {
+            QCOMPARE(report.refused.size(), 1);
+            QVERIFY2(report.refused.first().startsWith(refusal), qPrintable(report.refused.first()));
+        }
+        server::SqliteFile f(db, false);
+        QCOMPARE(f.scalar(QStringLiteral("select group_concat(id_registro_abate || '|' || sequencia_abate || '|' || "
+                                         "printf('%.10g', data_abate) || '|' || codigo_empresa || '|' || "
+                                         "ifnull(id_idade, ''), ';') from (select * from \"kovra_pec.registro_abate\" "
+                                         "order by 1)")).toString(),
+                 rows);
+        QCOMPARE(f.scalar(QStringLiteral("select descricao from \"kovra_pcp.linha_producao\"")).toString(),
+                 QStringLiteral("LINHA, NOVA"));
+    }
+
+    void importRefusesFilesThatNameNoTable()
+    {
+        const QString db = emptyDatabase(QStringLiteral("import-names.db"));
+        QTemporaryDir csvDir;
+        writeFile(csvDir.filePath(QStringLiteral("kovra_pec.nada.csv")), "a\n1\n");
+        writeFile(csvDir.filePath(QStringLiteral("Kovra_pec.idade.csv")), "id_idade\n1\n");
+        writeFile(csvDir.filePath(QStringLiteral("leia-me.txt")), "ignored");
+        const auto report = server::importCsvFolder(db, csvDir.path());
+        QCOMPARE(report.refused.size(), 2);
+        QVERIFY(report.loaded.isEmpty());
+    }
+
+    // ---- kovra db ----
+
+    void kovraDbSqlPrintsCsv()
+    {
+        // Plain SQL reaches the engine unchanged, so the output rules can be checked on any text.
+        const auto r = runKovra({QStringLiteral("db"), QStringLiteral("sql"), tiny, QStringLiteral("--param"),
+                                 QStringLiteral("D=2024-03-04 06:30:00"), QStringLiteral("--param"),
+                                 QStringLiteral("N=0.5"), QStringLiteral("--param"), QStringLiteral("T=text:42"),
+                                 QStringLiteral("--param"), QStringLiteral("W=a,\"b\""),
+                                 QStringLiteral("select data_abate, :N half, :T as \"Texto\", :W w, null nada, 42 n, "
+                                                "typeof(:T) tt, round(:D - 45355, 4) frac from \"kovra_pec.registro_abate\" "
+                                                "where id_registro_abate = 1")});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].compare(u"DATA_ABATE,HALF,Texto,W,NADA,N,TT,FRAC", Qt::CaseInsensitive) == 0, qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("2024-03-04 00:00:00,0.5,42,\"a,\"\"b\"\"\",,42,text,0.2708"));
+    }
+
+    void kovraDbReportsErrors()
+    {
+        const auto bad = runKovra({QStringLiteral("db"), QStringLiteral("sql"), tiny, QStringLiteral("select * from nenhuma")});
+        QCOMPARE(bad.code, 1);
+        QVERIFY(bad.err.contains(u"nenhuma", Qt::CaseInsensitive));
+        const auto usage = runKovra({QStringLiteral("db"), QStringLiteral("create"), dir.filePath(QStringLiteral("u.db")),
+                                     QStringLiteral("--demo"), QStringLiteral("huge")});
+        QCOMPARE(usage.code, 2);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("u.db"))));
+        const auto again = runKovra({QStringLiteral("db"), QStringLiteral("create"), tiny});
+        QCOMPARE(again.code, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServer)
+#include "tst_server.moc"

@@ -1,0 +1,158 @@
+// `kovra report pdf`: the report window and its report run headless, written to a PDF file. The
+// same filter window, statements, layout and band events as on screen; no window is shown.
+#include "command.h"
+
+#include "U_Datamodule_Library.h"
+#include "U_RMapeamentoExpedicaoSaida.h"
+#include "db/database.h"
+#include "db/error.h"
+#include "report/devices.h"
+#include "report/generator.h"
+#include "report/report.h"
+#include "server/demo_data.h"
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cmath>
+#include <sys/resource.h>
+
+using namespace kovra;
+
+namespace {
+
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void refuse(const QString& message) { throw Refused(message.toStdString()); }
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+
+QDate parseDay(const QString& option, const QString& text)
+{
+    if (text.isNull())
+        throw UsageError(QStringLiteral("--%1 is required").arg(option).toStdString());
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || !d.isValid())
+        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
+    return d;
+}
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+int reportPdf(const QStringList& argv)
+{
+    Args args(argv);
+    const QString user = args.option(QStringLiteral("user"));
+    const QString from = args.option(QStringLiteral("from"));
+    const QString to = args.option(QStringLiteral("to"));
+    const QString line = args.option(QStringLiteral("line"));
+    const QString outPath = args.option(QStringLiteral("out"));
+    const bool quebrar = args.flag(QStringLiteral("warehouse-break"));
+    const bool exibirSif = args.flag(QStringLiteral("sif-origin"));
+    const bool timing = args.flag(QStringLiteral("timing"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    args.done();
+    if (outPath.isEmpty())
+        throw UsageError("--out is required");
+
+    QElapsedTimer whole;
+    whole.start();
+    try {
+        const QDate dataInicial = parseDay(QStringLiteral("from"), from);
+        const QDate dataFinal = parseDay(QStringLiteral("to"), to);
+        double idLinha = 0;
+        if (!line.isNull()) {
+            bool ok = false;
+            idLinha = line.toDouble(&ok);
+            if (!ok || !std::isfinite(idLinha))
+                refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
+        }
+        if (!QFileInfo(path).isFile())
+            refuse(QStringLiteral("database not found: %1").arg(path));
+
+        // Windows need a GUI application; without a display they are drawn off screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto& app = kv::ui::Application::instance();
+        if (!app.ensureApplication())
+            refuse(QStringLiteral("no windowing system available"));
+
+        // As a host does: open the plant database, then hand the module its handle.
+        kv::db::Database host(QStringLiteral("kovra"));
+        host.setParams({QStringLiteral("SERVER NAME=") + path,
+                        QStringLiteral("USER NAME=")
+                            + (user.isNull() ? QString::fromLatin1(kv::server::kDemoUsers[0].name) : user)});
+        host.open();
+        if (!DataModule_Library)
+            DataModule_Library = app.createForm<TDataModule_Library>();
+        DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
+            err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
+        });
+
+        auto* janela = app.createForm<TF_RMapeamentoExpedicaoSaida>();
+        janela->FormShow(janela);
+        if (!janela->SelecionarLinha(idLinha))
+            refuse(QStringLiteral("unknown line: %1").arg(line));
+        janela->dtDataInicio->setDate(dataInicial);
+        janela->dtDataFim->setDate(dataFinal);
+        janela->ChkQuebrarPorAlmoxarifado->setChecked(quebrar);
+        janela->chkExibirSIFOrigem->setChecked(exibirSif);
+
+        QElapsedTimer t;
+        t.start();
+        janela->PrepararRelatorio();
+        janela->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
+        janela->ppRelatorio->outputFileName = outPath;
+        kv::report::Generator generator(*janela->ppRelatorio);
+        generator.generateAll();
+        const qint64 nsGeracao = t.nsecsElapsed();
+        t.restart();
+        kv::report::writePdf(*generator.document(), outPath);
+        const qint64 nsPdf = t.nsecsElapsed();
+
+        const auto& c = janela->contagem;
+        out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
+              << c.bandas << " sides\n";
+        if (timing) {
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            out() << QStringLiteral("statements %1 ms, layout %2 ms, pdf %3 ms, whole %4 ms, peak %5 MB\n")
+                         .arg(ms(c.nsConsultas), 0, 'f', 1)
+                         .arg(ms(nsGeracao - c.nsConsultas), 0, 'f', 1)
+                         .arg(ms(nsPdf), 0, 'f', 1)
+                         .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
+                         .arg(double(use.ru_maxrss) / 1024.0, 0, 'f', 1);
+        }
+        out().flush();
+        delete janela;
+        return 0;
+    } catch (const Refused& e) {
+        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
+    } catch (const kv::db::Error& e) {
+        err() << "kovra: " << oneLine(e.message()) << "\n";
+    } catch (const std::exception& e) {
+        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
+    }
+    err().flush();
+    return 2;
+}
+
+const Registration pdfCommand(
+    {QStringLiteral("report"), QStringLiteral("pdf"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME] --out FILE.pdf [--timing]"),
+     QStringLiteral("the report as the window prints it, written to a PDF file"), reportPdf});
+
+} // namespace
