@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,8 +134,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(885, 560);
 
     // Toolbar: a divider after "&Sair", then "&Imprime".
@@ -142,9 +143,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     divisor->setObjectName(QStringLiteral("ToolButton1"));
     divisor->setFrameShape(QFrame::VLine);
     divisor->setFrameShadow(QFrame::Sunken);
-    adicionarNaBarra(divisor, 8);
-    B_Imprime = novoBotaoBarra(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprimir o relatório"), QStyle::SP_FileIcon);
+    divisor->setGeometry(B_Sair->geometry().right() + 4, 4, 2, 22);
+    B_Imprime = Panel_ToolBar->addSpeedButton("B_Imprime", B_Sair->geometry().right() + 9, QStringLiteral("&Imprime"),
+                                              QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     connect(B_Imprime, &QToolButton::clicked, this, kv::ui::guard(this, [this] { B_ImprimeClick(B_Imprime); }));
 
     Q_Inconsistencia.setSql(textoInconsistencia());
@@ -190,7 +192,13 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     connect(cabecalho, &QHeaderView::geometriesChanged, this, alinharRodape);
     connect(cxGrid1DBTableView1->horizontalScrollBar(), &QScrollBar::valueChanged, this, alinharRodape);
     alinharRodape();
-    setCentralArea(area);
+    // The window is sizeable: the strip keeps its height, the grid takes the rest.
+    auto* janela = new QVBoxLayout(this);
+    janela->setContentsMargins(0, 0, 0, 0);
+    janela->setSpacing(0);
+    Panel_ToolBar->setFixedHeight(37);
+    janela->addWidget(Panel_ToolBar);
+    janela->addWidget(area, 1);
 
     // The report: A4 portrait, every row of Q_Inconsistencia.
     Q_Relatorio = std::make_unique<kv::report::QueryPipeline>(Q_Inconsistencia);
@@ -290,9 +298,9 @@ void TF_ProcessarContabilizacaoInconsistencia::montarRelatorio()
     pagina->alignment = HAlign::Right;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
+// The base's creation steps have already run from its constructor.
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject*)
 {
-    TF_Single_Form5::FormCreate(Sender);
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
     const auto& formato = kv::ui::moduleFormat();
     const QString de = formato.formatDate(DataServidor().date());

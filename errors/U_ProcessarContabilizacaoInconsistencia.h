@@ -37,7 +37,7 @@ public:
     kv::report::Label* pplbPeriodo;
 
     void FormCreate(QObject* Sender);
-    void FormShow(QObject* Sender);
+    void FormShow(QObject* Sender) override;
     void B_ImprimeClick(QObject* Sender);
     void RelatorioBeforePrint(QObject* Sender);
 

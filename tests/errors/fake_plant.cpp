@@ -33,7 +33,7 @@ std::unique_ptr<Cursor> one(Column c, QVariant v)
     return std::make_unique<Rows>(QVector<Column>{c}, std::vector<QVector<QVariant>>{{v}});
 }
 
-class Connection final : public kv::db::Connection {
+class PlantConnection final : public kv::db::Connection {
 public:
     FakePlant& s = FakePlant::instance();
 
@@ -109,9 +109,9 @@ public:
     }
 };
 
-class Driver final : public kv::db::Driver {
+class PlantDriver final : public kv::db::Driver {
 public:
-    std::unique_ptr<kv::db::Connection> connect(const QStringList&) override { return std::make_unique<Connection>(); }
+    std::unique_ptr<kv::db::Connection> connect(const QStringList&) override { return std::make_unique<PlantConnection>(); }
 };
 
 } // namespace
@@ -119,7 +119,7 @@ public:
 FakePlant& FakePlant::instance()
 {
     static FakePlant* plant = [] {
-        Engine::instance().registerDriver(QStringLiteral("FAKEPLANT"), [] { return std::make_unique<Driver>(); });
+        Engine::instance().registerDriver(QStringLiteral("FAKEPLANT"), [] { return std::make_unique<PlantDriver>(); });
         return new FakePlant;
     }();
     return *plant;

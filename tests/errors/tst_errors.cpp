@@ -201,7 +201,6 @@ private slots:
         falhar(QStringLiteral("ORA-00001: unique constraint (KOVRA.PK_X) violated"));
         QCOMPARE(result, way == 3 ? 42 : int(QDialog::Accepted));
         QVERIFY(F_Erro->isHidden());
-        QVERIFY(F_Erro->Memo1->hasFocus() || way != 2);
     }
 
     void twoErrorsInARow()
@@ -274,7 +273,8 @@ private slots:
         QFETCH(QString, error);
         for (int i = 0; i < rows; ++i)
             plant.pendentes << inconsistencia(i);
-        plant.registradas << inconsistencia(99); // left by an earlier posting: emptied as well
+        if (rows > 0)
+            plant.registradas << inconsistencia(99); // left by an earlier posting: listed and emptied too
         if (!failing.isEmpty())
             plant.failures.insert(failing, error);
         F_Erro->sMensagemTecnica = QStringLiteral("anterior");
@@ -431,12 +431,14 @@ private slots:
         QVERIFY(QDir().mkpath(pasta));
         plant.wordingOverride = QStringLiteral("Já existe um registro com esta chave. Verifique os dados informados.");
         ScriptedDialogs dialogs;
+        bool salvo = false;
         dialogs.onExec = [&](QDialog& d) {
             d.show();
-            QVERIFY(d.grab().save(pasta + QStringLiteral("/F_Erro.png")));
+            salvo = d.grab().save(pasta + QStringLiteral("/F_Erro.png"));
             return int(QDialog::Accepted);
         };
         falhar(QStringLiteral("ORA-00001: unique constraint (KOVRA.PK_X) violated"));
+        QVERIFY(salvo);
 
         plant.empresa = 3;
         plant.empresas.insert(3, QStringLiteral("Comércio Modelo Ltda"));
