@@ -115,7 +115,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
     detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
-    ppRelatorio->band(QStringLiteral("ppDetailBand2"))->afterPrint = [this](Band&) { ++contagem.bandas; };
+    auto* grade = static_cast<kv::report::SubReport*>(ppRelatorio->element(QStringLiteral("ppSubReport1")));
+    grade->child().detail.afterPrint = [this](Band&) { ++contagem.bandas; };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
