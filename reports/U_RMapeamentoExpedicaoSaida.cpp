@@ -191,7 +191,8 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
         return;
     }
     ppRelatorio->deviceType = kv::report::DeviceType::Screen;
-    F_Preview = new TF_Preview(nullptr);
+    // No parent window; tracked by the application object, so an unload takes it along.
+    F_Preview = kv::ui::Application::instance().createForm<TF_Preview>();
     TF_Preview* preview = F_Preview;
     const auto depois = [&] {
         kv::ui::Application::release(preview);
