@@ -31,6 +31,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     l->setAlignment(alignment | Qt::AlignVCenter);
+    // A caption wider than its frame grows away from its aligned edge instead of being cut.
+    const int falta = l->sizeHint().width() - geometry.width();
+    if (falta > 0 && alignment == Qt::AlignRight)
+        l->setGeometry(geometry.adjusted(-falta, 0, 0, 0));
     return l;
 }
 
@@ -48,7 +52,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(120, top, 140, 17);
+    c->setGeometry(120, top, qMax(140, c->sizeHint().width()), 17);
     return c;
 }
 
