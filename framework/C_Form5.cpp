@@ -1,5 +1,6 @@
 #include "C_Form5.h"
 
+#include "report/fonts.h"
 #include "ui/data_grid.h"
 
 #include <QAction>
@@ -58,6 +59,15 @@ void Form5EnterRule(QWidget* focused, char16_t& Key, const std::function<void()>
     nextControl();
 }
 
+QFont Form5Font(bool bold)
+{
+    kv::report::installFontSubstitutions();
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    f.setBold(bold);
+    return f;
+}
+
 char16_t Form5KeyChar(const QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
@@ -109,9 +119,7 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(12, 12));
-    QFont f(QStringLiteral("MS Sans Serif"), 8);
-    f.setBold(true);
-    b->setFont(f);
+    b->setFont(Form5Font(true));
     QPalette pal = b->palette();
     pal.setColor(QPalette::ButtonText, Navy);
     b->setPalette(pal);
@@ -123,7 +131,7 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : Guarded<QDialog>(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(Form5Font());
     setFixedSize(398, 210);
 
     Panel_ToolBar = new TForm5ToolStrip(this);

@@ -2,6 +2,7 @@
 #include "ui/guard.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <functional>
 
@@ -77,6 +78,9 @@ protected:
 private:
     bool destroyed_ = false;
 };
+
+// The suite's window font, "MS Sans Serif" 8 point, through its metric-compatible stand-in.
+QFont Form5Font(bool bold = false);
 
 // Key preview: the character a key event types, as the window's key-press handler sees it
 // (Enter as 13); 0 for keys that type nothing.

@@ -50,7 +50,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Guarded<QDialog>(parent), Prin
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(Form5Font());
     setFixedSize(481, 199);
 
     Panel_ToolBar = new TForm5ToolStrip(this);
@@ -188,8 +188,22 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* e)
     return swallowed;
 }
 
+void TF_Print_Form5::ArrumarBotoes()
+{
+    // As a tool bar does: hidden buttons take no room, the others close up in their order.
+    int left = 0;
+    for (QToolButton* b : {B_Visualiza, B_Imprime, B_Exportar, B_Envia, B_Sair}) {
+        if (b->isHidden())
+            continue;
+        b->move(left, b->y());
+        left += b->width();
+    }
+    ToolButton1->move(left, ToolButton1->y());
+}
+
 void TF_Print_Form5::showEvent(QShowEvent* e)
 {
+    ArrumarBotoes();
     Guarded<QDialog>::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

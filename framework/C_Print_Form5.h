@@ -60,6 +60,8 @@ public:
     // Shows `Report` (set to the screen by the caller) in a preview window, modally; the preview
     // window is released however its run ends.
     void Preview(QObject* Sender, kv::report::Report* Report);
+    // Places the visible toolbar buttons side by side (done on every show).
+    void ArrumarBotoes();
 
 protected:
     void FormCreate(QObject* Sender);

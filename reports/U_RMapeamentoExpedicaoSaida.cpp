@@ -31,6 +31,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     l->setAlignment(alignment | Qt::AlignVCenter);
+    // A caption wider than its frame grows away from its aligned edge instead of being cut.
+    const int falta = l->sizeHint().width() - geometry.width();
+    if (falta > 0 && alignment == Qt::AlignRight)
+        l->setGeometry(geometry.adjusted(-falta, 0, 0, 0));
     return l;
 }
 
@@ -48,7 +52,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, i
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
-    c->setGeometry(120, top, 140, 17);
+    c->setGeometry(120, top, qMax(140, c->sizeHint().width()), 17);
     return c;
 }
 
@@ -115,7 +119,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
     detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
-    ppRelatorio->band(QStringLiteral("ppDetailBand2"))->afterPrint = [this](Band&) { ++contagem.bandas; };
+    auto* grade = static_cast<kv::report::SubReport*>(ppRelatorio->element(QStringLiteral("ppSubReport1")));
+    grade->child().detail.afterPrint = [this](Band&) { ++contagem.bandas; };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -190,7 +195,8 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
         return;
     }
     ppRelatorio->deviceType = kv::report::DeviceType::Screen;
-    F_Preview = new TF_Preview(nullptr);
+    // No parent window; tracked by the application object, so an unload takes it along.
+    F_Preview = kv::ui::Application::instance().createForm<TF_Preview>();
     TF_Preview* preview = F_Preview;
     const auto depois = [&] {
         kv::ui::Application::release(preview);

@@ -426,8 +426,8 @@ struct Generator::Impl {
             activeGroups = g;
         }
         printBand(r.summary, main);
+        finishPage(); // the last page footer reads the last record too
         useSnapshot = false;
-        finishPage();
         phase = Phase::Done;
     }
 

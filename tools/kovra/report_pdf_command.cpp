@@ -6,6 +6,7 @@
 #include "U_RMapeamentoExpedicaoSaida.h"
 #include "db/database.h"
 #include "db/error.h"
+#include "db/query.h"
 #include "report/devices.h"
 #include "report/generator.h"
 #include "report/report.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace kovra;
@@ -46,6 +48,43 @@ QDate parseDay(const QString& option, const QString& text)
     if (text.size() != 10 || !d.isValid())
         refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
     return d;
+}
+
+// The report window over the plant database, as a host's module would have it after the
+// handshake; not shown. `idioma`: the LANGUAGE the host hands over.
+TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
+                                          std::optional<int> idioma)
+{
+    if (!QFileInfo(path).isFile())
+        refuse(QStringLiteral("database not found: %1").arg(path));
+    // Windows need a GUI application; without a display they are drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto& app = kv::ui::Application::instance();
+    if (!app.ensureApplication())
+        refuse(QStringLiteral("no windowing system available"));
+
+    // As a host does: open the plant database, then hand the module its handle.
+    host.setParams({QStringLiteral("SERVER NAME=") + path,
+                    QStringLiteral("USER NAME=")
+                        + (user.isNull() ? QString::fromLatin1(kv::server::kDemoUsers[0].name) : user)});
+    host.open();
+    {
+        // The host's session works for its current company (the demo's first).
+        kv::db::Query empresa(host);
+        empresa.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
+        empresa.setFloat(QStringLiteral("empresa"), 1);
+        empresa.execute();
+    }
+    if (!DataModule_Library)
+        DataModule_Library = app.createForm<TDataModule_Library>();
+    DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
+        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
+    });
+    if (idioma)
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(*idioma);
+    return app.createForm<TF_RMapeamentoExpedicaoSaida>();
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
@@ -78,30 +117,8 @@ int reportPdf(const QStringList& argv)
             if (!ok || !std::isfinite(idLinha))
                 refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
         }
-        if (!QFileInfo(path).isFile())
-            refuse(QStringLiteral("database not found: %1").arg(path));
-
-        // Windows need a GUI application; without a display they are drawn off screen.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto& app = kv::ui::Application::instance();
-        if (!app.ensureApplication())
-            refuse(QStringLiteral("no windowing system available"));
-
-        // As a host does: open the plant database, then hand the module its handle.
         kv::db::Database host(QStringLiteral("kovra"));
-        host.setParams({QStringLiteral("SERVER NAME=") + path,
-                        QStringLiteral("USER NAME=")
-                            + (user.isNull() ? QString::fromLatin1(kv::server::kDemoUsers[0].name) : user)});
-        host.open();
-        if (!DataModule_Library)
-            DataModule_Library = app.createForm<TDataModule_Library>();
-        DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
-            err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
-        });
-
-        auto* janela = app.createForm<TF_RMapeamentoExpedicaoSaida>();
+        auto* janela = abrirJanela(host, path, user, std::nullopt);
         janela->FormShow(janela);
         if (!janela->SelecionarLinha(idLinha))
             refuse(QStringLiteral("unknown line: %1").arg(line));
@@ -148,6 +165,49 @@ int reportPdf(const QStringList& argv)
     err().flush();
     return 2;
 }
+
+int reportWindow(const QStringList& argv)
+{
+    Args args(argv);
+    const QString user = args.option(QStringLiteral("user"));
+    const QString language = args.option(QStringLiteral("language"));
+    const QString pngPath = args.option(QStringLiteral("png"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    args.done();
+    if (pngPath.isEmpty())
+        throw UsageError("--png is required");
+    bool ok = true;
+    const int idioma = language.isNull() ? 1 : language.toInt(&ok);
+    if (!ok || idioma < 1 || idioma > 3)
+        throw UsageError("--language: 1, 2 or 3");
+    try {
+        kv::db::Database host(QStringLiteral("kovra"));
+        auto* janela = abrirJanela(host, path, user, idioma);
+        janela->setAttribute(Qt::WA_DontShowOnScreen);
+        janela->show(); // runs the show handler: lines, today's date, "<Todas>"
+        QCoreApplication::processEvents();
+        if (!janela->grab().save(pngPath, "PNG"))
+            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        out() << pngPath << ": " << janela->windowTitle() << ", " << janela->width() << " x " << janela->height()
+              << "\n";
+        out().flush();
+        delete janela;
+        return 0;
+    } catch (const Refused& e) {
+        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
+    } catch (const kv::db::Error& e) {
+        err() << "kovra: " << oneLine(e.message()) << "\n";
+    } catch (const std::exception& e) {
+        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
+    }
+    err().flush();
+    return 2;
+}
+
+const Registration windowCommand(
+    {QStringLiteral("report"), QStringLiteral("window"),
+     QStringLiteral("DB [--language 1|2|3] [--user NAME] --png FILE.png"),
+     QStringLiteral("the report's filter window as the host would open it, drawn to a PNG file"), reportWindow});
 
 const Registration pdfCommand(
     {QStringLiteral("report"), QStringLiteral("pdf"),

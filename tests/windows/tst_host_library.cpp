@@ -1,0 +1,100 @@
+// A host's road to the preview: it loads the module by file name, hands over its session with
+// DBSync, opens the report window non-modally and presses "&Visualiza".
+#include "exports.h"
+
+#include "db/c_api.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <dlfcn.h>
+
+class TestHostLibrary : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    static void sessionRow(uint32_t handle, const QByteArray& name, const QByteArray& value, double order)
+    {
+        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
+                           {"c_value", KVDB_TEXT, 0, 0, value.constData()},
+                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
+        QVERIFY2(kvdb_execute(handle,
+                              "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)",
+                              p, 3) == KVDB_OK,
+                 kvdb_last_error());
+    }
+
+    static QWidget* reportWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"F_RMapeamentoExpedicaoSaida" && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+private slots:
+    void visualizaShowsPageOneInThePreview()
+    {
+        const QString db = dir.filePath("plant.db");
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_BINARY_DIR") + "/bin/kovra",
+                                   {"db", "create", db, "--demo", "tiny"}),
+                 0);
+        uint32_t host = 0;
+        const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
+        QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
+        sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
+        sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+
+        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
+        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(lib, dlerror());
+        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
+        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
+        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        QVERIFY(dbSync && open && libExit);
+
+        kv::ui::ScriptedDialogs script;
+        dbSync(0, host, 0);
+        open(0, 0);
+        QWidget* window = reportWindow();
+        QVERIFY(window);
+        auto* from = window->findChild<QDateEdit*>("dtDataInicio");
+        auto* to = window->findChild<QDateEdit*>("dtDataFim");
+        auto* visualiza = window->findChild<QToolButton*>("B_Visualiza");
+        QVERIFY(from && to && visualiza);
+        from->setDate(QDate(2024, 3, 4));
+        to->setDate(QDate(2024, 3, 10));
+
+        QString page;
+        QString previewClass;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            if (!preview)
+                return;
+            previewClass = QString::fromLatin1(preview->metaObject()->className());
+            auto* number = preview->findChild<QLineEdit*>("NumEdit1");
+            QTest::qWaitFor([&] { return number && number->text() == u"1"; });
+            page = number ? number->text() : QString();
+            preview->close();
+        });
+        visualiza->click();
+        QCOMPARE(previewClass, QString("TF_Preview"));
+        QCOMPARE(page, QString("1"));
+        QVERIFY2(script.messages.isEmpty(), qPrintable(script.messageTexts().join('\n')));
+
+        libExit();
+        QCOMPARE(dlclose(lib), 0);
+        QCOMPARE(kvdb_close(host), KVDB_OK);
+    }
+};
+
+QTEST_MAIN(TestHostLibrary)
+#include "tst_host_library.moc"

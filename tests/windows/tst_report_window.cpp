@@ -1,0 +1,398 @@
+// The report window over small plants: defaults on show, the run to the preview or the printer,
+// the logo fetched once, captions, page breaks, the sequence grid and the page footer.
+#include "U_RMapeamentoExpedicaoSaida.h"
+#include "plant_data.h"
+
+#include "U_Datamodule_Library.h"
+#include "U_KOVRA.h"
+#include "U_Preview.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "report/display_list.h"
+#include "report/generator.h"
+#include "report/report.h"
+#include "report/ui_hooks.h"
+#include "report/viewer.h"
+#include "ui/application.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using namespace plant;
+
+namespace {
+
+const QString kUser = QStringLiteral("TESTE");
+
+// A side shipped from the plant; the defaults make one master row of line 10.
+struct Side {
+    Int seq = 1;
+    Int banda = 1;
+    Text result = QStringLiteral("B");
+    qint64 linha = 10;
+    qint64 produto = 1; // cut reference 1 to 4
+    Text sif = QStringLiteral("1234");
+    qint64 almox = 1;
+    Days movimento = day(2023, 12, 2, 10);
+    Days abate = day(2023, 12, 1);
+};
+
+// One company with two active lines, two warehouses, products of four cuts.
+Dataset plantOf(const std::vector<Side>& sides)
+{
+    Dataset d;
+    d.empresas = {{1, 1234, QStringLiteral("Goiânia"), QStringLiteral("GO")}};
+    d.usuarios = {{kUser, 1}};
+    d.linhas = {{10, QStringLiteral("Desossa"), 1, 1}, {12, QStringLiteral("Abate"), 1, 1}};
+    d.almoxarifados = {{1, 1, QStringLiteral("Câmara")}, {2, 1, QStringLiteral("Expedição")}};
+    d.idades = {{1, 24}};
+    for (qint64 i = 1; i <= 4; ++i) {
+        d.materiais.push_back({i});
+        d.familias.push_back({i, i});
+        d.familiasMp.push_back({i, i});
+        d.produtos.push_back({i, i, 1});
+    }
+    d.historicos = {{1, 0}};
+    for (const Side& s : sides) {
+        const qint64 n = qint64(d.registros.size()) + 1;
+        d.registros.push_back({n, s.seq, s.abate, 1, 1});
+        d.itens.push_back({n, s.movimento});
+        d.lotes.push_back({n, n, n, Int(), s.produto, s.sif, s.almox});
+        d.quarteios.push_back({n, n, n, s.linha, s.banda});
+        d.historicoItens.push_back({1, n, s.banda, s.result});
+    }
+    return d;
+}
+
+int runKovra(const QStringList& args, QByteArray* err)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+struct Generated {
+    std::shared_ptr<kv::report::Document> doc;
+    int masterRows = 0;
+    int pages() const { return int(doc->pages.size()); }
+    QStringList texts(int page) const { return doc->pageTexts(page); }
+};
+
+} // namespace
+
+class TestReportWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString emptyDb;
+    int plants = 0;
+    std::unique_ptr<kv::db::Database> host;
+    TF_RMapeamentoExpedicaoSaida* w = nullptr;
+    int logos = 0;
+    QStringList errors;
+
+    // A window over this plant, as the module sees it after the host's handshake.
+    void open(const Dataset& d)
+    {
+        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
+        QVERIFY(QDir().mkpath(dir));
+        QString error;
+        QVERIFY2(d.writeCsv(dir, &error), qPrintable(error));
+        const QString db = dir + QStringLiteral(".db");
+        QVERIFY(QFile::copy(emptyDb, db));
+        QByteArray err;
+        QVERIFY2(runKovra({"db", "import", db, dir}, &err) == 0, err.constData());
+
+        delete w;
+        w = nullptr;
+        host = std::make_unique<kv::db::Database>(QStringLiteral("host"));
+        host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser});
+        host->open();
+        kv::db::Query q(*host);
+        q.setText("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
+        q.execute();
+        DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
+            errors << QString::fromUtf8(e.what());
+        });
+        w = new TF_RMapeamentoExpedicaoSaida;
+        w->CarregarLogotipo = [this] {
+            ++logos;
+            QImage logo(40, 20, QImage::Format_RGB32);
+            logo.fill(Qt::blue);
+            return logo;
+        };
+    }
+
+    // The filter as a person sets it, then the report laid out.
+    Generated generate(const QDate& from, const QDate& to, double line = 0, bool almox = false, bool sif = false)
+    {
+        w->FormShow(w);
+        w->SelecionarLinha(line);
+        w->dtDataInicio->setDate(from);
+        w->dtDataFim->setDate(to);
+        w->ChkQuebrarPorAlmoxarifado->setChecked(almox);
+        w->chkExibirSIFOrigem->setChecked(sif);
+        w->ppRelatorio->clock = [] { return QDateTime(QDate(2023, 12, 15), QTime(10, 30)); };
+        w->PrepararRelatorio();
+        kv::report::Generator g(*w->ppRelatorio);
+        g.generateAll();
+        return {g.document(), w->contagem.linhasMestre};
+    }
+
+    // Runs `button` of the window; `inPreview` runs inside the preview once page 1 shows.
+    bool click(QToolButton* button, const std::function<void(TF_Preview&)>& inPreview = {})
+    {
+        bool previewed = false;
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            previewed = QTest::qWaitFor([&] { return preview->ppViewer1->currentPage() == 1; });
+            if (inPreview)
+                inPreview(*preview);
+            preview->close();
+        });
+        button->click();
+        return previewed;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        emptyDb = tmp.filePath("empty.db");
+        QByteArray err;
+        QVERIFY2(runKovra({"db", "create", emptyDb}, &err) == 0, err.constData());
+        DataModule_Library = kv::ui::Application::instance().createForm<TDataModule_Library>();
+    }
+    void cleanupTestCase()
+    {
+        delete w;
+        w = nullptr;
+        delete DataModule_Library;
+        DataModule_Library = nullptr;
+    }
+    void init()
+    {
+        logos = 0;
+        errors.clear();
+    }
+
+    void showSetsTheFilterDefaults()
+    {
+        open(plantOf({Side{}}));
+        QCOMPARE(w->windowTitle(), QString("Mapeamento de Expedição (Saída)"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->dblLinhaProducao->currentText(), QString("<Todas>"));
+        QCOMPARE(w->dblLinhaProducao->count(), 3);
+        const QDate today = DataServidor().date();
+        QCOMPARE(w->dtDataInicio->date(), today);
+        QCOMPARE(w->dtDataFim->date(), today);
+        QVERIFY(!w->ChkQuebrarPorAlmoxarifado->isChecked());
+        QVERIFY(!w->chkExibirSIFOrigem->isChecked());
+        QVERIFY(!w->B_Exportar->isVisible() && !w->B_Envia->isVisible() && w->B_Imprime->isVisible());
+
+        // Shown again: the SIF switch is reset, the warehouse switch kept.
+        w->SelecionarLinha(10);
+        w->ChkQuebrarPorAlmoxarifado->setChecked(true);
+        w->chkExibirSIFOrigem->setChecked(true);
+        w->hide();
+        w->show();
+        QCOMPARE(w->dblLinhaProducao->currentText(), QString("<Todas>"));
+        QVERIFY(w->ChkQuebrarPorAlmoxarifado->isChecked());
+        QVERIFY(!w->chkExibirSIFOrigem->isChecked());
+        w->hide();
+    }
+
+    void enterFollowsTheTabOrder()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->dblLinhaProducao->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 5; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            while (f && f->objectName().isEmpty())
+                f = f->parentWidget();
+            visited << (f ? f->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(visited, QStringList({"dblLinhaProducao", "dtDataInicio", "dtDataFim", "ChkQuebrarPorAlmoxarifado",
+                                       "chkExibirSIFOrigem"}));
+        w->hide();
+    }
+
+    void headerCaptionsAndFooter()
+    {
+        open(plantOf({Side{}}));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 10);
+        QCOMPARE(g.pages(), 1);
+        const QStringList texts = g.texts(0);
+        QVERIFY2(texts.contains("Linha de Produção: " + w->dblLinhaProducao->currentText()), qPrintable(texts.join('|')));
+        QVERIFY(w->dblLinhaProducao->currentText().contains("Desossa"));
+        QVERIFY(texts.contains("Data Expedição: 01/12/2023 a 05/12/2023"));
+        QVERIFY(texts.contains("Rastreabilidade - Mapeamento de Expedição (Saída)"));
+        for (const char* t : {"MIROVELL Software", "Usuário:", "TESTE", "Emissão:", "15/12/2023 10:30", "Página:", "1",
+                              "Total Geral:", "Total por Classificação:"})
+            QVERIFY2(texts.contains(QString::fromUtf8(t)), qPrintable(texts.join(u'|')));
+        QVERIFY(!texts.contains("LblTotalClassificacao"));
+        QCOMPARE(g.doc->images.size(), size_t(1)); // the logo
+        QCOMPARE(logos, 1);
+    }
+
+    void allLinesCaption()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .linha = 12}}));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        QVERIFY(g.texts(0).contains("Linha de Produção: <Todas>"));
+        QCOMPARE(g.masterRows, 2); // both lines
+        // Each master row prints its own sequence list, reopened for it.
+        QCOMPARE(g.pages(), 2);
+        QVERIFY(g.texts(0).contains("1A") && !g.texts(0).contains("2A"));
+        QVERIFY(g.texts(1).contains("2A") && !g.texts(1).contains("1A"));
+    }
+
+    void switchesShowTheirBands_data()
+    {
+        QTest::addColumn<bool>("almox");
+        QTest::addColumn<bool>("sif");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("warehouse") << true << false;
+        QTest::newRow("sif") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void switchesShowTheirBands()
+    {
+        QFETCH(bool, almox);
+        QFETCH(bool, sif);
+        open(plantOf({Side{}}));
+        const QStringList texts = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox, sif).texts(0);
+        QCOMPARE(texts.contains("Almoxarifado:"), almox);
+        QCOMPARE(texts.contains("Total por Almoxarifado:"), almox);
+        QCOMPARE(texts.contains("SIF Origem:"), sif);
+    }
+
+    void newPagesOnTheOuterGroupsOnly_data()
+    {
+        QTest::addColumn<Side>("second"); // differs from the first side in one respect
+        QTest::addColumn<bool>("almox");
+        QTest::addColumn<bool>("sif");
+        QTest::addColumn<int>("masterRows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("line") << Side{.seq = 2, .linha = 12} << false << false << 2 << 2;
+        QTest::newRow("shipping day") << Side{.seq = 2, .movimento = day(2023, 12, 3, 9)} << false << false << 2 << 2;
+        QTest::newRow("slaughter date") << Side{.seq = 2, .abate = day(2023, 11, 30)} << false << false << 2 << 2;
+        QTest::newRow("warehouse") << Side{.seq = 2, .almox = 2} << true << false << 2 << 2;
+        QTest::newRow("warehouse, not broken") << Side{.seq = 2, .almox = 2} << false << false << 1 << 1;
+        QTest::newRow("cut") << Side{.seq = 2, .produto = 3} << false << false << 2 << 2;
+        QTest::newRow("classification") << Side{.seq = 2, .result = QStringLiteral("C")} << false << false << 2 << 1;
+        QTest::newRow("origin sif") << Side{.seq = 2, .sif = QStringLiteral("5678")} << false << true << 2 << 1;
+    }
+    void newPagesOnTheOuterGroupsOnly()
+    {
+        QFETCH(Side, second);
+        QFETCH(bool, almox);
+        QFETCH(bool, sif);
+        QFETCH(int, masterRows);
+        QFETCH(int, pages);
+        open(plantOf({Side{}, second}));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox, sif);
+        QCOMPARE(g.masterRows, masterRows);
+        QCOMPARE(g.pages(), pages);
+        QVERIFY(errors.isEmpty());
+    }
+
+    void twentyCodesPrintAsSeventeenThenThree()
+    {
+        std::vector<Side> sides;
+        for (int i = 1; i <= 20; ++i)
+            sides.push_back(Side{.seq = i});
+        open(plantOf(sides));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        QCOMPARE(g.masterRows, 1);
+        QCOMPARE(g.texts(0).count("Seq."), 17);
+        std::vector<const kv::report::Item*> codes;
+        for (const kv::report::Item& it : g.doc->pages[0].items)
+            if (it.kind == kv::report::Item::Kind::Text && it.text.endsWith(u'A') && it.text.front().isDigit())
+                codes.push_back(&it);
+        QCOMPARE(codes.size(), size_t(20));
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(codes[i]->text, QString("%1A").arg(i + 1)); // in the list's order
+        const double firstRow = codes[0]->rect.top();
+        for (int i = 1; i < 17; ++i) {
+            QCOMPARE(codes[i]->rect.top(), firstRow);
+            QVERIFY(codes[i]->rect.left() > codes[i - 1]->rect.left());
+        }
+        QVERIFY(codes[17]->rect.top() > firstRow);
+        QCOMPARE(codes[18]->rect.top(), codes[17]->rect.top());
+        QCOMPARE(codes[17]->rect.left(), codes[0]->rect.left());
+        QVERIFY(qAbs(codes[2]->rect.left() - codes[1]->rect.left() - 12.7) < 1e-6); // the wider second step
+        QVERIFY(g.texts(0).contains("20")); // the classification's total
+    }
+
+    void previewThenPreviewAgainFetchesNoLogo()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .linha = 12}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        QStringList firstTexts;
+        QVERIFY(click(w->B_Visualiza));
+        QVERIFY(!w->Q_Relatorio->isOpen()); // closed with the preview
+        QVERIFY(w->SelecionarLinha(12));
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview&) {}));
+        QCOMPARE(logos, 1);
+        QCOMPARE(w->ppRelatorio->element("ppLabel20") ? static_cast<kv::report::Label*>(w->ppRelatorio->element("ppLabel20"))->caption
+                                                       : QString(),
+                 "Linha de Produção: " + w->dblLinhaProducao->currentText());
+        QVERIFY(w->dblLinhaProducao->currentText().contains("Abate"));
+        QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
+        QTRY_VERIFY(!kv::ui::Application::instance().owned().contains(F_Preview) || !F_Preview);
+        QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
+    void printRunsWithoutPreview()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        int printDialogs = 0;
+        bool toFile = false;
+        kv::report::setPrintDialog([&](QPrinter&, const kv::report::PrintDialogOptions& o) {
+            ++printDialogs;
+            toFile = o.allowPrintToFile;
+            return false; // nobody at the printer
+        });
+        QVERIFY(!click(w->B_Imprime));
+        kv::report::setPrintDialog({});
+        QCOMPARE(printDialogs, 1);
+        QVERIFY(toFile);
+        QVERIFY(w->Q_Relatorio->isOpen()); // until the next run
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!w->BotaoClicado);
+        w->hide();
+    }
+};
+
+Q_DECLARE_METATYPE(Side)
+
+QTEST_MAIN(TestReportWindow)
+#include "tst_report_window.moc"
