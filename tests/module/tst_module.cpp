@@ -1,6 +1,7 @@
 #include "fake_server.h"
 
 #include "U_Datamodule_Library.h"
+#include "U_Erro.h"
 #include "U_Mapeamento.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
 #include "exports.h"
@@ -141,9 +142,14 @@ private slots:
         // No session adopted and no server to connect to: the server-time query fails.
         DataModule_Library->Database1.adopt(0);
         server.failures.insert(QStringLiteral("CONNECT"), QStringLiteral("ORA-12541: TNS:no listener"));
+        QStringList shown; // the error window's text: without a server, the raw message
+        script.onExec = [&](QDialog&) {
+            shown << F_Erro->memoText();
+            return int(QDialog::Accepted);
+        };
         Ex_F_RMapeamentoExpedicaoSaida(0, 1);
-        QVERIFY(script.executed.isEmpty());
-        QCOMPARE(script.messageTexts(), QStringList{"ORA-12541: TNS:no listener"});
+        QCOMPARE(script.executed, QStringList{"TF_Erro"});
+        QCOMPARE(shown, QStringList{"ORA-12541: TNS:no listener"});
         QVERIFY(F_RMapeamentoExpedicaoSaida); // created before the failure, not destroyed
         QVERIFY(!F_RMapeamentoExpedicaoSaida->isVisible());
 
@@ -153,7 +159,8 @@ private slots:
         const auto other = server.open(QStringLiteral("Other"));
         DBSync(0, other, 0);
         QVERIFY(kv::ui::Application::instance().hasExceptionHandler());
-        QCOMPARE(script.messageTexts().last(), QStringLiteral("Database handle owned by a different session"));
+        QCOMPARE(shown.last(), QStringLiteral("Database handle owned by a different session"));
+        QVERIFY(script.messages.isEmpty());
         kv::db::Engine::instance().close(other);
     }
 

@@ -9,6 +9,7 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,14 +72,21 @@ private slots:
         QCOMPARE(script.executed, QStringList{"TF_RMapeamentoExpedicaoSaida"});
         QVERIFY(script.messages.isEmpty());
         open(0, 0);
-        QCOMPARE(kv::ui::Application::instance().owned().size(), 2); // the data module and the window
+        QCOMPARE(kv::ui::Application::instance().owned().size(), 3); // error window, data module, report window
 
         // An error inside an export reaches the handler and the call returns.
         kv::db::Engine::instance().createSession(QStringLiteral("Other"));
         uint32_t other = 0;
         QVERIFY(kvdb_open("SQLITE", params.constData(), "Other", &other) == KVDB_OK);
+        QString shown;
+        script.onExec = [&](QDialog& d) {
+            if (auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                shown = memo->toPlainText();
+            return int(QDialog::Accepted);
+        };
         dbSync(0, other, 0);
-        QCOMPARE(script.messageTexts(), QStringList{"Database handle owned by a different session"});
+        QCOMPARE(script.executed.last(), QStringLiteral("TF_Erro"));
+        QCOMPARE(shown, QStringLiteral("Database handle owned by a different session"));
 
         libExit();
         QCOMPARE(kv::ui::Application::instance().owned().size(), 1);
