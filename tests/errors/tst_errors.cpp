@@ -1,12 +1,16 @@
 #include "fake_plant.h"
 
+#include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_Mapeamento.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "server/database_file.h"
 #include "server/error_wording.h"
 
+#include "db/database.h"
 #include "db/error.h"
+#include "db/query.h"
 #include "report/devices.h"
 #include "report/display_list.h"
 #include "report/generator.h"
@@ -422,6 +426,74 @@ private slots:
         QVERIFY(janela->Imprimir(printer));
         QCOMPARE(dialogs.printDialogs, 2);
         QVERIFY(QFileInfo(pdf).size() > 1000);
+    }
+
+    // The same road over the plant's own server objects: the wording function, the failing
+    // posting, the recording, listing and reset procedures, in the server's dialect.
+    void realServer()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plant.db"));
+        kv::server::createDatabase(file, {});
+        auto& engine = kv::db::Engine::instance();
+        const kv::db::Handle real = engine.open(
+            QStringLiteral("SQLITE"), {QStringLiteral("SERVER NAME=") + file, QStringLiteral("USER NAME=OPERADOR")},
+            kv::db::Engine::defaultSession());
+        kv::db::Database sessao(QStringLiteral("host"));
+        sessao.adopt(real);
+        {
+            kv::db::Query q(sessao);
+            q.setText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
+                                     "documento, descricao_erro) values (3, :data, :chave, 'NF-e', 'DOC', :descricao)"));
+            for (int i = 0; i < 3; ++i) {
+                q.setDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
+                q.setFloat(QStringLiteral("chave"), 10 + i);
+                q.setText(QStringLiteral("descricao"), i == 0 ? descricaoLonga(300) : QStringLiteral("curta"));
+                q.execute();
+            }
+        }
+        SincronizarBiblioteca(real);
+
+        ScriptedDialogs dialogs;
+        QStringList datas;
+        QString memo;
+        dialogs.onExec = [&](QDialog& d) {
+            if (auto* j = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&d)) {
+                auto* m = j->cxGrid1DBTableView1->model();
+                for (int r = 0; r < m->rowCount(); ++r)
+                    datas << m->index(r, 1).data().toString();
+                if (m->rowCount() > 0 && m->index(2, 5).data().toString().size() != 250)
+                    datas << QStringLiteral("description not cut");
+            } else {
+                memo = F_Erro->memoText();
+            }
+            return int(QDialog::Accepted);
+        };
+        kv::ui::guarded(nullptr, [&] {
+            kv::db::Query q(Data_Base());
+            q.setText(QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;"));
+            q.execute();
+        });
+        QCOMPARE(dialogs.executed, QStringList{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")});
+        QCOMPARE(datas, (QStringList{"12/03/2024", "13/03/2024", "14/03/2024"}));
+        QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messageTexts().join(u'\n')));
+        {
+            kv::db::Query q(sessao);
+            q.setText(QStringLiteral("select (select count(*) from kovra_fis.inconsistencia_contabilizacao) + "
+                                     "(select count(*) from kovra_fis.inconsistencia_pendente) n from dual"));
+            q.open();
+            QCOMPARE(q.field(0).asInteger(), 0);
+        }
+
+        const QString raw = QStringLiteral("ORA-00001: unique constraint (KOVRA_FIS.PK_EMPRESA) violated");
+        falhar(raw);
+        QCOMPARE(memo, kv::server::errorWording(raw).replace(u'\n', QStringLiteral("\r\n")));
+        QVERIFY(dialogs.messages.isEmpty());
+
+        SincronizarBiblioteca(handle);
+        sessao.adopt(0);
+        processarLiberacoes();
+        engine.close(real);
     }
 
     // Pictures of both windows and of a report page, for a person to look at.

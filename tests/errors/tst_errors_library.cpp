@@ -1,0 +1,134 @@
+// The error handling as a host meets it: the real shared library loaded by file name, DBSync,
+// then a report run on a plant database that fails under it.
+#include "exports.h"
+
+#include "server/error_wording.h"
+
+#include "db/c_api.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+class TstErrorsLibrary : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    static void sessionRow(uint32_t handle, const QByteArray& name, const QByteArray& value, double order)
+    {
+        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
+                           {"c_value", KVDB_TEXT, 0, 0, value.constData()},
+                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
+        QVERIFY2(kvdb_execute(handle,
+                              "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)",
+                              p, 3) == KVDB_OK,
+                 kvdb_last_error());
+    }
+
+    // Changes the plant's file behind the module's back, as another program would.
+    static void alter(const QString& file, const char* sql)
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        const QByteArray message = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, message.constData());
+    }
+
+    static QWidget* reportWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"F_RMapeamentoExpedicaoSaida" && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+private slots:
+    void failingRunShowsTheServersWording()
+    {
+        const QString db = dir.filePath("plant.db");
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_BINARY_DIR") + "/bin/kovra",
+                                   {"db", "create", db, "--demo", "tiny"}),
+                 0);
+        uint32_t host = 0;
+        const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
+        QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
+        sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
+        sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+
+        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
+        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(lib, dlerror());
+        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
+        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
+        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        QVERIFY(dbSync && open && libExit);
+
+        kv::ui::ScriptedDialogs script;
+        QStringList shown;
+        script.onExec = [&](QDialog& d) {
+            if (auto* memo = d.findChild<QPlainTextEdit*>("Memo1"))
+                shown << memo->toPlainText();
+            if (auto* copy = d.findChild<QAction*>("Copiarinformaestcnicas1"))
+                copy->trigger();
+            return int(QDialog::Accepted);
+        };
+        dbSync(0, host, 0);
+        open(0, 0);
+        QWidget* window = reportWindow();
+        QVERIFY(window);
+        auto* from = window->findChild<QDateEdit*>("dtDataInicio");
+        auto* to = window->findChild<QDateEdit*>("dtDataFim");
+        auto* visualiza = window->findChild<QToolButton*>("B_Visualiza");
+        QVERIFY(from && to && visualiza);
+        from->setDate(QDate(2024, 3, 4));
+        to->setDate(QDate(2024, 3, 10));
+
+        // The shipping lots disappear: the run fails on the server.
+        alter(db, R"(alter table "kovra_ven.item_pedido_lote" rename to "item_pedido_lote_fora")");
+        visualiza->click();
+        QCOMPARE(script.executed, QStringList{"TF_Erro"});
+        QVERIFY(script.messages.isEmpty());
+        const QStringList copied = script.clipboard.split(QStringLiteral("\r\n"));
+        QVERIFY2(copied.size() >= 6, qPrintable(script.clipboard));
+        const QString raw = script.clipboard.section(QStringLiteral("****** Mensagem Técnica ******\r\n"), 1).chopped(2);
+        QVERIFY2(raw.contains("ITEM_PEDIDO_LOTE", Qt::CaseInsensitive), qPrintable(raw));
+        QCOMPARE(shown, QStringList{kv::server::errorWording(raw)});
+        QVERIFY(shown.first() != raw); // the server's words, not the raw text
+
+        // The window goes on working: once the table is back the same button previews.
+        alter(db, R"(alter table "item_pedido_lote_fora" rename to "kovra_ven.item_pedido_lote")");
+        QVERIFY(reportWindow() == window);
+        QString previewClass;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                previewClass = QString::fromLatin1(preview->metaObject()->className());
+                preview->close();
+            }
+        });
+        visualiza->click();
+        QCOMPARE(previewClass, QString("TF_Preview"));
+        QCOMPARE(script.executed, QStringList{"TF_Erro"});
+        QVERIFY(script.messages.isEmpty());
+
+        libExit();
+        QCOMPARE(dlclose(lib), 0);
+        QCOMPARE(kvdb_close(host), KVDB_OK);
+    }
+};
+
+QTEST_MAIN(TstErrorsLibrary)
+#include "tst_errors_library.moc"
