@@ -184,13 +184,15 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     L_Total->setFrameShape(QFrame::Panel);
     L_Total->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rodape);
-    auto alinharRodape = [this, cabecalho] {
-        const int x = cabecalho->sectionViewportPosition(0) + cxGrid1DBTableView1->viewport()->x();
-        L_Total->setGeometry(x + 1, 2, cabecalho->sectionSize(0) - 2, 17);
+    // Captures the widgets, not the window: the header still signals while the window is being
+    // destroyed and hides its children.
+    auto alinharRodape = [grade = cxGrid1DBTableView1, total = L_Total, cabecalho] {
+        const int x = cabecalho->sectionViewportPosition(0) + grade->viewport()->x();
+        total->setGeometry(x + 1, 2, cabecalho->sectionSize(0) - 2, 17);
     };
-    connect(cabecalho, &QHeaderView::sectionResized, this, alinharRodape);
-    connect(cabecalho, &QHeaderView::geometriesChanged, this, alinharRodape);
-    connect(cxGrid1DBTableView1->horizontalScrollBar(), &QScrollBar::valueChanged, this, alinharRodape);
+    connect(cabecalho, &QHeaderView::sectionResized, L_Total, alinharRodape);
+    connect(cabecalho, &QHeaderView::geometriesChanged, L_Total, alinharRodape);
+    connect(cxGrid1DBTableView1->horizontalScrollBar(), &QScrollBar::valueChanged, L_Total, alinharRodape);
     alinharRodape();
     // The window is sizeable: the strip keeps its height, the grid takes the rest.
     auto* janela = new QVBoxLayout(this);

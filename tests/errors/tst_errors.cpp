@@ -506,6 +506,7 @@ private slots:
         bool salvo = false;
         dialogs.onExec = [&](QDialog& d) {
             d.show();
+            QCoreApplication::processEvents();
             salvo = d.grab().save(pasta + QStringLiteral("/F_Erro.png"));
             return int(QDialog::Accepted);
         };
@@ -519,6 +520,7 @@ private slots:
         std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> janela(
             new TF_ProcessarContabilizacaoInconsistencia);
         janela->show();
+        QCoreApplication::processEvents();
         QVERIFY(janela->grab().save(pasta + QStringLiteral("/F_ProcessarContabilizacaoInconsistencia.png")));
         QVERIFY(kv::report::writePdf(*janela->Relatorio, pasta + QStringLiteral("/Relatorio.pdf")));
     }
