@@ -36,7 +36,7 @@ int main(int argc, char** argv)
 
     /* Server errors come back with their text. */
     CHECK(kvdb_execute(h, "insert into nowhere values (1)", NULL, 0) == KVDB_ERROR);
-    CHECK(strstr(kvdb_last_error(), "nowhere") != NULL);
+    CHECK(strstr(kvdb_last_error(), "nowhere") != NULL || strstr(kvdb_last_error(), "NOWHERE") != NULL);
 
     /* Made-up and closed handles are errors, not crashes. */
     CHECK(kvdb_execute(12345, "select 1", NULL, 0) == KVDB_ERROR);

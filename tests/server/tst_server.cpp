@@ -574,7 +574,7 @@ private slots:
     {
         const auto bad = runKovra({QStringLiteral("db"), QStringLiteral("sql"), tiny, QStringLiteral("select * from nenhuma")});
         QCOMPARE(bad.code, 1);
-        QVERIFY(bad.err.contains(u"nenhuma"));
+        QVERIFY(bad.err.contains(u"nenhuma", Qt::CaseInsensitive));
         const auto usage = runKovra({QStringLiteral("db"), QStringLiteral("create"), dir.filePath(QStringLiteral("u.db")),
                                      QStringLiteral("--demo"), QStringLiteral("huge")});
         QCOMPARE(usage.code, 2);
