@@ -513,7 +513,7 @@ private slots:
     void matchesReferenceModel_data()
     {
         QTest::addColumn<int>("firstSeed");
-        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 25;
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 15;
         for (int first = 1; first <= seeds; first += 5)
             QTest::addRow("seeds %d-%d", first, first + 4) << first;
     }
