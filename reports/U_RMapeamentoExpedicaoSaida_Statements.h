@@ -1,0 +1,38 @@
+#pragma once
+// The three statements of the shipping-departure mapping report and the one place where each
+// one's parameters are set. The window's run, the detail band and `kovra report` all go through
+// here, so the report on screen and the data an integration reads cannot drift apart.
+#include "db/query.h"
+
+#include <QDate>
+#include <QHash>
+#include <QStringList>
+
+namespace U_RMapeamentoExpedicaoSaida {
+
+// The statements as fixed lines of Oracle SQL, sent as they stand.
+const QStringList& Q_LinhaSql();
+const QStringList& Q_RelatorioSql();
+const QStringList& Q_RelatorioItemSql();
+
+// Result types as the report's pipelines read them, whichever driver runs the statement.
+const QHash<QString, kv::db::FieldType>& Q_RelatorioFieldTypes();
+const QHash<QString, kv::db::FieldType>& Q_RelatorioItemFieldTypes();
+
+// Give a query its statement (and, for the two report queries, their result types).
+void prepareQ_Linha(kv::db::Query& q);
+void prepareQ_Relatorio(kv::db::Query& q);
+void prepareQ_RelatorioItem(kv::db::Query& q);
+
+// The master query's four parameters. An invalid date binds NULL (an empty date edit), which
+// selects nothing.
+void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDate& dataFinal,
+                          double idLinhaProducao, bool quebrarAlmoxarifado);
+
+// Closes the sequence-list query and sets its seven parameters from the master query's current
+// row (the empty values when the master is empty or past its end) and the two switches. The
+// caller opens it. Nothing else binds that query.
+void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, bool quebrarAlmoxarifado,
+                         bool exibirSIFOrigem);
+
+} // namespace U_RMapeamentoExpedicaoSaida

@@ -1,0 +1,580 @@
+// The report's statements against small plants: hand-made fixtures that each show one rule, and
+// random plants checked against the reference model, all through `kovra db import` and
+// `kovra report data` as an integration would run them.
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "plant_data.h"
+#include "report_model.h"
+
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/field.h"
+#include "db/query.h"
+#include "db/sql_lexer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(plant::Dataset)
+
+using namespace plant;
+namespace stm = U_RMapeamentoExpedicaoSaida;
+
+namespace {
+
+const QString kUser = QStringLiteral("TESTE");
+
+struct Run {
+    int code = -1;
+    QByteArray out, err;
+};
+
+// A side shipped from the plant, as the fixtures describe it: everything a sequence code needs.
+struct Side {
+    Int seq = 1;
+    Int banda = 1;
+    Text result = QStringLiteral("B");
+    Int maturacao = 0;          // chamber opening's maturation, or the transfer's sanitary maturation
+    bool traced = false;        // classified by a traced transfer instead of a chamber opening
+    Int cirBanda = {};          // transfer's side when it differs from the quartering's
+    qint64 idade = 1;           // 1: 24 months, 2: 48 months
+    qint64 linha = 10;
+    qint64 produto = 1;         // product p has cut reference p (1..4); 5 is composed of 2
+    Text sif = QStringLiteral("1234");
+    std::vector<qint64> almox = {1}; // one lot per warehouse, all in the same box
+    Days movimento = day(2024, 3, 2, 10);
+    Days abate = day(2024, 3, 1);
+};
+
+// Two companies (only the first one's lines are the user's), three lines (10 active, 11
+// inactive, 20 of the other company), two warehouses, age classes of 24 and 48 months, products
+// with cut references 1 to 4 and one composed product.
+Dataset base()
+{
+    Dataset d;
+    d.empresas = {{1, 1234, QStringLiteral("Goiânia"), QStringLiteral("GO")},
+                  {2, 999, QStringLiteral("Cuiabá"), QStringLiteral("MT")}};
+    d.usuarios = {{kUser, 1}};
+    d.linhas = {{10, QStringLiteral("Desossa"), 1, 1}, {11, QStringLiteral("Antiga"), 1, 0}, {20, QStringLiteral("Outra"), 2, 1}};
+    d.almoxarifados = {{1, 1, QStringLiteral("Câmara")}, {2, 1, QStringLiteral("Expedição")}, {3, 2, QStringLiteral("Fora")}};
+    d.idades = {{1, 24}, {2, 48}};
+    for (qint64 i = 1; i <= 4; ++i) {
+        d.materiais.push_back({i});
+        d.familias.push_back({i, i});
+        d.familiasMp.push_back({i, i});
+        d.produtos.push_back({i, i, 1});
+    }
+    d.produtos.push_back({5, 4, 0});
+    d.composicoes.push_back({5, 2});
+    d.historicos = {{1, 0}, {2, 1}};
+    return d;
+}
+
+void add(Dataset& d, const Side& s)
+{
+    const qint64 n = qint64(d.registros.size()) + 1;
+    Int empresa = 1; // slaughtered by the company of the line that quartered it
+    for (const auto& l : d.linhas)
+        if (l.id == s.linha)
+            empresa = l.codigoEmpresa;
+    d.registros.push_back({n, s.seq, s.abate, empresa, s.idade});
+    d.itens.push_back({n, s.movimento});
+    const qint64 caixa = n;
+    for (qint64 a : s.almox) {
+        const qint64 lote = qint64(d.lotes.size()) + 1;
+        d.lotes.push_back({lote, caixa, n, s.traced ? Int(n) : Int(), s.produto, s.sif, a});
+    }
+    const qint64 lq = qint64(d.lotes.size()); // the quartering produced the box's last lot
+    d.quarteios.push_back({n, n, lq, s.linha, s.banda});
+    if (s.traced)
+        d.consistencias.push_back({n, n, s.cirBanda ? s.cirBanda : s.banda, s.result, s.maturacao, s.linha});
+    else
+        d.historicoItens.push_back({s.maturacao == Int(1) ? 2 : 1, n, s.banda, s.result});
+}
+
+Dataset plantOf(std::initializer_list<Side> sides)
+{
+    Dataset d = base();
+    for (const auto& s : sides)
+        add(d, s);
+    return d;
+}
+
+// Only what the case names: the columns of each master row, "itens" as its sequence codes.
+QStringList project(const QJsonArray& master, const QStringList& columns)
+{
+    QStringList rows;
+    for (const auto& v : master) {
+        const QJsonObject o = v.toObject();
+        QStringList cells;
+        for (const auto& c : columns) {
+            if (c == u"itens") {
+                QStringList seqs;
+                for (const auto& i : o.value(c).toArray())
+                    seqs << i.toObject().value(QStringLiteral("SEQUENCIA")).toString();
+                cells << seqs.join(u' ');
+            } else {
+                const QJsonValue x = o.value(c);
+                cells << (x.isNull() ? QStringLiteral("null") : x.isDouble() ? kv::db::numberText(x.toDouble()) : x.toString());
+            }
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+QString show(const Int& v) { return v ? QString::number(*v) : QStringLiteral("null"); }
+QString show(const Text& v) { return v ? u'"' + *v + u'"' : QStringLiteral("null"); }
+QString show(const Days& v) { return v ? kv::db::isoDateTime(kv::db::fromDays(*v)) : QStringLiteral("null"); }
+QString show(qint64 v) { return QString::number(v); }
+
+QString show(const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("null");
+    if (v.isDouble())
+        return kv::db::numberText(v.toDouble());
+    return u'"' + v.toString() + u'"';
+}
+
+const QStringList kMasterColumns{
+    "SIF", "NOME_USUARIO", "DESCRICAO_LINHA", "DATA_MOVIMENTACAO", "DATA_ABATE", "ALMOXARIFADO",
+    "REFERENCIA_RASTREABILIDADE", "DESCRICAO", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "TOTAL_GERAL",
+    "CODIGO_SIF", "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", "TOTAL_ALMOXARIFADO"};
+const QStringList kItemColumns{"SEQUENCIA", "CODIGO_SIF", "CODIGO_ALMOXARIFADO", "TOTAL", "TOTAL_POR_ALMOXARIFADO"};
+
+// Rows as comparable lines. Dates in a report row are written as kovra writes them, so both
+// sides print the same text for the same value.
+QStringList lines(const std::vector<model::Master>& rows)
+{
+    QStringList out;
+    for (const auto& m : rows) {
+        QStringList c{show(m.sif), show(m.nomeUsuario), show(m.descricaoLinha)};
+        c << (m.dataMovimentacao ? u'"' + show(m.dataMovimentacao) + u'"' : QStringLiteral("null"))
+          << (m.dataAbate ? u'"' + show(m.dataAbate) + u'"' : QStringLiteral("null"))
+          << show(m.almoxarifado) << show(m.referencia) << show(m.descricao) << show(m.resultado)
+          << show(m.totalClassificacao) << show(m.totalGeral) << show(m.codigoSif) << show(m.codigoAlmoxarifado)
+          << show(m.codigoEmpresa) << show(m.idLinha) << show(m.totalAlmoxarifado);
+        out << c.join(u'|');
+        for (const auto& i : m.itens)
+            out << QStringLiteral("    ") + QStringList{show(i.sequencia), show(i.codigoSif), show(i.codigoAlmoxarifado),
+                                                        show(i.total), show(i.totalPorAlmoxarifado)}
+                                              .join(u'|');
+    }
+    return out;
+}
+
+QStringList lines(const QJsonArray& master)
+{
+    QStringList out;
+    for (const auto& v : master) {
+        const QJsonObject o = v.toObject();
+        QStringList c;
+        for (const auto& k : kMasterColumns)
+            c << show(o.value(k));
+        if (o.size() != kMasterColumns.size() + 1)
+            c << QStringLiteral("<%1 members>").arg(o.size());
+        out << c.join(u'|');
+        // Rows that tie on the list's order (same code and SIF, another warehouse) may come in
+        // any order: put them in the model's.
+        std::vector<QJsonObject> items;
+        for (const auto& i : o.value(QStringLiteral("itens")).toArray())
+            items.push_back(i.toObject());
+        auto tie = [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(QStringLiteral("SEQUENCIA")) == b.value(QStringLiteral("SEQUENCIA"))
+                && a.value(QStringLiteral("CODIGO_SIF")) == b.value(QStringLiteral("CODIGO_SIF"));
+        };
+        for (size_t s = 0; s < items.size();) {
+            size_t e = s + 1;
+            while (e < items.size() && tie(items[s], items[e]))
+                ++e;
+            std::sort(items.begin() + long(s), items.begin() + long(e), [](const QJsonObject& a, const QJsonObject& b) {
+                const QJsonValue x = a.value(QStringLiteral("CODIGO_ALMOXARIFADO"));
+                const QJsonValue y = b.value(QStringLiteral("CODIGO_ALMOXARIFADO"));
+                if (x.isNull() || y.isNull())
+                    return !x.isNull() && y.isNull();
+                return x.toDouble() < y.toDouble();
+            });
+            s = e;
+        }
+        for (const auto& i : items) {
+            QStringList c;
+            for (const auto& k : kItemColumns)
+                c << show(i.value(k));
+            out << QStringLiteral("    ") + c.join(u'|');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TstReportStatements : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString kovra;
+    QString emptyDb; // the schema without rows, copied for every plant
+    int plants = 0;
+
+    Run run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(kovra, args);
+        Run r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // A database holding this plant; empty string (and a failed check) when it cannot be made.
+    QString load(const Dataset& d)
+    {
+        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
+        QDir().mkpath(dir);
+        QString error;
+        if (!d.writeCsv(dir, &error)) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        const QString db = dir + QStringLiteral(".db");
+        QFile::copy(emptyDb, db);
+        const Run r = run({QStringLiteral("db"), QStringLiteral("import"), db, dir});
+        if (r.code != 0) {
+            qWarning("import failed: %s", r.err.constData());
+            return {};
+        }
+        return db;
+    }
+
+    QJsonArray data(const QString& db, const QStringList& options, QString* failure)
+    {
+        const Run r = run(QStringList{QStringLiteral("report"), QStringLiteral("data"), db, QStringLiteral("--user"), kUser}
+                          + options);
+        if (r.code != 0) {
+            *failure = QStringLiteral("exit %1: %2").arg(r.code).arg(QString::fromUtf8(r.err));
+            return {};
+        }
+        QJsonParseError pe;
+        const auto doc = QJsonDocument::fromJson(r.out, &pe);
+        if (pe.error != QJsonParseError::NoError) {
+            *failure = QStringLiteral("not JSON: ") + pe.errorString();
+            return {};
+        }
+        return doc.object().value(QStringLiteral("master")).toArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        kovra = qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra");
+        QVERIFY2(QFileInfo(kovra).isExecutable(), qPrintable(kovra));
+        emptyDb = tmp.filePath(QStringLiteral("empty.db"));
+        const Run r = run({QStringLiteral("db"), QStringLiteral("create"), emptyDb});
+        QVERIFY2(r.code == 0, r.err.constData());
+    }
+
+    // Every occurrence of a parameter takes the value set under its name; a lost or mangled line
+    // shows up as a wrong count.
+    void parameterOccurrences_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        const QString m = QStringLiteral("master"), s = QStringLiteral("sequence list");
+        QTest::newRow("master data_inicial") << m << QStringLiteral("DATA_INICIAL") << 8;
+        QTest::newRow("master data_final") << m << QStringLiteral("DATA_FINAL") << 8;
+        QTest::newRow("master id_linha_producao") << m << QStringLiteral("ID_LINHA_PRODUCAO") << 16;
+        QTest::newRow("master quebrar_almoxarifado") << m << QStringLiteral("QUEBRAR_ALMOXARIFADO") << 9;
+        QTest::newRow("list classificacao") << s << QStringLiteral("CLASSIFICACAO") << 10;
+        QTest::newRow("list referencia") << s << QStringLiteral("REFERENCIA") << 2;
+        QTest::newRow("list data_abate") << s << QStringLiteral("DATA_ABATE") << 2;
+        QTest::newRow("list data_movimentacao") << s << QStringLiteral("DATA_MOVIMENTACAO") << 4;
+        QTest::newRow("list id_linha_producao") << s << QStringLiteral("ID_LINHA_PRODUCAO") << 2;
+        QTest::newRow("list codigo_almoxarifado") << s << QStringLiteral("CODIGO_ALMOXARIFADO") << 4;
+        QTest::newRow("list codigo_sif") << s << QStringLiteral("CODIGO_SIF") << 4;
+    }
+    void parameterOccurrences()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        const QStringList& sql = statement == u"master" ? stm::Q_RelatorioSql() : stm::Q_RelatorioItemSql();
+        QHash<QString, int> seen;
+        for (const auto& t : kv::db::tokenizeSql(sql.join(u'\n')))
+            if (t.kind == kv::db::SqlToken::Param)
+                ++seen[t.paramName()];
+        QCOMPARE(seen.value(name), count);
+        QCOMPARE(seen.size(), statement == u"master" ? 4 : 7);
+        QVERIFY(kv::db::tokenizeSql(stm::Q_LinhaSql().join(u'\n')).size() > 0);
+    }
+
+    // The one binding of the sequence list: values from the master row, the two switches
+    // deciding warehouse and SIF, each with the type the statement compares it as.
+    void sequenceListBinding_data()
+    {
+        QTest::addColumn<bool>("emptyMaster");
+        QTest::addColumn<bool>("quebrar");
+        QTest::addColumn<bool>("exibirSif");
+        QTest::addColumn<QString>("expected");
+        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|45352:real|45353:real|10:real|");
+        QTest::newRow("switches off") << false << false << false << rest + "0:real|0:text";
+        QTest::newRow("warehouse break") << false << true << false << rest + "3:real|0:text";
+        QTest::newRow("SIF origin") << false << false << true << rest + "0:real|567:text";
+        QTest::newRow("both") << false << true << true << rest + "3:real|567:text";
+        // An empty master reads empty text (bound as NULL), 0 and the zero date.
+        QTest::newRow("empty master") << true << true << true << QStringLiteral(":null|0:real|0:real|0:real|0:real|0:real|:null");
+    }
+    void sequenceListBinding()
+    {
+        QFETCH(bool, emptyMaster);
+        QFETCH(bool, quebrar);
+        QFETCH(bool, exibirSif);
+        QFETCH(QString, expected);
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        db.setParams({QStringLiteral("SERVER NAME=:memory:"), QStringLiteral("USER NAME=") + kUser});
+        kv::db::Query master(db);
+        master.setText(QStringLiteral(
+            "select 'EX / MATURADO' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, "
+            "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif from dual")
+            + (emptyMaster ? QStringLiteral(" where 1 = 0") : QString()));
+        master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
+        master.open();
+        kv::db::Query item(db);
+        // Each value and the type the driver received it as.
+        QStringList probe;
+        int n = 0;
+        for (const char* p : {"classificacao", "referencia", "data_abate", "data_movimentacao", "ID_LINHA_PRODUCAO",
+                              "CODIGO_ALMOXARIFADO", "codigo_sif"}) {
+            probe << QStringLiteral(":%1 v%2, typeof(:%1) t%2").arg(QString::fromLatin1(p)).arg(n);
+            ++n;
+        }
+        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
+        stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
+        item.open();
+        QStringList got;
+        for (int i = 0; i < item.fieldCount(); i += 2)
+            got << item.field(i).asString() + u':' + item.field(i + 1).asString();
+        QCOMPARE(got.join(u'|'), expected);
+    }
+
+    void lineList()
+    {
+        const QString db = load(plantOf({}));
+        QVERIFY(!db.isEmpty());
+        const Run r = run({QStringLiteral("report"), QStringLiteral("lines"), db, QStringLiteral("--user"), kUser});
+        QVERIFY2(r.code == 0, r.err.constData());
+        // "<Todas>" first; only active lines of the user's companies.
+        QCOMPARE(QJsonDocument::fromJson(r.out).toJson(QJsonDocument::Compact),
+                 QByteArray(R"([{"DESCRICAO":"<Todas>","ID_LINHA_PRODUCAO":0},{"DESCRICAO":"10 - Desossa","ID_LINHA_PRODUCAO":10}])"));
+    }
+
+    // The whole output of one side, as an integration reads it: member order, dates, numbers,
+    // NULL, and the texts the report prints.
+    void exactOutput()
+    {
+        const QString db = load(plantOf({Side{}}));
+        QVERIFY(!db.isEmpty());
+        const Run r = run({QStringLiteral("report"), QStringLiteral("data"), db, QStringLiteral("--user"), kUser,
+                           QStringLiteral("--from"), QStringLiteral("2024-03-02"), QStringLiteral("--to"),
+                           QStringLiteral("2024-03-02")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QByteArray expected =
+            "{\"master\": [\n {\"SIF\": \"Serviço de Inspeção Federal - SIF 1234           Goiânia - GO\", "
+            "\"NOME_USUARIO\": \"TESTE\", \"DESCRICAO_LINHA\": \" 00000010 - Desossa\", "
+            "\"DATA_MOVIMENTACAO\": \"2024-03-02 00:00:00\", \"DATA_ABATE\": \"2024-03-01 00:00:00\", "
+            "\"ALMOXARIFADO\": null, \"REFERENCIA_RASTREABILIDADE\": 1, \"DESCRICAO\": \"TRASEIRO\", "
+            "\"RESULTADO_CLASSIFICACAO\": \"B\", \"TOTAL_CLASSIFICACAO\": 1, \"TOTAL_GERAL\": 1, "
+            "\"CODIGO_SIF\": \"1234\", \"CODIGO_ALMOXARIFADO\": 0, \"CODIGO_EMPRESA\": 1, \"ID_LINHA_PRODUCAO\": 10, "
+            "\"TOTAL_ALMOXARIFADO\": 1, \"itens\": [{\"SEQUENCIA\": \"1A\", \"CODIGO_SIF\": \"1234\", "
+            "\"CODIGO_ALMOXARIFADO\": 1, \"TOTAL\": 1, \"TOTAL_POR_ALMOXARIFADO\": 1}]}]}\n";
+        QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(expected));
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<Dataset>("plant");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList day2{"--from", "2024-03-02", "--to", "2024-03-02"};
+        const QStringList cls{"RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "itens"};
+
+        QTest::newRow("range edges: 23:59:59 of the last day in, 00:00:00 of the next out")
+            << plantOf({{.seq = 1, .movimento = day(2024, 3, 2, 23, 59, 59)},
+                        {.seq = 2, .movimento = day(2024, 3, 3)},
+                        {.seq = 3, .movimento = day(2024, 3, 2)},
+                        {.seq = 4, .movimento = day(2024, 3, 1, 23, 59, 59)}})
+            << day2 << cls << QStringList{"B|2|1A 3A"};
+        QTest::newRow("cut references 1 to 3 only, composed product by its child")
+            << plantOf({{.seq = 1, .produto = 1}, {.seq = 2, .produto = 3}, {.seq = 3, .produto = 4},
+                        {.seq = 4, .produto = 5}})
+            << day2 << QStringList{"REFERENCIA_RASTREABILIDADE", "DESCRICAO", "itens"}
+            << QStringList{"3|DIANTEIRO|2A", "2|PONTA DE AGULHA|4A", "1|TRASEIRO|1A"};
+        QTest::newRow("eight branches, each with its class")
+            << plantOf({{.seq = 1, .result = "EX", .maturacao = 1},
+                        {.seq = 2, .result = "EX", .maturacao = 2, .traced = true},
+                        {.seq = 3, .result = "EX", .maturacao = 0, .idade = 1},
+                        {.seq = 4, .result = "EX", .maturacao = {}, .traced = true, .idade = 1},
+                        {.seq = 5, .result = "EX", .maturacao = 0, .idade = 2},
+                        {.seq = 6, .result = "EX", .maturacao = 0, .traced = true, .idade = 2},
+                        {.seq = 7, .result = "B"},
+                        {.seq = 8, .result = "C", .traced = true}})
+            << day2 << cls << QStringList{"B|1|7A", "C|1|8A", "EX|4|3A 4A 5A 6A", "EX / MATURADO|2|1A 2A"};
+        QTest::newRow("side letters: banda 1 A, anything else B")
+            << plantOf({{.seq = 1, .banda = 1}, {.seq = 2, .banda = 2}, {.seq = 3, .banda = 3},
+                        // counted by the transfer, but the list matches the transfer's side to
+                        // the quartering's, which a NULL never equals
+                        {.seq = 4, .banda = {}, .traced = true, .cirBanda = 1}})
+            << day2 << cls << QStringList{"B|4|1A 2B 3B"};
+        const Dataset warehouses = plantOf({{.seq = 1, .almox = {1}}, {.seq = 2, .almox = {2}}, {.seq = 3, .almox = {1, 2}}});
+        const QStringList almoxCols{"ALMOXARIFADO", "CODIGO_ALMOXARIFADO", "TOTAL_CLASSIFICACAO", "TOTAL_ALMOXARIFADO", "itens"};
+        QTest::newRow("warehouse break off: one group, every warehouse row counted")
+            << warehouses << day2 << almoxCols << QStringList{"null|0|4|4|1A 2A 3A 3A"};
+        QTest::newRow("warehouse break on: a group per warehouse")
+            << warehouses << day2 + QStringList{"--warehouse-break"} << almoxCols
+            << QStringList{"1 - Câmara|1|2|2|1A 3A", "2 - Expedição|2|2|2|2A 3A"};
+        const Dataset sifs = plantOf({{.seq = 1, .sif = "1234"}, {.seq = 2, .sif = "567"}});
+        QTest::newRow("SIF origin off: each row lists every origin")
+            << sifs << day2 << QStringList{"CODIGO_SIF", "TOTAL_CLASSIFICACAO", "itens"}
+            << QStringList{"1234|1|1A 2A", "567|1|1A 2A"};
+        QTest::newRow("SIF origin on: each row lists its own origin")
+            << sifs << day2 + QStringList{"--sif-origin"} << QStringList{"CODIGO_SIF", "TOTAL_CLASSIFICACAO", "itens"}
+            << QStringList{"1234|1|1A", "567|1|2A"};
+        QTest::newRow("totals by slaughter date and overall")
+            << plantOf({{.seq = 1, .result = "B"}, {.seq = 2, .result = "C"},
+                        {.seq = 3, .result = "B", .abate = day(2024, 2, 29)}})
+            << day2 << QStringList{"DATA_ABATE", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "TOTAL_ALMOXARIFADO", "TOTAL_GERAL"}
+            << QStringList{"2024-02-29 00:00:00|B|1|1|3", "2024-03-01 00:00:00|B|1|2|3", "2024-03-01 00:00:00|C|1|2|3"};
+        const Dataset lines = plantOf({{.seq = 1, .linha = 10}, {.seq = 2, .linha = 11}, {.seq = 3, .linha = 20, .almox = {3}}});
+        QTest::newRow("every line: inactive ones too, other companies' never")
+            << lines << day2 << QStringList{"ID_LINHA_PRODUCAO", "itens"} << QStringList{"10|1A", "11|2A"};
+        QTest::newRow("one line") << lines << day2 + QStringList{"--line", "10"} << QStringList{"ID_LINHA_PRODUCAO", "itens"}
+                                  << QStringList{"10|1A"};
+        QTest::newRow("first day after the last: nothing")
+            << plantOf({Side{}}) << QStringList{"--from", "2024-03-03", "--to", "2024-03-02"} << cls << QStringList{};
+    }
+    void rules()
+    {
+        QFETCH(Dataset, plant);
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, expected);
+        const QString db = load(plant);
+        QVERIFY(!db.isEmpty());
+        QString failure;
+        const QJsonArray master = data(db, options, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(project(master, columns), expected);
+    }
+
+    // What a user or a script gets wrong: one line on stderr, exit 2, nothing on stdout.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QStringList range{"--from", "2024-03-02", "--to", "2024-03-02"};
+        QTest::newRow("bad date") << QStringList{"--from", "2024-02-30", "--to", "2024-03-02"} << QStringLiteral("not a date");
+        QTest::newRow("date with time") << QStringList{"--from", "2024-03-02 10:00:00", "--to", "2024-03-02"} << QStringLiteral("not a date");
+        QTest::newRow("missing --to") << QStringList{"--from", "2024-03-02"} << QStringLiteral("--to is required");
+        QTest::newRow("unknown line") << range + QStringList{"--line", "99"} << QStringLiteral("unknown line: 99");
+        QTest::newRow("inactive line") << range + QStringList{"--line", "11"} << QStringLiteral("unknown line: 11");
+        QTest::newRow("not a number") << range + QStringList{"--line", "dez"} << QStringLiteral("not a line identifier");
+        QTest::newRow("no database") << range + QStringList{"--db-missing"} << QStringLiteral("database not found");
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        static const QString db = load(plantOf({}));
+        QVERIFY(!db.isEmpty());
+        QString path = db;
+        if (args.removeAll(QStringLiteral("--db-missing")))
+            path = tmp.filePath(QStringLiteral("nowhere.db"));
+        const Run r = run(QStringList{QStringLiteral("report"), QStringLiteral("data"), path} + args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        if (!message.startsWith(u"--"))
+            QCOMPARE(err.count(u'\n'), 1);
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("nowhere.db"))));
+    }
+
+    // Random plants, many filters: the statements must give exactly what the rules give.
+    // Five plants a row, so that each row stays well inside the test function's time limit.
+    void matchesReferenceModel_data()
+    {
+        QTest::addColumn<int>("firstSeed");
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 15;
+        for (int first = 1; first <= seeds; first += 5)
+            QTest::addRow("seeds %d-%d", first, first + 4) << first;
+    }
+    void matchesReferenceModel()
+    {
+        QFETCH(int, firstSeed);
+        int compared = 0, rows = 0;
+        for (int seed = firstSeed; seed < firstSeed + 5; ++seed) {
+            const Dataset d = randomDataset(quint32(seed), kUser);
+            const QString db = load(d);
+            QVERIFY2(!db.isEmpty(), qPrintable(QStringLiteral("seed %1").arg(seed)));
+
+            const auto linhas = model::linhas(d, kUser);
+            const Run lr = run({QStringLiteral("report"), QStringLiteral("lines"), db, QStringLiteral("--user"), kUser});
+            QCOMPARE(lr.code, 0);
+            QStringList got, want;
+            for (const auto& v : QJsonDocument::fromJson(lr.out).array())
+                got << show(v.toObject().value(QStringLiteral("ID_LINHA_PRODUCAO"))) + u'|'
+                        + show(v.toObject().value(QStringLiteral("DESCRICAO")));
+            for (const auto& l : linhas)
+                want << show(l.id) + u'|' + show(Text(l.descricao));
+            QVERIFY2(got == want, qPrintable(QStringLiteral("seed %1 lines:\n%2\nexpected:\n%3").arg(seed).arg(got.join(u'\n'), want.join(u'\n'))));
+
+            QRandomGenerator rng(quint32(seed) * 7919u);
+            for (int k = 0; k < 4; ++k) {
+                model::Filter f;
+                f.user = kUser;
+                f.from = QDate(2024, 3, 1 + int(rng.bounded(3)));
+                f.to = f.from.addDays(int(rng.bounded(4)));
+                f.quebrarAlmoxarifado = k & 1;
+                f.exibirSifOrigem = k & 2;
+                f.linha = rng.bounded(3) == 0 ? 0 : linhas[rng.bounded(int(linhas.size()))].id;
+                QStringList options{"--from", f.from.toString(Qt::ISODate), "--to", f.to.toString(Qt::ISODate)};
+                if (f.linha)
+                    options << "--line" << QString::number(f.linha);
+                if (f.quebrarAlmoxarifado)
+                    options << "--warehouse-break";
+                if (f.exibirSifOrigem)
+                    options << "--sif-origin";
+                QString failure;
+                const QJsonArray master = data(db, options, &failure);
+                QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("seed %1 %2: %3").arg(seed).arg(options.join(u' '), failure)));
+                const QStringList actual = lines(master);
+                const QStringList expected = lines(model::report(d, f));
+                if (actual != expected) {
+                    QString diff;
+                    for (int i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+                        const QString a = actual.value(i), e = expected.value(i);
+                        diff += (a == e ? QStringLiteral("  ") : QStringLiteral("! ")) + e
+                            + (a == e ? QString() : QStringLiteral("\n  got: ") + a) + u'\n';
+                    }
+                    QFAIL(qPrintable(QStringLiteral("seed %1, kovra report data %2 %3 (CSV in %4):\n%5")
+                                         .arg(seed).arg(db, options.join(u' '), QFileInfo(db).path(), diff)));
+                }
+                ++compared;
+                rows += int(expected.size());
+            }
+        }
+        qInfo("%d runs compared, %d master and sequence rows", compared, rows);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReportStatements)
+#include "tst_report_statements.moc"

@@ -1,0 +1,226 @@
+// `kovra report lines` and `kovra report data`: the report's statements run headless, printed as
+// JSON for people and for integrations that read the data instead of the PDF.
+#include "command.h"
+
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "db/database.h"
+#include "db/date_time.h"
+#include "db/error.h"
+#include "db/query.h"
+#include "server/demo_data.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+using namespace kovra;
+namespace stm = U_RMapeamentoExpedicaoSaida;
+
+namespace {
+
+// The demo's operator: the user a person at the plant runs the report as.
+const QString kDefaultUser = QString::fromLatin1(kv::server::kDemoUsers[0].name);
+
+// A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void refuse(const QString& message) { throw Refused(message.toStdString()); }
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+
+void openDatabase(kv::db::Database& db, const QString& path, const QString& user)
+{
+    // The engine would report a missing file too; saying so here keeps the message plain.
+    if (!QFileInfo(path).isFile())
+        refuse(QStringLiteral("database not found: %1").arg(path));
+    db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+    db.open();
+}
+
+QDate parseDay(const QString& option, const QString& text)
+{
+    if (text.isNull())
+        throw UsageError(QStringLiteral("--%1 is required").arg(option).toStdString());
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || !d.isValid())
+        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
+    return d;
+}
+
+QString jsonString(const QString& s)
+{
+    QString r;
+    r.reserve(s.size() + 2);
+    r += u'"';
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case u'"': r += QStringLiteral("\\\""); break;
+        case u'\\': r += QStringLiteral("\\\\"); break;
+        case u'\n': r += QStringLiteral("\\n"); break;
+        case u'\r': r += QStringLiteral("\\r"); break;
+        case u'\t': r += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                r += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                r += c;
+        }
+    }
+    r += u'"';
+    return r;
+}
+
+QString jsonNumber(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("null");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString jsonValue(const kv::db::Field& f)
+{
+    if (f.isNull())
+        return QStringLiteral("null");
+    switch (f.type()) {
+    case kv::db::FieldType::DateTime: return jsonString(kv::db::isoDateTime(f.asDateTime()));
+    case kv::db::FieldType::Float:
+    case kv::db::FieldType::Integer: return jsonNumber(f.asFloat());
+    default: return jsonString(f.asString());
+    }
+}
+
+// The current row as {"NAME": value, ...} in select order, with room for more members.
+QString jsonRow(const kv::db::Query& q, const QString& extra = {})
+{
+    QStringList members;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const auto f = q.field(i);
+        members << jsonString(f.name().toUpper()) + QStringLiteral(": ") + jsonValue(f);
+    }
+    if (!extra.isEmpty())
+        members << extra;
+    return u'{' + members.join(QStringLiteral(", ")) + u'}';
+}
+
+int runGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+        out().flush();
+        return 0;
+    } catch (const Refused& e) {
+        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
+    } catch (const kv::db::Error& e) {
+        err() << "kovra: " << oneLine(e.message()) << "\n";
+    }
+    err().flush();
+    return 2;
+}
+
+int reportLines(const QStringList& argv)
+{
+    Args args(argv);
+    const QString user = args.option(QStringLiteral("user"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    args.done();
+    return runGuarded([&] {
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        openDatabase(db, path, user.isNull() ? kDefaultUser : user);
+        kv::db::Query q(db);
+        stm::prepareQ_Linha(q);
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << jsonRow(q);
+        out() << u'[' << rows.join(QStringLiteral(",\n ")) << "]\n";
+    });
+}
+
+int reportData(const QStringList& argv)
+{
+    Args args(argv);
+    const QString user = args.option(QStringLiteral("user"));
+    const QString from = args.option(QStringLiteral("from"));
+    const QString to = args.option(QStringLiteral("to"));
+    const QString line = args.option(QStringLiteral("line"));
+    const bool quebrar = args.flag(QStringLiteral("warehouse-break"));
+    const bool exibirSif = args.flag(QStringLiteral("sif-origin"));
+    const QString path = args.positional(QStringLiteral("DB"));
+    args.done();
+    return runGuarded([&] {
+        const QDate dataInicial = parseDay(QStringLiteral("from"), from);
+        const QDate dataFinal = parseDay(QStringLiteral("to"), to);
+        double idLinha = 0;
+        if (!line.isNull()) {
+            bool ok = false;
+            idLinha = line.toDouble(&ok);
+            if (!ok || !std::isfinite(idLinha))
+                refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
+        }
+
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        openDatabase(db, path, user.isNull() ? kDefaultUser : user);
+
+        // Only a line the filter window would offer can be asked for.
+        {
+            kv::db::Query linhas(db);
+            stm::prepareQ_Linha(linhas);
+            linhas.open();
+            bool known = false;
+            for (; !linhas.eof() && !known; linhas.next())
+                known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
+            if (!known)
+                refuse(QStringLiteral("unknown line: %1").arg(line));
+        }
+
+        kv::db::Query master(db);
+        kv::db::Query item(db);
+        stm::prepareQ_Relatorio(master);
+        stm::prepareQ_RelatorioItem(item);
+        stm::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha, quebrar);
+        master.open();
+
+        QString text;
+        text.reserve(1 << 16);
+        text += QStringLiteral("{\"master\": [");
+        bool firstRow = true;
+        for (; !master.eof(); master.next()) {
+            stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
+            item.open();
+            QStringList itens;
+            for (; !item.eof(); item.next())
+                itens << jsonRow(item);
+            text += firstRow ? QStringLiteral("\n ") : QStringLiteral(",\n ");
+            firstRow = false;
+            text += jsonRow(master, QStringLiteral("\"itens\": [") + itens.join(QStringLiteral(", ")) + u']');
+            if (text.size() > (1 << 20)) {
+                out() << text;
+                text.clear();
+            }
+        }
+        text += QStringLiteral("]}\n");
+        out() << text;
+    });
+}
+
+const Registration linesCommand({QStringLiteral("report"), QStringLiteral("lines"),
+                                 QStringLiteral("DB [--user NAME]"),
+                                 QStringLiteral("the production lines the filter offers, as JSON"),
+                                 reportLines});
+
+const Registration dataCommand(
+    {QStringLiteral("report"), QStringLiteral("data"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME]"),
+     QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData});
+
+} // namespace
