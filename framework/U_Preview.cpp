@@ -1,0 +1,340 @@
+#include "U_Preview.h"
+#include "NumEdit.h"
+#include "report/report.h"
+#include "report/ui_hooks.h"
+#include "report/viewer.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TF_Preview* F_Preview = nullptr;
+
+using kv::report::Viewer;
+
+namespace {
+
+// Errors of a handler go to the module's error handler; the window stays open.
+template <class F> void guarded(F f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        kv::report::reportError(e);
+    }
+}
+
+QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, const QString& hint,
+                         QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+    return b;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, int left, const QString& caption,
+                        const QString& hint, QStyle::StandardPixmap icon)
+{
+    QToolButton* b = speedButton(parent, name, QRect(left, 0, 65, 50), hint, icon);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(pal);
+    return b;
+}
+
+QFrame* loweredPanel(QWidget* parent, QRect geometry, const QString& title)
+{
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(geometry);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* label = new QLabel(title, panel);
+    label->setGeometry(0, 2, geometry.width(), 14);
+    label->setAlignment(Qt::AlignHCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(pal);
+    return panel;
+}
+
+// The general number format, then a whole number: "3,5" is not one.
+int toPageNumber(double v)
+{
+    QString text = QLocale::c().toString(v, 'g', 15);
+    text.replace(u'.', u',');
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+    return n;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    resize(979, 692);
+
+    auto* toolBar = new QFrame(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(55);
+    toolBar->setFrameShape(QFrame::NoFrame);
+    auto* border = new QFrame(toolBar);
+    border->setFrameShape(QFrame::HLine);
+    border->setFrameShadow(QFrame::Sunken);
+    border->setGeometry(0, 53, 4000, 2);
+
+    B_Sair = toolButton(toolBar, "B_Sair", 0, QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                        QStyle::SP_DialogCloseButton);
+    B_Imprime = toolButton(toolBar, "B_Imprime", 65, QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir o relatório"), QStyle::SP_FileIcon);
+    auto* divider = new QFrame(toolBar);
+    divider->setObjectName(QStringLiteral("ToolButton7"));
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setGeometry(132, 4, 4, 42);
+
+    auto* panel4 = new QFrame(toolBar);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    panel4->setGeometry(138, 0, 543, 50);
+    QFrame* panel2 = loweredPanel(panel4, QRect(0, 0, 155, 49), QStringLiteral("Paginação"));
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    SpeedButton3 = speedButton(panel2, "SpeedButton3", QRect(4, 19, 25, 25), QStringLiteral("Primeira página"),
+                               QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = speedButton(panel2, "SpeedButton4", QRect(29, 19, 25, 25), QStringLiteral("Página anterior"),
+                               QStyle::SP_MediaSeekBackward);
+    NumEdit1 = new TNumEdit(panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setGeometry(58, 20, 34, 24);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAlignment(Qt::AlignHCenter);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    QFont numFont = NumEdit1->font();
+    numFont.setBold(true);
+    numFont.setPointSize(10);
+    NumEdit1->setFont(numFont);
+    NumEdit1->setValue(1);
+    SpeedButton5 = speedButton(panel2, "SpeedButton5", QRect(96, 19, 25, 25), QStringLiteral("Próxima página"),
+                               QStyle::SP_MediaSeekForward);
+    SpeedButton6 = speedButton(panel2, "SpeedButton6", QRect(121, 19, 25, 25), QStringLiteral("Última página"),
+                               QStyle::SP_MediaSkipForward);
+    QFrame* panel3 = loweredPanel(panel4, QRect(158, 0, 138, 49), QStringLiteral("Zoom"));
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    AdrockComboBox1 = new QComboBox(panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setGeometry(7, 20, 124, 22);
+    AdrockComboBox1->setEditable(false);
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
+
+    ppViewer1 = new Viewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);
+
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedHeight(15);
+    L_Status = new QLabel(QStringLiteral("..."), panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont statusFont(QStringLiteral("MS Sans Serif"), 8);
+    statusFont.setBold(true);
+    L_Status->setFont(statusFont);
+    QPalette sp = L_Status->palette();
+    sp.setColor(QPalette::WindowText, Qt::black);
+    L_Status->setPalette(sp);
+    L_Status->setGeometry(2, 0, 4000, 15);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(panel1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& caption, QKeySequence key) {
+        QAction* a = PopupMenu1->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a); // shortcuts work anywhere in the window
+        return a;
+    };
+    Imprime1 = item("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator();
+    Irparapgina1 = item("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator();
+    Sair1 = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    auto on = [this](auto* sender, auto signal, void (TF_Preview::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(B_Sair, &QToolButton::clicked, &TF_Preview::B_SairClick);
+    on(B_Imprime, &QToolButton::clicked, &TF_Preview::B_ImprimeClick);
+    on(SpeedButton3, &QToolButton::clicked, &TF_Preview::SpeedButton3Click);
+    on(SpeedButton4, &QToolButton::clicked, &TF_Preview::SpeedButton4Click);
+    on(SpeedButton5, &QToolButton::clicked, &TF_Preview::SpeedButton5Click);
+    on(SpeedButton6, &QToolButton::clicked, &TF_Preview::SpeedButton6Click);
+    on(Imprime1, &QAction::triggered, &TF_Preview::Imprime1Click);
+    on(Irparapgina1, &QAction::triggered, &TF_Preview::Irparapgina1Click);
+    on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
+    on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
+    on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
+    on(NumEdit1, &TNumEdit::entered, &TF_Preview::NumEdit1Enter);
+    on(NumEdit1, &TNumEdit::exited, &TF_Preview::NumEdit1Exit);
+    on(ppViewer1, &Viewer::pageChanged, &TF_Preview::ppViewer1PageChange);
+    on(ppViewer1, &Viewer::statusChanged, &TF_Preview::ppViewer1StatusChange);
+    connect(NumEdit1, &TNumEdit::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
+        guarded([&] { NumEdit1KeyDown(key, m); });
+    });
+}
+
+void TF_Preview::Execute(kv::report::Report* report)
+{
+    ppViewer1->setReport(report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TF_Preview::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TF_Preview::FormShow()
+{
+    Executed = false;
+    // The viewer already starts at page width: no change event.
+    const QSignalBlocker block(AdrockComboBox1);
+    AdrockComboBox1->setCurrentIndex(0);
+}
+
+void TF_Preview::B_SairClick() { close(); }
+void TF_Preview::B_ImprimeClick() { ppViewer1->print(); }
+void TF_Preview::SpeedButton3Click() { ppViewer1->firstPage(); }
+void TF_Preview::SpeedButton4Click() { ppViewer1->priorPage(); }
+void TF_Preview::SpeedButton5Click() { ppViewer1->nextPage(); }
+void TF_Preview::SpeedButton6Click() { ppViewer1->lastPage(); }
+void TF_Preview::Imprime1Click() { B_Imprime->click(); }
+void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Zoom1Click() { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Sair1Click() { B_Sair->click(); }
+
+void TF_Preview::AdrockComboBox1Change()
+{
+    const QString t = AdrockComboBox1->currentText();
+    if (t == QStringLiteral("Largura da Página"))
+        ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);
+    else if (t == QStringLiteral("Página Inteira"))
+        ppViewer1->setZoomSetting(Viewer::ZoomSetting::WholePage);
+    else if (t == QStringLiteral("Tamanho Normal"))
+        ppViewer1->setZoomPercentage(100);
+    else if (t.endsWith(u'%')) {
+        static const QStringList percents{"10%", "25%", "50%", "75%", "100%", "150%"};
+        if (percents.contains(t))
+            ppViewer1->setZoomPercentage(t.chopped(1).toInt());
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::NumEdit1Enter()
+{
+    if (!Executed) {
+        if (ppViewer1->report())
+            ppViewer1->report()->printToDevices();
+        Executed = true;
+    }
+}
+
+void TF_Preview::NumEdit1Exit() { ppViewer1->gotoPage(toPageNumber(NumEdit1->value())); }
+
+void TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    Viewer* v = ppViewer1;
+    const auto pos = [v] { return v->scrollPosition(Qt::Vertical); };
+    const auto bottom = [v] { return v->scrollRange(Qt::Vertical) - v->clientHeight(); };
+    const int step = v->scrollStep(Qt::Vertical);
+    const bool ctrlOnly = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit();
+        break;
+    case Qt::Key_PageUp:
+        if (pos() == 0) {
+            v->priorPage();
+            v->setScrollPosition(Qt::Vertical, bottom());
+        } else {
+            v->setScrollPosition(Qt::Vertical, pos() - 10 * step);
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (pos() == bottom()) {
+            v->nextPage();
+            v->setScrollPosition(Qt::Vertical, 0);
+        } else {
+            v->setScrollPosition(Qt::Vertical, pos() + 10 * step);
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrlOnly)
+            v->lastPage();
+        else
+            v->setScrollPosition(Qt::Vertical, bottom());
+        break;
+    case Qt::Key_Home:
+        if (ctrlOnly)
+            v->firstPage();
+        else
+            v->setScrollPosition(Qt::Vertical, 0);
+        break;
+    case Qt::Key_Left:
+        v->setScrollPosition(Qt::Horizontal, v->scrollPosition(Qt::Horizontal) - v->scrollStep(Qt::Horizontal));
+        break;
+    case Qt::Key_Right:
+        v->setScrollPosition(Qt::Horizontal, v->scrollPosition(Qt::Horizontal) + v->scrollStep(Qt::Horizontal));
+        break;
+    case Qt::Key_Up:
+        v->setScrollPosition(Qt::Vertical, pos() - step);
+        break;
+    case Qt::Key_Down:
+        v->setScrollPosition(Qt::Vertical, pos() + step);
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::ppViewer1PageChange() { NumEdit1->setValue(ppViewer1->currentPage()); }
+void TF_Preview::ppViewer1StatusChange() { L_Status->setText(ppViewer1->statusText()); }

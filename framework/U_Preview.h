@@ -1,0 +1,63 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+class TNumEdit;
+
+namespace kv::report { class Report; class Viewer; }
+
+// The preview window: a report on screen page by page, with paging buttons, a page-number box,
+// a zoom choice, a status line and a print button.
+class TF_Preview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget* parent = nullptr);
+
+    // Shows `report` (the caller's, set to the screen) modally; returns when the window closes.
+    void Execute(kv::report::Report* report);
+
+    kv::report::Viewer* ppViewer1;
+    QLabel* L_Status;
+    QToolButton* B_Sair;
+    QToolButton* B_Imprime;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    TNumEdit* NumEdit1;
+    QComboBox* AdrockComboBox1;
+    QMenu* PopupMenu1;
+    QAction* Imprime1;
+    QAction* Irparapgina1;
+    QAction* Zoom1;
+    QAction* Sair1;
+
+    bool Executed = false; // regenerated for the page box since the window was last shown
+
+    // Handlers, named after the component and event.
+    void FormShow();
+    void B_SairClick();
+    void B_ImprimeClick();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void Imprime1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void Sair1Click();
+    void AdrockComboBox1Change();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+extern TF_Preview* F_Preview;

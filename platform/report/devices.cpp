@@ -1,0 +1,172 @@
+#include "devices.h"
+#include "generator.h"
+#include "page_painter.h"
+#include "report.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace kv::report {
+
+namespace {
+
+QPageLayout layoutFor(QSizeF mm)
+{
+    const bool landscape = mm.width() > mm.height();
+    const QSizeF portrait = landscape ? mm.transposed() : mm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
+
+// Generates the report and hands each page to `draw` as soon as it is complete.
+template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage = 0)
+{
+    Generator gen(report);
+    std::shared_ptr<Document> doc = gen.document();
+    PagePainter painter(*doc);
+    int done = 0;
+    while (!gen.isDone() && (lastPage <= 0 || done < lastPage)) {
+        gen.generateUntil(done + 1);
+        for (; done < gen.pageCount(); ++done) {
+            if (lastPage > 0 && done >= lastPage)
+                break;
+            draw(*doc, painter, done);
+            doc->releasePage(done);
+            emit report.pageGenerated(done + 1);
+            emit report.statusChanged(generatingText(done + 2));
+            if (report.cancelRequested())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool writePdf(Report& report, const QString& path)
+{
+    report.clearCancel();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    bool ok;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(report.documentName);
+        writer.setCreator(QStringLiteral("Kovra"));
+        writer.setPageLayout(layoutFor(report.page.pageSize()));
+        QPainter p(&writer);
+        const double pxPerMm = writer.resolution() / 25.4;
+        ok = streamPages(report, [&](Document&, PagePainter& pp, int i) {
+            if (i > 0)
+                writer.newPage();
+            pp.paint(p, i, QPointF(0, 0), pxPerMm);
+        });
+        p.end();
+    }
+    if (!ok) {
+        file.cancelWriting();
+        emit report.statusChanged(QStringLiteral("Cancelado."));
+        return false;
+    }
+    if (!file.commit())
+        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    emit report.statusChanged(QString());
+    return true;
+}
+
+void writePdf(const Document& doc, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(doc.title);
+        writer.setPageLayout(layoutFor(doc.pageSize));
+        QPainter p(&writer);
+        PagePainter pp(doc);
+        const double pxPerMm = writer.resolution() / 25.4;
+        for (int i = 0; i < int(doc.pages.size()); ++i) {
+            if (i > 0)
+                writer.newPage();
+            pp.paint(p, i, QPointF(0, 0), pxPerMm);
+        }
+    }
+    if (!file.commit())
+        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+}
+
+void writePng(const Document& doc, int page, const QString& path, int dpi)
+{
+    const double pxPerMm = dpi / 25.4;
+    QImage image(qRound(doc.pageSize.width() * pxPerMm), qRound(doc.pageSize.height() * pxPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        PagePainter(doc).paint(p, page, QPointF(0, 0), pxPerMm);
+    }
+    if (!image.save(path, "PNG"))
+        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+}
+
+bool printReport(Report& report, QPrinter& printer)
+{
+    report.clearCancel();
+    const QString target = printer.outputFileName();
+    const QString part = target.isEmpty() ? QString() : target + QStringLiteral(".part");
+    if (!part.isEmpty())
+        printer.setOutputFileName(part);
+    printer.setDocName(report.documentName);
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(report.page.pageSize()));
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = printer.toPage() > 0 ? printer.toPage() : 0;
+    QPainter p;
+    bool begun = false;
+    bool ok = streamPages(report, [&](Document&, PagePainter& pp, int i) {
+        if (i + 1 < from)
+            return;
+        if (!begun) {
+            if (!p.begin(&printer))
+                fail(QStringLiteral("Não foi possível iniciar a impressão."));
+            begun = true;
+        } else {
+            printer.newPage();
+        }
+        const double pxPerMm = printer.resolution() / 25.4;
+        // Full-page mode: the painter's origin is the paper's corner.
+        pp.paint(p, i, QPointF(0, 0), pxPerMm);
+    }, to);
+    if (begun)
+        p.end();
+    if (!part.isEmpty()) {
+        if (ok && begun) {
+            QFile::remove(target);
+            if (!QFile::rename(part, target))
+                fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(target));
+        } else {
+            QFile::remove(part);
+        }
+        printer.setOutputFileName(target);
+    }
+    return ok;
+}
+
+} // namespace kv::report

@@ -1,0 +1,49 @@
+#pragma once
+#include "style.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+namespace kv::report {
+
+// One drawing operation of a page, in millimetres from the paper's top-left corner.
+struct Item {
+    enum class Kind : quint8 { Text, Line, Rect, Image };
+    Kind kind = Kind::Text;
+    HAlign align = HAlign::Left; // Text
+    quint16 font = 0;            // Text: index into Document::fonts
+    QRgb color = 0xff000000;     // Text, Line: ink; Rect: outline (alpha 0: none)
+    QRgb fill = 0;               // Rect (alpha 0: none)
+    float weight = 0;            // Line, Rect: pen width in points
+    qint32 image = -1;           // Image: index into Document::images
+    QRectF rect;                 // Text: one line of text; Line: from top-left to top-right
+                                 // (or to bottom-left when taller than wide)
+    QString text;
+};
+
+struct Page {
+    std::vector<Item> items;
+};
+
+// The pages of one generation, compact enough to keep a thousand of them: no bitmaps, fonts and
+// pictures stored once in tables.
+class Document {
+public:
+    QSizeF pageSize{210, 297}; // mm
+    QString title;
+    std::vector<Font> fonts;
+    std::vector<QImage> images;
+    std::vector<Page> pages;
+
+    quint16 fontIndex(const Font& f);
+    qint32 imageIndex(const QImage& image);
+    // Drops a page's items once a streaming device has drawn it.
+    void releasePage(int index);
+    // Every text of a page, in drawing order (for tests and searches).
+    QStringList pageTexts(int index) const;
+};
+
+} // namespace kv::report

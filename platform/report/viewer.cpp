@@ -1,0 +1,266 @@
+#include "viewer.h"
+#include "devices.h"
+#include "generator.h"
+#include "page_painter.h"
+#include "report.h"
+#include "ui_hooks.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace kv::report {
+
+class Viewer::PageView : public QWidget {
+public:
+    explicit PageView(Viewer* viewer) : QWidget(nullptr), viewer_(viewer) {}
+    QRect pageRect; // where the white page goes
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        const auto& doc = viewer_->doc_;
+        const int page = viewer_->current_ - 1;
+        if (!doc || page < 0 || page >= int(doc->pages.size()))
+            return;
+        p.fillRect(pageRect, Qt::white);
+        p.setClipRect(pageRect);
+        PagePainter(*doc).paint(p, page, pageRect.topLeft(), viewer_->pxPerMm());
+    }
+
+private:
+    Viewer* viewer_;
+};
+
+Viewer::Viewer(QWidget* parent)
+    : QWidget(parent), scroll_(new QScrollArea(this)), view_(new PageView(this)), timer_(new QTimer(this))
+{
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(false);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    QPalette pal = scroll_->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Dark));
+    scroll_->setPalette(pal);
+    scroll_->viewport()->setPalette(pal);
+    scroll_->viewport()->setAutoFillBackground(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, &Viewer::generateSlice);
+}
+
+Viewer::~Viewer() = default;
+
+void Viewer::setReport(Report* report)
+{
+    if (report_)
+        disconnect(report_, nullptr, this, nullptr);
+    report_ = report;
+    current_ = 0;
+    if (report_) {
+        connect(report_, &Report::regenerateRequested, this, &Viewer::regenerate);
+        connect(report_, &Report::statusChanged, this, &Viewer::setStatus);
+        connect(report_, &QObject::destroyed, this, [this] { setReport(nullptr); });
+        start(1);
+    } else {
+        timer_->stop();
+        gen_.reset();
+        doc_.reset();
+        relayout();
+        setStatus(QString());
+    }
+}
+
+void Viewer::regenerate()
+{
+    if (report_)
+        start(qMax(1, current_));
+}
+
+void Viewer::start(int keepPage)
+{
+    timer_->stop();
+    gen_.reset(); // a generation in progress ends here
+    gen_ = std::make_unique<Generator>(*report_);
+    doc_ = gen_->document();
+    setStatus(QStringLiteral("Gerando página 1..."));
+    gen_->generateUntil(keepPage);
+    current_ = 0;
+    setCurrent(qBound(1, keepPage, qMax(1, gen_->pageCount())));
+    if (!gen_->isDone() && isVisible())
+        timer_->start();
+    updateStatus();
+}
+
+void Viewer::generateSlice()
+{
+    if (!gen_ || gen_->isDone()) {
+        timer_->stop();
+        return;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (!gen_->isDone() && t.elapsed() < 25)
+        gen_->generateUntil(gen_->pageCount() + 1);
+    if (gen_->isDone())
+        timer_->stop();
+    updateStatus();
+}
+
+void Viewer::ensurePage(int page)
+{
+    if (gen_ && !gen_->isDone() && gen_->pageCount() < page) {
+        setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+        gen_->generateUntil(page);
+    }
+}
+
+int Viewer::pageCount() const { return gen_ ? gen_->pageCount() : 0; }
+bool Viewer::isGenerating() const { return gen_ && !gen_->isDone(); }
+
+void Viewer::firstPage() { gotoPage(1); }
+void Viewer::priorPage() { gotoPage(current_ - 1); }
+void Viewer::nextPage() { gotoPage(current_ + 1); }
+
+void Viewer::lastPage()
+{
+    if (!gen_)
+        return;
+    gen_->generateAll();
+    timer_->stop();
+    gotoPage(gen_->pageCount());
+}
+
+void Viewer::gotoPage(int page)
+{
+    if (!gen_)
+        return;
+    ensurePage(page);
+    setCurrent(qBound(1, page, qMax(1, gen_->pageCount())));
+    updateStatus();
+}
+
+void Viewer::setCurrent(int page)
+{
+    if (page == current_)
+        return;
+    current_ = page;
+    relayout();
+    view_->update();
+    emit pageChanged();
+}
+
+void Viewer::print()
+{
+    if (!report_)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report_->documentName);
+    if (!runPrintDialog(printer, {report_->allowPrintToFile, true}))
+        return;
+    printReport(*report_, printer);
+    updateStatus();
+}
+
+void Viewer::setStatus(const QString& text)
+{
+    if (text == status_)
+        return;
+    status_ = text;
+    emit statusChanged();
+}
+
+void Viewer::updateStatus()
+{
+    if (!gen_)
+        setStatus(QString());
+    else if (!gen_->isDone())
+        setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+    else
+        setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(gen_->pageCount()));
+}
+
+double Viewer::pxPerMm() const
+{
+    const double screen = logicalDpiX() / 25.4;
+    if (!doc_ || zoomSetting_ == ZoomSetting::Percentage)
+        return screen * percent_ / 100.0;
+    const QSizeF paper = doc_->pageSize;
+    const QSize room = scroll_->maximumViewportSize();
+    const double w = room.width() - 2 * kDeadSpace;
+    if (zoomSetting_ == ZoomSetting::WholePage)
+        return qMax(0.05, qMin(w / paper.width(), (room.height() - 2.0 * kDeadSpace) / paper.height()));
+    double scale = w / paper.width();
+    // A page taller than the box brings the vertical scroll bar, which takes width.
+    if (paper.height() * scale + 2 * kDeadSpace > room.height())
+        scale = (w - scroll_->verticalScrollBar()->sizeHint().width()) / paper.width();
+    return qMax(0.05, scale);
+}
+
+void Viewer::setZoomSetting(ZoomSetting setting)
+{
+    zoomSetting_ = setting;
+    relayout();
+}
+
+int Viewer::zoomPercentage() const { return qRound(pxPerMm() / (logicalDpiX() / 25.4) * 100); }
+
+void Viewer::setZoomPercentage(int percent)
+{
+    percent_ = qBound(1, percent, 1000);
+    zoomSetting_ = ZoomSetting::Percentage;
+    relayout();
+}
+
+void Viewer::relayout()
+{
+    scroll_->setGeometry(rect());
+    if (!doc_ || current_ < 1) {
+        view_->pageRect = QRect();
+        view_->resize(scroll_->maximumViewportSize());
+        view_->update();
+        return;
+    }
+    const double s = pxPerMm();
+    const QSize page(qRound(doc_->pageSize.width() * s), qRound(doc_->pageSize.height() * s));
+    view_->pageRect = QRect(QPoint(kDeadSpace, kDeadSpace), page);
+    view_->resize(page.width() + 2 * kDeadSpace, page.height() + 2 * kDeadSpace);
+    view_->update();
+}
+
+void Viewer::resizeEvent(QResizeEvent*) { relayout(); }
+
+void Viewer::showEvent(QShowEvent*)
+{
+    relayout();
+    if (gen_ && !gen_->isDone())
+        timer_->start();
+}
+
+// A hidden viewer stops laying out: its window may be closing while the caller closes the data.
+void Viewer::hideEvent(QHideEvent*) { timer_->stop(); }
+
+QScrollBar* Viewer::bar(Qt::Orientation o) const
+{
+    return o == Qt::Vertical ? scroll_->verticalScrollBar() : scroll_->horizontalScrollBar();
+}
+
+int Viewer::scrollPosition(Qt::Orientation o) const { return bar(o)->value(); }
+void Viewer::setScrollPosition(Qt::Orientation o, int position) { bar(o)->setValue(position); }
+int Viewer::scrollStep(Qt::Orientation o) const { return bar(o)->singleStep(); }
+
+int Viewer::scrollRange(Qt::Orientation o) const
+{
+    return bar(o)->maximum() + (o == Qt::Vertical ? clientHeight() : clientWidth());
+}
+
+int Viewer::clientHeight() const { return scroll_->viewport()->height(); }
+int Viewer::clientWidth() const { return scroll_->viewport()->width(); }
+
+} // namespace kv::report

@@ -1,0 +1,95 @@
+#pragma once
+#include "display_list.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QScrollArea;
+class QScrollBar;
+class QTimer;
+
+namespace kv::report {
+
+class Generator;
+class Report;
+
+// Shows a report on screen one page at a time: white pages on dark grey with 30 pixels of dead
+// space around the page, in a scroll box. Setting a report lays out page 1 at once and the rest
+// from the event loop, so the first page shows however long the report is.
+class Viewer : public QWidget {
+    Q_OBJECT
+public:
+    enum class ZoomSetting { PageWidth, WholePage, Percentage };
+    static constexpr int kDeadSpace = 30; // pixels around a page
+
+    explicit Viewer(QWidget* parent = nullptr);
+    ~Viewer() override;
+
+    void setReport(Report* report); // nullptr: show nothing
+    Report* report() const { return report_; }
+    // Lays the report out anew (its events run again), staying on the current page if it exists.
+    void regenerate();
+
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage(); // lays out the rest of the report first
+    void gotoPage(int page); // 1-based; outside the report: the nearest page
+    void print();            // on the printer, through the print dialog
+
+    int currentPage() const { return current_; } // 1-based; 0 before any page
+    int pageCount() const;                       // pages laid out so far
+    bool isGenerating() const;
+    QString statusText() const { return status_; }
+    std::shared_ptr<const Document> document() const { return doc_; }
+
+    ZoomSetting zoomSetting() const { return zoomSetting_; }
+    void setZoomSetting(ZoomSetting setting);
+    int zoomPercentage() const; // the effective zoom, also under a fitting setting
+    void setZoomPercentage(int percent);
+
+    // The scroll box. A range is the whole extent scrolled over, so a position runs from 0 to
+    // range minus the client size.
+    QScrollArea* scrollBox() const { return scroll_; }
+    int scrollPosition(Qt::Orientation o) const;
+    void setScrollPosition(Qt::Orientation o, int position);
+    int scrollStep(Qt::Orientation o) const;
+    int scrollRange(Qt::Orientation o) const;
+    int clientHeight() const;
+    int clientWidth() const;
+
+signals:
+    void pageChanged();
+    void statusChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    class PageView;
+    void start(int keepPage);
+    void generateSlice();
+    void ensurePage(int page);
+    void setCurrent(int page);
+    void setStatus(const QString& text);
+    void updateStatus();
+    double pxPerMm() const;
+    void relayout();
+    QScrollBar* bar(Qt::Orientation o) const;
+
+    QPointer<Report> report_;
+    std::unique_ptr<Generator> gen_;
+    std::shared_ptr<Document> doc_;
+    QScrollArea* scroll_;
+    PageView* view_;
+    QTimer* timer_;
+    int current_ = 0;
+    QString status_;
+    ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
+    int percent_ = 100;
+};
+
+} // namespace kv::report

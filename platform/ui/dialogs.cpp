@@ -1,0 +1,108 @@
+#include "dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace kv::ui {
+
+namespace {
+
+Dialogs* installed = nullptr;
+
+QHash<QString, QString>& captions()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+} // namespace
+
+Dialogs::Dialogs() = default;
+Dialogs::~Dialogs() = default;
+
+QString messageCaption(const QString& key) { return captions().value(key, key); }
+
+void setMessageCaption(const QString& key, const QString& text) { captions().insert(key, text); }
+
+QString messageTitle(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Warning: return messageCaption(QStringLiteral("Warning"));
+    case QMessageBox::Critical: return messageCaption(QStringLiteral("Error"));
+    case QMessageBox::Information: return messageCaption(QStringLiteral("Information"));
+    case QMessageBox::Question: return messageCaption(QStringLiteral("Confirm"));
+    default: return QCoreApplication::applicationName();
+    }
+}
+
+Dialogs& dialogs()
+{
+    static QtDialogs real;
+    return installed ? *installed : real;
+}
+
+Dialogs* setDialogs(Dialogs* service)
+{
+    Dialogs* previous = installed;
+    installed = service;
+    return previous;
+}
+
+QMessageBox::StandardButton QtDialogs::message(QMessageBox::Icon icon, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton, QWidget* parent)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets are possible in this process; the message must not be lost.
+        qWarning("%s: %s", qPrintable(messageTitle(icon)), qPrintable(text));
+        return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
+    }
+    QMessageBox box(icon, messageTitle(icon), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    static const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Ok, "OK"},       {QMessageBox::Cancel, "Cancel"}, {QMessageBox::Yes, "&Yes"},
+        {QMessageBox::No, "&No"},      {QMessageBox::Abort, "&Abort"},  {QMessageBox::Retry, "&Retry"},
+        {QMessageBox::Ignore, "&Ignore"}, {QMessageBox::YesToAll, "Yes to &All"},
+        {QMessageBox::NoToAll, "N&o to All"}, {QMessageBox::Help, "&Help"}};
+    for (const auto& [which, key] : texts)
+        if (QAbstractButton* b = box.button(which))
+            b->setText(messageCaption(QString::fromLatin1(key)));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+bool QtDialogs::print(QPrinter& printer, QWidget* parent, bool pageRange)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRange);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
+
+void QtDialogs::setClipboardText(const QString& text)
+{
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
+void QtDialogs::beep() { QApplication::beep(); }
+
+QDateTime QtDialogs::now() { return QDateTime::currentDateTime(); }
+
+} // namespace kv::ui

@@ -1,0 +1,65 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QMessageBox>
+#include <QString>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace kv::ui {
+
+// Everything a person answers or notices goes through here: message boxes, file, print and
+// save dialogs, modal runs of windows, the clipboard, the beep and the clock. Tests install a
+// scripted service (ScriptedDialogs) and drive modal flows without anyone at the screen.
+class Dialogs {
+public:
+    Dialogs();
+    virtual ~Dialogs();
+
+    // A message box with the icon's title; returns the button pressed.
+    virtual QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                                QWidget* parent = nullptr) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    // The print dialog for `printer`; true when the user confirms.
+    virtual bool print(QPrinter& printer, QWidget* parent, bool pageRange = true) = 0;
+    // Shows `dialog` modally; returns its result.
+    virtual int exec(QDialog& dialog) = 0;
+    virtual void setClipboardText(const QString& text) = 0;
+    virtual void beep() = 0;
+    virtual QDateTime now() = 0;
+
+};
+
+// The service in use; real dialogs unless a test installed another.
+Dialogs& dialogs();
+// Installs `service`, which the caller keeps alive (nullptr: real dialogs again); returns the
+// previous one.
+Dialogs* setDialogs(Dialogs* service);
+
+// Titles and button texts of message boxes, by their English text ("Warning", "Error",
+// "Information", "Confirm", "OK", "Cancel", "&Yes", "&No"...). A translator may replace them.
+QString messageCaption(const QString& key);
+void setMessageCaption(const QString& key, const QString& text);
+QString messageTitle(QMessageBox::Icon icon);
+
+// Real dialogs, clipboard and clock.
+class QtDialogs : public Dialogs {
+public:
+    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton, QWidget* parent) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    bool print(QPrinter& printer, QWidget* parent, bool pageRange) override;
+    int exec(QDialog& dialog) override;
+    void setClipboardText(const QString& text) override;
+    void beep() override;
+    QDateTime now() override;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,141 @@
+#include "fake_server.h"
+
+#include "db/date_time.h"
+#include "db/driver.h"
+#include "db/error.h"
+
+#include <algorithm>
+
+using namespace kv::db;
+
+namespace {
+
+class Rows final : public Cursor {
+public:
+    Rows(QVector<Column> columns, std::vector<QVector<QVariant>> rows) : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    const QVector<Column>& columns() const override { return columns_; }
+    bool fetch(QVector<QVariant>& row) override
+    {
+        if (next_ >= rows_.size())
+            return false;
+        row = rows_[next_++];
+        return true;
+    }
+
+private:
+    QVector<Column> columns_;
+    std::vector<QVector<QVariant>> rows_;
+    size_t next_ = 0;
+};
+
+QString described(const QString& sql, const ParamMap& params)
+{
+    QStringList p;
+    for (auto it = params.begin(); it != params.end(); ++it)
+        p << it.key() + u'=' + it->value.toString();
+    p.sort();
+    return p.isEmpty() ? sql : sql + QStringLiteral(" [") + p.join(u',') + u']';
+}
+
+class FakeConnection final : public Connection {
+public:
+    FakeServer& s = FakeServer::instance();
+
+    void check(const QString& sql)
+    {
+        const QString first = sql.section(u' ', 0, 0);
+        for (const QString& key : {sql, first})
+            if (s.failures.contains(key))
+                throw Error(s.failures.value(key));
+    }
+
+    std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override
+    {
+        s.log << described(sql, params);
+        check(sql);
+        if (sql == u"select * from kovra.kovra_session where name like '*BDE*%' order by n_value") {
+            auto rows = s.session;
+            std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.order < b.order; });
+            std::vector<QVector<QVariant>> out;
+            for (const auto& r : rows)
+                if (r.name.startsWith(u"*BDE*"))
+                    out.push_back({r.name, r.value, r.order});
+            return std::make_unique<Rows>(QVector<Column>{{"NAME", FieldType::Text}, {"C_VALUE", FieldType::Text},
+                                                          {"N_VALUE", FieldType::Float}},
+                                          std::move(out));
+        }
+        if (sql == u"SELECT SYSDATE \"Data\" FROM DUAL")
+            return one({"Data", FieldType::DateTime}, toDays(s.sysdate));
+        if (sql == u"select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")
+            return one({"EMPRESA", FieldType::Float}, s.company);
+        if (sql == u"select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:EMPRESA") {
+            const double code = params.value(QStringLiteral("EMPRESA")).value.toDouble();
+            if (!s.companyNames.contains(code))
+                return std::make_unique<Rows>(QVector<Column>{{"NOME", FieldType::Text}}, std::vector<QVector<QVariant>>{});
+            return one({"NOME", FieldType::Text}, s.companyNames.value(code));
+        }
+        if (sql == u"SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA") {
+            if (!s.logos.contains(s.company))
+                return std::make_unique<Rows>(QVector<Column>{{"LOGOTIPO", FieldType::Blob}}, std::vector<QVector<QVariant>>{});
+            return one({"LOGOTIPO", FieldType::Blob}, s.logos.value(s.company));
+        }
+        throw Error(QStringLiteral("fake server: unexpected query: ") + sql);
+    }
+
+    void execute(const QString& sql, const ParamMap& params) override
+    {
+        s.log << described(sql, params);
+        check(sql);
+        if (sql == u"delete kovra.kovra_session where name like '*BDE*%'") {
+            s.session.removeIf([](const auto& r) { return r.name.startsWith(u"*BDE*"); });
+            return;
+        }
+        if (sql == u"BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:EMPRESA); END;") {
+            s.company = params.value(QStringLiteral("EMPRESA")).value.toDouble();
+            return;
+        }
+        if (sql == u"BEGIN KOVRA.SET_NLS_PARAMETERS; END;" || sql.startsWith(u"SET ROLE "))
+            return;
+        throw Error(QStringLiteral("fake server: unexpected statement: ") + sql);
+    }
+
+private:
+    static std::unique_ptr<Cursor> one(Column c, QVariant v)
+    {
+        return std::make_unique<Rows>(QVector<Column>{c}, std::vector<QVector<QVariant>>{{v}});
+    }
+};
+
+class FakeDriver final : public Driver {
+public:
+    std::unique_ptr<Connection> connect(const QStringList&) override
+    {
+        auto& s = FakeServer::instance();
+        if (s.failures.contains(QStringLiteral("CONNECT")))
+            throw Error(s.failures.value(QStringLiteral("CONNECT")));
+        ++s.connects;
+        return std::make_unique<FakeConnection>();
+    }
+};
+
+} // namespace
+
+FakeServer& FakeServer::instance()
+{
+    static FakeServer* server = [] {
+        Engine::instance().registerDriver(QStringLiteral("FAKE"), [] { return std::make_unique<FakeDriver>(); });
+        return new FakeServer;
+    }();
+    return *server;
+}
+
+void FakeServer::reset() { *this = FakeServer(); }
+
+Handle FakeServer::open(const QString& session)
+{
+    auto& engine = Engine::instance();
+    const QString name = session.isEmpty() ? Engine::defaultSession() : session;
+    if (!engine.hasSession(name))
+        engine.createSession(name);
+    return engine.open(QStringLiteral("FAKE"), {QStringLiteral("USER NAME=host")}, name);
+}

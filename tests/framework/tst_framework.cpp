@@ -1,0 +1,477 @@
+#include "NumEdit.h"
+#include "U_Preview.h"
+#include "report/pipeline.h"
+#include "report/report.h"
+#include "report/ui_hooks.h"
+#include "report/viewer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kv::report;
+
+namespace {
+
+// A window holding the box under test and a neighbour to move the focus to.
+struct EditWindow {
+    QWidget window;
+    TNumEdit* edit = new TNumEdit(&window);
+    QLineEdit* other = new QLineEdit(&window);
+    EditWindow()
+    {
+        auto* l = new QVBoxLayout(&window);
+        l->addWidget(edit);
+        l->addWidget(other);
+        edit->setObjectName("NumEditTest");
+        window.resize(200, 80);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+    }
+    void focusWith(const QString& text, int cursor, bool all)
+    {
+        edit->setFocus();
+        edit->setText(text);
+        if (all)
+            edit->selectAll();
+        else
+            edit->setCursorPosition(cursor);
+    }
+};
+
+void type(QWidget* w, const QString& keys)
+{
+    for (QChar c : keys) {
+        if (c == u'\b')
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else if (c == u'\r')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::keyClicks(w, QString(c));
+    }
+}
+
+// Horizontal extent of the dark pixels of a grabbed widget, inside its frame.
+std::pair<int, int> ink(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    int lo = img.width(), hi = -1;
+    for (int x = 3; x < img.width() - 3; ++x)
+        for (int y = 3; y < img.height() - 3; ++y)
+            if (qGray(img.pixel(x, y)) < 100) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return {lo, hi};
+}
+
+} // namespace
+
+class TstFramework : public QObject {
+    Q_OBJECT
+    int beeps = 0;
+    QStringList errors;
+
+private slots:
+    void initTestCase()
+    {
+        setBeep([this] { ++beeps; });
+        setErrorHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // not the module's
+    }
+    void init()
+    {
+        beeps = 0;
+        errors.clear();
+    }
+
+    // ---- the numeric edit ----
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor"); // -1: all selected
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("number with decimals") << 2 << "0,00" << -1 << "1234,5" << "1234,5" << 6 << 0;
+        QTest::newRow("full stop is the comma") << 2 << "12" << 2 << "." << "12," << 3 << 0;
+        QTest::newRow("no decimals: comma") << 0 << "12" << 2 << "," << "12" << 2 << 1;
+        QTest::newRow("no decimals: full stop") << 0 << "12" << 2 << "." << "12" << 2 << 1;
+        QTest::newRow("second separator jumps") << 2 << "1,5" << 0 << ",7" << "1,75" << 3 << 0;
+        QTest::newRow("separator cuts to the decimals") << 2 << "123456" << 1 << "," << "1,23" << 2 << 0;
+        QTest::newRow("decimals full, at the end") << 2 << "12,34" << 5 << "9" << "12,34" << 5 << 1;
+        QTest::newRow("decimals full, inside") << 2 << "12,34" << 4 << "9" << "12,39" << 5 << 0;
+        QTest::newRow("backspace inside decimals") << 2 << "12,34" << 4 << "\b" << "12,4" << 3 << 0;
+        QTest::newRow("minus negates in place") << 0 << "25" << 1 << "-" << "-25" << 2 << 0;
+        QTest::newRow("minus twice") << 0 << "25" << 1 << "--" << "25" << 1 << 0;
+        QTest::newRow("minus on zero") << 0 << "0" << 1 << "-" << "0" << 1 << 0;
+        QTest::newRow("minus replaces a selection") << 0 << "25" << -1 << "-" << "-" << 1 << 0;
+        QTest::newRow("nothing before the sign") << 0 << "-25" << 0 << "1" << "-25" << 0 << 1;
+        QTest::newRow("letter, space, enter") << 2 << "12" << 2 << "a \r" << "12" << 2 << 3;
+    }
+
+    void keys()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, keys);
+        EditWindow w;
+        w.edit->setDecimals(decimals);
+        w.focusWith(start, cursor, cursor < 0);
+        type(w.edit, keys);
+        QTEST(w.edit->text(), "text");
+        QTEST(w.edit->cursorPosition(), "caret");
+        QTEST(beeps, "beeps");
+    }
+
+    void textToNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("grouped") << "1.234,5" << 1234.5;
+        QTest::newRow("stray minus") << "12-3" << 123.0;
+        QTest::newRow("lone minus") << "-" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("second comma skipped") << "1,2,3" << 1.23;
+        QTest::newRow("negative") << "-12,5" << -12.5;
+        QTest::newRow("the box's name") << "NumEditTest" << 0.0;
+        QTest::newRow("letters") << "abc" << 0.0;
+    }
+
+    void textToNumber()
+    {
+        QFETCH(QString, text);
+        TNumEdit e;
+        e.setObjectName("NumEditTest");
+        e.setText(text);
+        QTEST(e.value(), "value");
+    }
+
+    void focusRewritesAndPaintsGrouped()
+    {
+        EditWindow w;
+        w.edit->setFocus();
+        type(w.edit, "1234,5");
+        w.other->setFocus();
+        QCOMPARE(w.edit->displayText(), QString("1.234,50"));
+        w.edit->setShowSeparator(false);
+        QCOMPARE(w.edit->displayText(), QString("1234,50"));
+        w.edit->setFocus();
+        QCOMPARE(w.edit->text(), QString("1234,50"));
+        QCOMPARE(w.edit->selectedText(), QString("1234,50"));
+        w.edit->setValue(-3);
+        QCOMPARE(w.edit->text(), QString("-3,00"));
+        QCOMPARE(w.edit->selectedText(), QString("-3,00"));
+        w.edit->setDecimals(1);
+        QCOMPARE(w.edit->text(), QString("-3,0"));
+    }
+
+    void rangeCheck_data()
+    {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("above") << 1.0 << 10.0 << "11" << false;
+        QTest::newRow("inside") << 1.0 << 10.0 << "5" << true;
+        QTest::newRow("bounds included") << 1.0 << 10.0 << "10" << true;
+        QTest::newRow("only a maximum: lower bound 0") << 0.0 << 10.0 << "-3" << false;
+        QTest::newRow("no range") << 0.0 << 0.0 << "-999" << true;
+    }
+
+    void rangeCheck()
+    {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        EditWindow w;
+        w.edit->setDecimals(0);
+        w.edit->setMinValue(min);
+        w.edit->setMaxValue(max);
+        QSignalSpy exited(w.edit, &TNumEdit::exited);
+        w.focusWith(typed, 0, false);
+        w.other->setFocus();
+        QCOMPARE(exited.size(), accepted ? 1 : 0);
+        QCOMPARE(beeps, accepted ? 0 : 1);
+        if (!accepted) {
+            QTRY_VERIFY(w.edit->hasFocus());
+            QCOMPARE(w.edit->text(), typed); // left as typed
+            QCOMPARE(w.edit->selectedText(), typed);
+        }
+    }
+
+    void outOfRangeHandlerReplacesBeep()
+    {
+        EditWindow w;
+        w.edit->setMinValue(1);
+        w.edit->setMaxValue(10);
+        QSignalSpy out(w.edit, &TNumEdit::outOfRange);
+        w.focusWith("50", 0, false);
+        w.other->setFocus();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(beeps, 0);
+    }
+
+    void firstClickSelectsAll()
+    {
+        EditWindow w;
+        w.edit->setDecimals(0);
+        w.edit->setValue(12345);
+        QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(5, w.edit->height() / 2));
+        QVERIFY(w.edit->hasFocus());
+        QCOMPARE(w.edit->selectedText(), QString("12345"));
+        QTest::mouseClick(w.edit, Qt::LeftButton, {}, QPoint(5, w.edit->height() / 2));
+        QVERIFY(!w.edit->hasSelectedText());
+    }
+
+    void paintedAlignment_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft);
+        QTest::newRow("right") << int(Qt::AlignRight);
+        QTest::newRow("centre") << int(Qt::AlignHCenter);
+    }
+
+    // Not focused, the box paints the grouped number where its alignment says.
+    void paintedAlignment()
+    {
+        QFETCH(int, alignment);
+        EditWindow w;
+        w.edit->setFixedWidth(160);
+        w.edit->setDecimals(0);
+        w.edit->setValue(1234567);
+        w.edit->setAlignment(Qt::Alignment(alignment));
+        QVERIFY(!w.edit->hasFocus());
+        const auto [lo, hi] = ink(w.edit);
+        QVERIFY(hi > lo);
+        const int width = w.edit->width();
+        const int gapLeft = lo, gapRight = width - 1 - hi;
+        if (alignment == Qt::AlignLeft)
+            QVERIFY2(gapLeft <= 6, qPrintable(QString::number(gapLeft)));
+        else if (alignment == Qt::AlignRight)
+            QVERIFY2(gapRight <= 7 && gapRight >= 2, qPrintable(QString::number(gapRight)));
+        else
+            QVERIFY2(qAbs(gapLeft - gapRight) <= 2, qPrintable(QString("%1 %2").arg(gapLeft).arg(gapRight)));
+        QVERIFY(hi - lo > w.edit->fontMetrics().horizontalAdvance("1234567")); // separators drawn
+    }
+
+    // ---- the preview window ----
+
+    void previewOpens()
+    {
+        Preview p;
+        QCOMPARE(p.form.windowTitle(), QString("Visualização"));
+        QCOMPARE(p.form.ppViewer1->currentPage(), 1);
+        QCOMPARE(p.form.ppViewer1->zoomSetting(), Viewer::ZoomSetting::PageWidth);
+        QCOMPARE(p.form.AdrockComboBox1->currentText(), QString("Largura da Página"));
+        QCOMPARE(p.form.NumEdit1->value(), 1.0);
+        QCOMPARE(p.runs, 1);
+        QTRY_COMPARE(p.form.L_Status->text(), QString("Página 1 de 6"));
+        const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
+                                ? QString() : QString(qgetenv("KV_BINARY_DIR")) + "/tests/framework/preview.png";
+        if (!png.isEmpty())
+            QVERIFY(p.form.grab().save(png));
+    }
+
+    void previewPageBox()
+    {
+        Preview p;
+        QTest::keyClick(&p.form, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(p.form.NumEdit1->hasFocus());
+        QCOMPARE(p.runs, 2); // the first entry regenerates
+        type(p.form.NumEdit1, "3\r");
+        QCOMPARE(p.form.ppViewer1->currentPage(), 3);
+        QCOMPARE(p.form.NumEdit1->value(), 3.0);
+        QCOMPARE(beeps, 1); // Enter is no character of the box
+        p.form.SpeedButton5->click();
+        QCOMPARE(p.form.NumEdit1->value(), 4.0);
+        p.form.SpeedButton6->click();
+        QCOMPARE(p.form.NumEdit1->value(), 6.0);
+        p.form.SpeedButton4->click();
+        p.form.SpeedButton3->click();
+        QCOMPARE(p.form.NumEdit1->value(), 1.0);
+        // Leaving the box goes to its page too; a later entry does not regenerate.
+        p.form.NumEdit1->setFocus();
+        p.form.NumEdit1->setText("5");
+        p.form.AdrockComboBox1->setFocus();
+        QCOMPARE(p.form.ppViewer1->currentPage(), 5);
+        p.form.NumEdit1->setFocus();
+        QCOMPARE(p.runs, 2);
+        // A pasted fraction is no page: the error goes to the handler, the window stays.
+        p.form.NumEdit1->setText("3,5");
+        QTest::keyClick(p.form.NumEdit1, Qt::Key_Return);
+        QCOMPARE(errors, QStringList{"'3,5' não é um valor inteiro válido"});
+        QVERIFY(p.form.isVisible());
+        QCOMPARE(p.form.ppViewer1->currentPage(), 5);
+    }
+
+    void previewScrollKeys_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("from"); // top, middle, bottom
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<QString>("to"); // top, bottom, up10, down10, up1, down1
+        const int none = 0, ctrl = int(Qt::ControlModifier), shift = int(Qt::ShiftModifier);
+        QTest::newRow("page down at bottom") << 2 << "bottom" << int(Qt::Key_PageDown) << none << 3 << "top";
+        QTest::newRow("page down inside") << 2 << "middle" << int(Qt::Key_PageDown) << none << 2 << "down10";
+        QTest::newRow("page up at top") << 2 << "top" << int(Qt::Key_PageUp) << none << 1 << "bottom";
+        QTest::newRow("page up inside") << 2 << "middle" << int(Qt::Key_PageUp) << none << 2 << "up10";
+        QTest::newRow("ctrl+end") << 2 << "middle" << int(Qt::Key_End) << ctrl << 6 << "middle";
+        QTest::newRow("ctrl+home") << 4 << "middle" << int(Qt::Key_Home) << ctrl << 1 << "middle";
+        QTest::newRow("end") << 2 << "middle" << int(Qt::Key_End) << none << 2 << "bottom";
+        QTest::newRow("shift+end is not ctrl+end") << 2 << "middle" << int(Qt::Key_End) << ctrl + shift << 2 << "bottom";
+        QTest::newRow("home") << 2 << "middle" << int(Qt::Key_Home) << none << 2 << "top";
+        QTest::newRow("down arrow") << 2 << "middle" << int(Qt::Key_Down) << none << 2 << "down1";
+        QTest::newRow("up arrow") << 2 << "middle" << int(Qt::Key_Up) << none << 2 << "up1";
+    }
+
+    void previewScrollKeys()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Preview p;
+        Viewer* v = p.form.ppViewer1;
+        p.form.NumEdit1->setFocus();
+        v->gotoPage(page);
+        const int bottom = v->scrollRange(Qt::Vertical) - v->clientHeight();
+        QVERIFY(bottom > 200);
+        const int step = v->scrollStep(Qt::Vertical);
+        const int middle = bottom / 2;
+        v->setScrollPosition(Qt::Vertical, from == "top" ? 0 : from == "bottom" ? bottom : middle);
+        QTest::keyClick(p.form.NumEdit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTEST(v->currentPage(), "expectedPage");
+        QFETCH(QString, to);
+        const int expected = to == "top" ? 0 : to == "bottom" ? bottom : to == "up10" ? middle - 10 * step
+                             : to == "down10" ? middle + 10 * step : to == "up1" ? middle - step
+                             : to == "down1" ? middle + step : middle;
+        QCOMPARE(v->scrollPosition(Qt::Vertical), expected);
+    }
+
+    void previewZoom_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("whole page") << "Página Inteira" << int(Viewer::ZoomSetting::WholePage) << 0;
+        QTest::newRow("normal size") << "Tamanho Normal" << int(Viewer::ZoomSetting::Percentage) << 100;
+        QTest::newRow("10%") << "10%" << int(Viewer::ZoomSetting::Percentage) << 10;
+        QTest::newRow("150%") << "150%" << int(Viewer::ZoomSetting::Percentage) << 150;
+    }
+
+    // A zoom choice moves the focus to the page box; only the first entry of a showing regenerates.
+    void previewZoom()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, setting);
+        QFETCH(int, percent);
+        Preview p;
+        p.form.AdrockComboBox1->setCurrentText(item);
+        QCOMPARE(int(p.form.ppViewer1->zoomSetting()), setting);
+        if (percent)
+            QCOMPARE(p.form.ppViewer1->zoomPercentage(), percent);
+        QVERIFY(p.form.NumEdit1->hasFocus());
+        QCOMPARE(p.runs, 2);
+        p.form.AdrockComboBox1->setCurrentText("50%");
+        QCOMPARE(p.form.ppViewer1->zoomPercentage(), 50);
+        QCOMPARE(p.runs, 2);
+        // A new showing starts over: page width, and one regeneration again.
+        p.form.hide();
+        p.form.show();
+        QCOMPARE(p.form.AdrockComboBox1->currentText(), QString("Largura da Página"));
+        QCOMPARE(p.form.ppViewer1->zoomPercentage(), 50); // the change event did not run
+        p.form.AdrockComboBox1->setFocus();
+        p.form.NumEdit1->setFocus();
+        QCOMPARE(p.runs, 3);
+    }
+
+    void previewEscapeCloses_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("page box") << "NumEdit1";
+        QTest::newRow("zoom box") << "AdrockComboBox1";
+        QTest::newRow("viewer") << "ppViewer1";
+    }
+
+    void previewEscapeCloses()
+    {
+        QFETCH(QString, focus);
+        Preview p;
+        auto* w = p.form.findChild<QWidget*>(focus);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p.form, Qt::Key_Escape);
+        QVERIFY(!p.form.isVisible());
+    }
+
+    void previewExecuteIsModal()
+    {
+        Report report;
+        MemoryPipeline data({"N"});
+        data.addRow({1});
+        report.pipeline = &data;
+        report.detail.height = 5;
+        report.detail.addDataText("n", {0, 0, 20, 5}, "N");
+        TF_Preview form;
+        QTimer::singleShot(0, &form, [&] {
+            QVERIFY(form.isModal() || form.isVisible());
+            QVERIFY(form.windowState() & Qt::WindowMaximized);
+            form.B_Sair->click();
+        });
+        form.Execute(&report);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.ppViewer1->currentPage(), 1);
+    }
+
+    void previewPrints()
+    {
+        Preview p;
+        int dialogs = 0;
+        setPrintDialog([&](QPrinter&, const PrintDialogOptions&) { ++dialogs; return false; });
+        QTest::keyClick(&p.form, Qt::Key_P, Qt::ControlModifier);
+        p.form.B_Imprime->click();
+        QCOMPARE(dialogs, 2);
+        setPrintDialog({});
+    }
+
+private:
+    // A preview of a six-page report, shown (not modal) so the test can drive it.
+    struct Preview {
+        MemoryPipeline data{{"N"}};
+        Report report;
+        TF_Preview form;
+        int runs = 0;
+        Preview()
+        {
+            report.page.margins = QMarginsF(10, 10, 10, 10);
+            report.pipeline = &data;
+            report.detail.height = 50;
+            report.detail.addDataText("n", {0, 0, 20, 5}, "N");
+            report.beforePrint = [this](Report&) { ++runs; };
+            for (int i = 0; i < 30; ++i)
+                data.addRow({i});
+            form.resize(979, 692);
+            form.ppViewer1->setReport(&report);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            form.B_Sair->setFocus(); // somewhere other than the page box
+            form.AdrockComboBox1->setFocus();
+            runs = 1;
+        }
+    };
+};
+
+QTEST_MAIN(TstFramework)
+#include "tst_framework.moc"

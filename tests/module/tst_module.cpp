@@ -1,0 +1,168 @@
+#include "fake_server.h"
+
+#include "U_Datamodule_Library.h"
+#include "U_Mapeamento.h"
+#include "U_RMapeamentoExpedicaoSaida.h"
+#include "exports.h"
+
+#include "ui/format_settings.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString clockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+const QString reportClass = QStringLiteral("TF_RMapeamentoExpedicaoSaida");
+
+QList<TF_RMapeamentoExpedicaoSaida*> reportWindows()
+{
+    QList<TF_RMapeamentoExpedicaoSaida*> found;
+    for (QObject* o : kv::ui::Application::instance().owned())
+        if (auto* w = qobject_cast<TF_RMapeamentoExpedicaoSaida*>(o))
+            found << w;
+    return found;
+}
+} // namespace
+
+class TstModule : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    FakeServer& server = FakeServer::instance();
+    kv::db::Handle host = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QFile f(dir.filePath(QStringLiteral("mapeamento.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[database]\ndriver=FAKE\nrole=KOVRA_USER\nrole_password=ABC123XYZ\n");
+        f.close();
+        qputenv("MAPEAMENTO_CONFIG", f.fileName().toLocal8Bit());
+    }
+
+    void loadRunsOnFirstUse()
+    {
+        QCOMPARE(estadoBiblioteca(), EstadoBiblioteca::NaoCarregada);
+        QVERIFY(!DataModule_Library);
+        kv::ui::moduleFormat().shortDateFormat = QStringLiteral("m/d/yy"); // as a host might have left it
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        kv::ui::ScriptedDialogs script;
+        server.session = {{"*BDE*LANGUAGE", "2", 1}};
+        host = server.open();
+        DBSync(0, host, 0);
+        QCOMPARE(estadoBiblioteca(), EstadoBiblioteca::Carregada);
+        QVERIFY(DataModule_Library);
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 2);
+        QCOMPARE(kv::ui::moduleFormat().formatDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+        QVERIFY(script.messages.isEmpty());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void init()
+    {
+        if (estadoBiblioteca() == EstadoBiblioteca::Liberada) { // the first test loads on first use
+            CarregarBiblioteca();
+            DBSync(0, host, 0);
+        }
+        server.log.clear();
+        server.failures.clear();
+        server.sysdate = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    }
+
+    void cleanup()
+    {
+        LiberarBiblioteca();
+        kv::ui::Application::instance().destroyOwned();
+    }
+
+    void clockCheck_data()
+    {
+        QTest::addColumn<int>("minutes"); // local minus server
+        QTest::addColumn<bool>("opens");
+        for (int sign : {1, -1}) {
+            const char* way = sign > 0 ? "ahead" : "behind";
+            QTest::addRow("2:59 %s", way) << sign * 179 << true;
+            QTest::addRow("3:00 %s", way) << sign * 180 << true;
+            QTest::addRow("3:01 %s", way) << sign * 181 << false;
+        }
+        QTest::newRow("same time") << 0 << true;
+    }
+    void clockCheck()
+    {
+        QFETCH(int, minutes);
+        QFETCH(bool, opens);
+        kv::ui::ScriptedDialogs script;
+        script.clock = server.sysdate.addSecs(minutes * 60);
+        bool visible = false;
+        script.onExec = [&](QDialog& d) {
+            visible = d.objectName() == u"F_RMapeamentoExpedicaoSaida";
+            return int(QDialog::Accepted);
+        };
+        Ex_F_RMapeamentoExpedicaoSaida(0, 1);
+        QCOMPARE(script.executed, opens ? QStringList{reportClass} : QStringList{});
+        QCOMPARE(visible, opens);
+        QCOMPARE(script.messageTexts(), opens ? QStringList{} : QStringList{clockWarning});
+        if (!opens) {
+            QCOMPARE(script.messages.first().icon, QMessageBox::Warning);
+            QCOMPARE(script.messages.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        }
+        QCOMPARE(server.log, QStringList{"SELECT SYSDATE \"Data\" FROM DUAL"});
+        QVERIFY(!F_RMapeamentoExpedicaoSaida); // destroyed in both cases
+        QVERIFY(reportWindows().isEmpty());
+    }
+
+    void nonModalWindows()
+    {
+        kv::ui::ScriptedDialogs script;
+        script.clock = server.sysdate.addDays(1); // ignored without a modal run
+        Ex_F_RMapeamentoExpedicaoSaida(0, 0);
+        QPointer<TF_RMapeamentoExpedicaoSaida> first = F_RMapeamentoExpedicaoSaida;
+        Ex_F_RMapeamentoExpedicaoSaida(0, 0);
+        QPointer<TF_RMapeamentoExpedicaoSaida> second = F_RMapeamentoExpedicaoSaida;
+        QVERIFY(first && second && first != second);
+        QVERIFY(first->isVisible() && second->isVisible());
+        QCOMPARE(reportWindows().size(), 2);
+        QVERIFY(server.log.isEmpty());
+        QVERIFY(script.messages.isEmpty() && script.executed.isEmpty());
+
+        // LibExit releases the load-time instances, not the report windows.
+        LibExit();
+        QVERIFY(!DataModule_Library);
+        QCOMPARE(estadoBiblioteca(), EstadoBiblioteca::Liberada);
+        QVERIFY(first && second && second->isVisible());
+        QVERIFY(kv::db::Engine::instance().isOpen(host)); // the host's connection stays
+    }
+
+    void errorsStopAtTheExportBoundary()
+    {
+        kv::ui::ScriptedDialogs script;
+        // No session adopted and no server to connect to: the server-time query fails.
+        DataModule_Library->Database1.adopt(0);
+        server.failures.insert(QStringLiteral("CONNECT"), QStringLiteral("ORA-12541: TNS:no listener"));
+        Ex_F_RMapeamentoExpedicaoSaida(0, 1);
+        QVERIFY(script.executed.isEmpty());
+        QCOMPARE(script.messageTexts(), QStringList{"ORA-12541: TNS:no listener"});
+        QVERIFY(F_RMapeamentoExpedicaoSaida); // created before the failure, not destroyed
+        QVERIFY(!F_RMapeamentoExpedicaoSaida->isVisible());
+
+        // A handle of another session: the handler DBSync installs is already in place.
+        kv::ui::Application::instance().clearExceptionHandler();
+        server.failures.clear();
+        const auto other = server.open(QStringLiteral("Other"));
+        DBSync(0, other, 0);
+        QVERIFY(kv::ui::Application::instance().hasExceptionHandler());
+        QCOMPARE(script.messageTexts().last(), QStringLiteral("Database handle owned by a different session"));
+        kv::db::Engine::instance().close(other);
+    }
+
+    void cleanupTestCase()
+    {
+        if (host)
+            kv::db::Engine::instance().close(host);
+    }
+};
+
+QTEST_MAIN(TstModule)
+#include "tst_module.moc"

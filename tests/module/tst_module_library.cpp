@@ -1,0 +1,93 @@
+// The module as a host sees it: loaded by file name, reached only through its three exports,
+// over a plant database made by `kovra db create`.
+#include "exports.h"
+
+#include "db/c_api.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "ui/application.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <dlfcn.h>
+
+class TstModuleLibrary : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    static void run(uint32_t handle, const char* sql, const QByteArray& name, const char* value, double order)
+    {
+        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
+                           {"c_value", value ? KVDB_TEXT : KVDB_NULL, 0, 0, value},
+                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
+        QVERIFY2(kvdb_execute(handle, sql, p, 3) == KVDB_OK, kvdb_last_error());
+    }
+
+private slots:
+    void hostCallsTheExports()
+    {
+        const QString db = dir.filePath(QStringLiteral("plant.db"));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"),
+                                   {QStringLiteral("db"), QStringLiteral("create"), db}),
+                 0);
+        uint32_t host = 0;
+        const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=kovra\n";
+        QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
+        const char* insert = "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)";
+        run(host, insert, "*BDE*USER NAME", "kovra", 2);
+        run(host, insert, "*BDE*LANGUAGE", "3", 1);
+        run(host, insert, "*BDE*PASSWORD", nullptr, 3);
+        run(host, insert, "OTHER ROW", "x", 0);
+
+        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
+        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(lib, dlerror());
+        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
+        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
+        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        QVERIFY(dbSync && open && libExit);
+        QVERIFY(!dlsym(lib, "_Z18CarregarBibliotecav")); // nothing else of the module is reachable
+
+        kv::ui::ScriptedDialogs script; // the module and this host share the window platform
+        script.onExec = [](QDialog& d) { return d.isModal() ? int(QDialog::Accepted) : -1; };
+
+        dbSync(0, host, 0);
+        QVERIFY(script.messages.isEmpty());
+        {
+            kv::db::Database session(QStringLiteral("host"));
+            session.adopt(host);
+            kv::db::Query q(session);
+            q.setText(QStringLiteral("select name from kovra.kovra_session"));
+            q.open();
+            QCOMPARE(q.field(0).asString(), QStringLiteral("OTHER ROW")); // only the *BDE* rows went
+            q.next();
+            QVERIFY(q.eof());
+        }
+        open(0, 1); // the server's clock and this computer's agree
+        QCOMPARE(script.executed, QStringList{"TF_RMapeamentoExpedicaoSaida"});
+        QVERIFY(script.messages.isEmpty());
+        open(0, 0);
+        QCOMPARE(kv::ui::Application::instance().owned().size(), 2); // the data module and the window
+
+        // An error inside an export reaches the handler and the call returns.
+        kv::db::Engine::instance().createSession(QStringLiteral("Other"));
+        uint32_t other = 0;
+        QVERIFY(kvdb_open("SQLITE", params.constData(), "Other", &other) == KVDB_OK);
+        dbSync(0, other, 0);
+        QCOMPARE(script.messageTexts(), QStringList{"Database handle owned by a different session"});
+
+        libExit();
+        QCOMPARE(kv::ui::Application::instance().owned().size(), 1);
+        QCOMPARE(dlclose(lib), 0);
+        QVERIFY(kv::ui::Application::instance().owned().isEmpty()); // unload took the window along
+        QCOMPARE(kvdb_close(host), KVDB_OK); // still the host's, still open
+        QCOMPARE(kvdb_close(other), KVDB_OK);
+    }
+};
+
+QTEST_MAIN(TstModuleLibrary)
+#include "tst_module_library.moc"

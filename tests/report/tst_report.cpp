@@ -1,0 +1,601 @@
+#include "db/database.h"
+#include "db/query.h"
+#include "report/devices.h"
+#include "report/generator.h"
+#include "report/pipeline.h"
+#include "report/query_pipeline.h"
+#include "report/report.h"
+#include "report/text_format.h"
+#include "report/ui_hooks.h"
+#include "report/viewer.h"
+
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::report;
+
+using Pages = QList<QStringList>;
+using Rows = QList<QVariantList>;
+
+namespace {
+
+// A report on plain A4 with 10 mm margins: page header "H", page footer "P<n>", a detail of 5 mm
+// printing field N, a summary "SUM". 51 details fill a page.
+struct Fixture {
+    MemoryPipeline data{{"O", "I", "N"}};
+    Report report;
+    Group* outer = nullptr;
+    Group* inner = nullptr;
+
+    Fixture()
+    {
+        report.page.margins = QMarginsF(10, 10, 10, 10);
+        report.pipeline = &data;
+        report.pageHeader.height = 10;
+        report.pageHeader.addLabel("h", {0, 0, 50, 5}, "H");
+        report.pageFooter.height = 10;
+        auto* page = report.pageFooter.add<SystemVariable>("p", {0, 2, 20, 5});
+        page->displayFormat = "P%1";
+        report.detail.height = 5;
+        report.detail.addDataText("n", {10, 0, 40, 5}, "N");
+        report.summary.height = 5;
+        report.summary.addLabel("sum", {0, 0, 40, 5}, "SUM");
+    }
+    // Outer group on O, inner on I; footers print "fo"/"fi" and the last N of their group.
+    void addGroups(bool outerNewPage, bool innerNewPage, bool outerReprint = false)
+    {
+        outer = report.addGroup("outer", "O");
+        outer->newPage = outerNewPage;
+        outer->reprintHeader = outerReprint;
+        outer->header.height = 5;
+        outer->header.addDataText("o", {0, 0, 40, 5}, "O");
+        outer->footer.height = 5;
+        outer->footer.addLabel("fo", {0, 0, 10, 5}, "fo");
+        outer->footer.addDataText("fon", {20, 0, 20, 5}, "N");
+        inner = report.addGroup("inner", "I");
+        inner->newPage = innerNewPage;
+        inner->header.height = 5;
+        inner->header.addDataText("i", {0, 0, 40, 5}, "I");
+        inner->footer.height = 5;
+        inner->footer.addLabel("fi", {0, 0, 10, 5}, "fi");
+        inner->footer.addDataText("fin", {20, 0, 20, 5}, "N");
+    }
+    void addRows(const Rows& rows)
+    {
+        for (const auto& r : rows)
+            data.addRow(r);
+    }
+    std::shared_ptr<Document> run()
+    {
+        Generator gen(report);
+        gen.generateAll();
+        return gen.document();
+    }
+};
+
+Pages allTexts(const Document& doc)
+{
+    Pages pages;
+    for (int i = 0; i < int(doc.pages.size()); ++i)
+        pages << doc.pageTexts(i);
+    return pages;
+}
+
+const Item* findText(const Document& doc, int page, const QString& text)
+{
+    for (const Item& it : doc.pages[page].items)
+        if (it.kind == Item::Kind::Text && it.text == text)
+            return &it;
+    return nullptr;
+}
+
+int pdfPageCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(f.readAll().count("/Type /Page\n"));
+}
+
+const QVector<double> kSequenceColumns{0, 10.16, 22.86, 33.02, 43.18, 53.34, 63.5, 73.66, 83.82,
+                                       93.98, 104.14, 114.3, 124.46, 134.62, 144.78, 154.94, 165.1};
+
+} // namespace
+
+class TstReport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void groupBreaks_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<bool>("outerNewPage");
+        QTest::addColumn<bool>("innerNewPage");
+        QTest::addColumn<bool>("outerReprint");
+        QTest::addColumn<Pages>("pages");
+        const Rows twoOuter{{"X", "x", "n1"}, {"X", "x", "n2"}, {"Y", "y", "n3"}};
+        QTest::newRow("outer break, new page") << twoOuter << true << false << false
+            << Pages{{"H", "X", "x", "n1", "n2", "fi", "n2", "fo", "n2", "P1"},
+                     {"H", "Y", "y", "n3", "fi", "n3", "fo", "n3", "SUM", "P2"}};
+        QTest::newRow("outer break, same page") << twoOuter << false << false << false
+            << Pages{{"H", "X", "x", "n1", "n2", "fi", "n2", "fo", "n2", "Y", "y", "n3", "fi", "n3",
+                      "fo", "n3", "SUM", "P1"}};
+        const Rows innerOnly{{"X", "x", "n1"}, {"X", "y", "n2"}};
+        QTest::newRow("inner new page, outer not repeated") << innerOnly << false << true << false
+            << Pages{{"H", "X", "x", "n1", "fi", "n1", "P1"},
+                     {"H", "y", "n2", "fi", "n2", "fo", "n2", "SUM", "P2"}};
+        QTest::newRow("inner new page, outer repeated") << innerOnly << false << true << true
+            << Pages{{"H", "X", "x", "n1", "fi", "n1", "P1"},
+                     {"H", "X", "y", "n2", "fi", "n2", "fo", "n2", "SUM", "P2"}};
+        QTest::newRow("one detail: every footer") << Rows{{"X", "x", "n1"}} << true << true << true
+            << Pages{{"H", "X", "x", "n1", "fi", "n1", "fo", "n1", "SUM", "P1"}};
+        QTest::newRow("no data") << Rows{} << true << true << false << Pages{{"H", "SUM", "P1"}};
+    }
+
+    // Footers read the record that ended their group, not the one that broke it.
+    void groupBreaks()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(bool, outerNewPage);
+        QFETCH(bool, innerNewPage);
+        QFETCH(bool, outerReprint);
+        QFETCH(Pages, pages);
+        Fixture f;
+        f.addGroups(outerNewPage, innerNewPage, outerReprint);
+        f.addRows(rows);
+        QCOMPARE(allTexts(*f.run()), pages);
+    }
+
+    void reprintOnContinuedPage_data()
+    {
+        QTest::addColumn<bool>("reprint");
+        QTest::newRow("repeat") << true;
+        QTest::newRow("no repeat") << false;
+    }
+
+    void reprintOnContinuedPage()
+    {
+        QFETCH(bool, reprint);
+        Fixture f;
+        f.addGroups(false, false, reprint);
+        for (int i = 1; i <= 80; ++i)
+            f.data.addRow({"X", "x", QString("n%1").arg(i)});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        const QStringList p2 = doc->pageTexts(1);
+        QCOMPARE(p2.first(), QString("H"));
+        QCOMPARE(p2.at(1), reprint ? QString("X") : QString("n50")); // only the outer group repeats
+        QVERIFY(!p2.contains("x"));
+        // Nothing lost, nothing printed twice.
+        int details = 0;
+        for (const QStringList& p : allTexts(*doc))
+            for (const QString& t : p)
+                details += t.startsWith('n');
+        QCOMPARE(details, 80 + 2); // and the last N in each footer
+        // The body never runs into the page footer.
+        for (const Item& it : doc->pages[0].items)
+            if (it.text.startsWith('n'))
+                QVERIFY(it.rect.bottom() <= 297 - 10 - 10 + 1e-6);
+    }
+
+    void growingText()
+    {
+        Fixture f;
+        f.report.detail.canGrow = true;
+        auto* memo = f.report.detail.add<Label>("memo", {60, 0, 30, 5});
+        memo->caption = QString("palavra ").repeated(20).trimmed();
+        memo->wordWrap = true;
+        f.addRows({{"X", "x", "a"}, {"X", "x", "b"}});
+        const auto doc = f.run();
+        QList<const Item*> lines;
+        for (const Item& it : doc->pages[0].items)
+            if (it.text.startsWith("palavra"))
+                lines << &it;
+        QVERIFY(lines.size() >= 10); // two details of several lines each
+        const int perDetail = lines.size() / 2;
+        QVERIFY(perDetail >= 4);
+        for (const Item* l : lines) {
+            QVERIFY(!l->text.endsWith(' '));
+            QVERIFY(l->text.split(' ').size() <= 3); // 30 mm holds a few words at 10 pt
+        }
+        // The second detail starts below the last line of the first.
+        const Item* a = findText(*doc, 0, "a");
+        const Item* b = findText(*doc, 0, "b");
+        QVERIFY(b->rect.top() >= lines[perDetail - 1]->rect.bottom() - 1e-6);
+        QVERIFY(b->rect.top() - a->rect.top() > 5);
+    }
+
+    // 20 codes make a row of 17 and a row of 3 at the given left edges, under 17 headings; the
+    // detail's before-print decides what the sub-report reads.
+    void subReportColumns()
+    {
+        Fixture f;
+        MemoryPipeline seq({"SEQ"});
+        auto* sub = f.report.detail.add<SubReport>("grid", {0, 0, 184.6, 4.233});
+        f.report.detail.height = 8.202;
+        f.report.detail.canGrow = true;
+        ChildReport& c = sub->child();
+        c.pipeline = &seq;
+        c.columnLefts = kSequenceColumns;
+        c.columnHeader.height = 6.615;
+        c.columnHeader.addLabel("seq", {0, 1.323, 7.938, 4.233}, "Seq.", {"Arial", 8, true, true},
+                                HAlign::Right);
+        c.detail.height = 4.498;
+        c.detail.addDataText("code", {0, 0, 7.938, 4.233}, "SEQ", {"Arial", 8, false, true},
+                             HAlign::Right);
+        f.report.detail.beforePrint = [&](Band&) {
+            seq.clear();
+            const int count = f.data.value("N").toString() == "n1" ? 20 : 3;
+            for (int i = 1; i <= count; ++i)
+                seq.addRow({QString("%1%2").arg(f.data.value("N").toString()).arg(i)});
+        };
+        f.addRows({{"X", "x", "n1"}, {"X", "x", "n2"}});
+        const auto doc = f.run();
+        QCOMPARE(doc->pageTexts(0).count("Seq."), 17 + 3);
+        const double left = 10;
+        const Item* first = findText(*doc, 0, "n11");
+        QVERIFY(first);
+        for (int i = 1; i <= 20; ++i) {
+            const Item* it = findText(*doc, 0, QString("n1%1").arg(i));
+            QVERIFY2(it, qPrintable(QString::number(i)));
+            const int col = (i - 1) % 17;
+            QCOMPARE(it->rect.left(), left + kSequenceColumns[col]);
+            QCOMPARE(it->rect.top(), first->rect.top() + (i > 17 ? 4.498 : 0));
+            QCOMPARE(it->align, HAlign::Right);
+        }
+        // The second master row comes after the grown first band (headings, two rows).
+        const Item* second = findText(*doc, 0, "n21");
+        QVERIFY(second);
+        QVERIFY(qAbs(second->rect.top() - (first->rect.top() - 6.615 + 8.202 + 6.615 + 2 * 4.498 - 4.233
+                                          + 6.615)) < 1e-6);
+    }
+
+    void subReportContinuesOnNextPage()
+    {
+        Fixture f;
+        MemoryPipeline seq({"SEQ"});
+        for (int i = 1; i <= 17 * 70; ++i)
+            seq.addRow({i});
+        auto* sub = f.report.detail.add<SubReport>("grid", {0, 0, 184.6, 4.233});
+        f.report.detail.canGrow = true;
+        ChildReport& c = sub->child();
+        c.pipeline = &seq;
+        c.columnLefts = kSequenceColumns;
+        c.columnHeader.height = 6.615;
+        c.columnHeader.addLabel("seq", {0, 1.323, 7.938, 4.233}, "Seq.");
+        c.detail.height = 4.498;
+        c.detail.addDataText("code", {0, 0, 7.938, 4.233}, "SEQ");
+        f.addRows({{"X", "x", "only"}});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        QCOMPARE(doc->pageTexts(1).count("Seq."), 17);
+        QStringList codes;
+        for (int p = 0; p < 2; ++p)
+            for (const QString& t : doc->pageTexts(p))
+                if (t.at(0).isDigit())
+                    codes << t;
+        QCOMPARE(codes.size(), 17 * 70);
+        QCOMPARE(codes.first(), QString("1"));
+        QCOMPARE(codes.last(), QString::number(17 * 70));
+        QCOMPARE(doc->pageTexts(1).last(), QString("P2"));
+    }
+
+    void eventsInOrder()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        f.addRows({{"X", "x", "n1"}, {"X", "x", "n2"}});
+        QStringList calls;
+        auto rec = [&](const QString& name) { return [&calls, name](Band&) { calls << name; }; };
+        f.report.beforePrint = [&](Report&) { calls << "report"; };
+        f.report.pageHeader.beforePrint = rec("header");
+        f.report.pageFooter.beforePrint = rec("footer");
+        f.outer->header.beforePrint = rec("outer");
+        f.inner->header.beforePrint = rec("inner");
+        f.inner->footer.beforePrint = rec("/inner");
+        f.outer->footer.beforePrint = rec("/outer");
+        f.report.detail.beforePrint = [&](Band&) { calls << "detail " + f.data.value("N").toString(); };
+        f.report.detail.afterPrint = rec("after");
+        f.report.summary.beforePrint = rec("summary");
+        f.run();
+        QCOMPARE(calls, QStringList({"report", "header", "outer", "inner", "detail n1", "after",
+                                     "detail n2", "after", "/inner", "/outer", "summary", "footer"}));
+    }
+
+    void hiddenBandsAndElements()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        f.outer->header.visible = false;
+        f.inner->footer.visible = false;
+        f.report.element("fon")->visible = false;
+        f.addRows({{"X", "x", "n1"}});
+        QCOMPARE(allTexts(*f.run()), Pages({{"H", "x", "n1", "fo", "SUM", "P1"}}));
+    }
+
+    void systemVariables()
+    {
+        Fixture f;
+        auto* when = f.report.pageFooter.add<SystemVariable>("when", {50, 2, 40, 5});
+        when->variable = SystemVariable::Variable::DateTime;
+        when->displayFormat = "dd/mm/yyyy hh:mm";
+        f.report.clock = [] { return QDateTime(QDate(2023, 12, 5), QTime(14, 7, 9)); };
+        for (int i = 0; i < 120; ++i)
+            f.data.addRow({"X", "x", i});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 3);
+        for (int p = 0; p < 3; ++p) {
+            QVERIFY(doc->pageTexts(p).contains(QString("P%1").arg(p + 1)));
+            QVERIFY(doc->pageTexts(p).contains("05/12/2023 14:07"));
+        }
+    }
+
+    void dateFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date") << "dd/mm/yyyy" << "05/03/2024";
+        QTest::newRow("minutes after hours") << "dd/mm/yyyy hh:mm" << "05/03/2024 09:07";
+        QTest::newRow("short") << "d/m/yy h:n:s" << "5/3/24 9:7:8";
+        QTest::newRow("quoted") << "'dia' dd" << "dia 05";
+    }
+
+    void dateFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(formatDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 8)), format), text);
+    }
+
+    // Queries as pipelines: groups on a date, the sub-report's query closed, re-bound and reopened
+    // in the detail's before-print.
+    void queryPipelines()
+    {
+        using namespace kv::db;
+        const QString path = dir.filePath("q.db");
+        Database db("q");
+        db.setParams({"SERVER NAME=" + path, "USER NAME=t", "CREATE=TRUE"});
+        Query setup(db);
+        for (const char* sql : {"create table m (id integer, dia date, total number)",
+                                "insert into m values (1, 45265, 2)", "insert into m values (2, 45266, 1)",
+                                "create table s (id integer, seq integer)",
+                                "insert into s values (1, 10)", "insert into s values (1, 11)",
+                                "insert into s values (2, 20)"}) {
+            setup.setText(QString::fromLatin1(sql));
+            setup.execute();
+        }
+        Query master(db), items(db);
+        master.setText("select id, dia, total from m order by id");
+        master.setDeclaredTypes({{"DIA", FieldType::DateTime}});
+        items.setText("select seq from s where id = :ID order by seq");
+        master.open();
+        QueryPipeline mp(master), ip(items);
+        Report report;
+        report.pipeline = &mp;
+        Group* g = report.addGroup("day", "DIA");
+        g->header.height = 5;
+        auto* day = g->header.addDataText("dia", {0, 0, 30, 5}, "DIA");
+        day->displayFormat = "dd/mm/yyyy";
+        report.detail.height = 5;
+        report.detail.canGrow = true;
+        auto* sub = report.detail.add<SubReport>("grid", {0, 0, 100, 5});
+        sub->child().pipeline = &ip;
+        sub->child().columnLefts = {0, 10};
+        sub->child().detail.height = 5;
+        sub->child().detail.addDataText("seq", {0, 0, 10, 5}, "SEQ");
+        report.detail.beforePrint = [&](Band&) {
+            items.close();
+            items.setFloat("ID", master.fieldByName("ID").asFloat());
+            items.open();
+        };
+        QString after;
+        report.detail.afterPrint = [&](Band&) { after += items.fieldByName("SEQ").asString() + ";"; };
+        Generator gen(report);
+        gen.generateAll();
+        QCOMPARE(gen.document()->pageTexts(0), QStringList({"05/12/2023", "10", "11", "06/12/2023", "20"}));
+        QCOMPARE(after, QString(";;")); // the sub-report has run through its rows
+    }
+
+    void pdfHasEveryPageAndEmbeddedFonts()
+    {
+        Fixture f;
+        for (int i = 0; i < 120; ++i)
+            f.data.addRow({"X", "x", QString("Ação %1").arg(i)});
+        f.report.deviceType = DeviceType::PdfFile;
+        f.report.outputFileName = dir.filePath("r.pdf");
+        QSignalSpy pages(&f.report, &Report::pageGenerated);
+        QVERIFY(f.report.print());
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(pdfPageCount(f.report.outputFileName), 3);
+        QFile pdf(f.report.outputFileName);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.contains("/FontFile2"));
+        QVERIFY(bytes.contains("LiberationSans"));
+    }
+
+    // A cancelled run leaves the earlier file as it was and no partial file beside it.
+    void cancelledPdfLeavesNoHalfFile()
+    {
+        Fixture f;
+        for (int i = 0; i < 500; ++i)
+            f.data.addRow({"X", "x", i});
+        QTemporaryDir out;
+        const QString path = out.filePath("old.pdf");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier");
+        }
+        f.report.deviceType = DeviceType::PdfFile;
+        f.report.outputFileName = path;
+        connect(&f.report, &Report::pageGenerated, &f.report, [&](int page) {
+            if (page == 2)
+                f.report.cancel();
+        });
+        QVERIFY(!f.report.print());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"old.pdf"});
+    }
+
+    void printerPageRangeToFile()
+    {
+        Fixture f;
+        for (int i = 0; i < 200; ++i)
+            f.data.addRow({"X", "x", i});
+        const QString path = dir.filePath("printed.pdf");
+        PrintDialogOptions seen;
+        setPrintDialog([&](QPrinter& printer, const PrintDialogOptions& o) {
+            seen = o;
+            printer.setOutputFileName(path);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        });
+        f.report.deviceType = DeviceType::Printer;
+        f.report.allowPrintToFile = true;
+        QVERIFY(f.report.print());
+        QVERIFY(seen.allowPrintToFile);
+        QCOMPARE(pdfPageCount(path), 2);
+        QVERIFY(!QFile::exists(path + ".part"));
+        setPrintDialog([](QPrinter&, const PrintDialogOptions&) { return false; });
+        QFile::remove(path);
+        QVERIFY(!f.report.print()); // dismissed: nothing printed
+        QVERIFY(!QFile::exists(path));
+        setPrintDialog({});
+    }
+
+    void pngOfAPage()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        Shape* band = f.inner->footer.add<Shape>("box", {0, 0, 190, 5});
+        band->fill = Qt::lightGray;
+        band->outline = Qt::white;
+        band->stretchWithBand = true;
+        f.report.pageHeader.add<Line>("rule", {0, 8, 190, 0.3});
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        auto* img = f.report.pageHeader.add<Image>("logo", {150, 0, 30, 8});
+        img->picture = logo;
+        f.report.page.margins = QMarginsF(10, 10, 10, 10);
+        for (int i = 0; i < 30; ++i)
+            f.data.addRow({"X", i < 15 ? "EX" : "EX / MATURADO", QString("Sequência %1").arg(i)});
+        const auto doc = f.run();
+        const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
+                                ? dir.filePath("page1.png")
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/report/page1.png";
+        writePng(*doc, 0, png, 100);
+        QImage image(png);
+        QCOMPARE(image.size(), QSize(qRound(210 / 25.4 * 100), qRound(297 / 25.4 * 100)));
+        // Ink where the text is, the grey box behind the footer, blue logo.
+        QCOMPARE(image.pixelColor(qRound(165 / 25.4 * 100), qRound(14 / 25.4 * 100)), QColor(Qt::darkBlue));
+        bool grey = false;
+        for (int y = 0; y < image.height() && !grey; ++y)
+            grey = image.pixelColor(image.width() / 2, y) == QColor(Qt::lightGray);
+        QVERIFY(grey);
+    }
+
+    // The viewer shows page 1 before the rest is laid out, then finishes from the event loop.
+    void viewerIsProgressive()
+    {
+        Fixture f;
+        for (int i = 0; i < 51 * 40 - 1; ++i) // the summary fits on page 40
+            f.data.addRow({"X", "x", i});
+        Viewer viewer;
+        viewer.resize(800, 600);
+        viewer.show();
+        QSignalSpy pageChanged(&viewer, &Viewer::pageChanged);
+        QSignalSpy status(&viewer, &Viewer::statusChanged);
+        viewer.setReport(&f.report);
+        QCOMPARE(viewer.currentPage(), 1);
+        QVERIFY(viewer.pageCount() < 40);
+        QVERIFY(viewer.isGenerating());
+        QVERIFY(viewer.statusText().startsWith("Gerando página"));
+        QTRY_VERIFY(!viewer.isGenerating());
+        QCOMPARE(viewer.pageCount(), 40);
+        QCOMPARE(viewer.statusText(), QString("Página 1 de 40"));
+        QVERIFY(status.size() >= 2);
+        QCOMPARE(pageChanged.size(), 1);
+    }
+
+    void viewerNavigation_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("page");
+        QTest::newRow("next") << "next" << 2;
+        QTest::newRow("prior at first") << "prior" << 1;
+        QTest::newRow("last") << "last" << 5;
+        QTest::newRow("goto 3") << "goto 3" << 3;
+        QTest::newRow("goto past the end") << "goto 99" << 5;
+        QTest::newRow("goto 0") << "goto 0" << 1;
+    }
+
+    void viewerNavigation()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, page);
+        Fixture f;
+        for (int i = 0; i < 51 * 5 - 1; ++i)
+            f.data.addRow({"X", "x", i});
+        Viewer viewer;
+        viewer.resize(600, 400);
+        viewer.setReport(&f.report); // hidden: nothing runs in the background
+        if (action == "next") viewer.nextPage();
+        else if (action == "prior") viewer.priorPage();
+        else if (action == "last") viewer.lastPage();
+        else viewer.gotoPage(action.mid(5).toInt());
+        QCOMPARE(viewer.currentPage(), page);
+    }
+
+    void viewerZoomAndScrollBox()
+    {
+        Fixture f;
+        for (int i = 0; i < 100; ++i)
+            f.data.addRow({"X", "x", i});
+        Viewer viewer;
+        viewer.resize(900, 700);
+        viewer.show();
+        viewer.setReport(&f.report);
+        // Page width: the page and 30 pixels either side fill the box's width.
+        const int pageWidthPx = viewer.scrollBox()->widget()->width();
+        QTRY_VERIFY2(qAbs(pageWidthPx - viewer.clientWidth()) <= 2, qPrintable(QString("%1 %2").arg(pageWidthPx).arg(viewer.clientWidth())));
+        QVERIFY(viewer.scrollRange(Qt::Vertical) > viewer.clientHeight());
+        const int bottom = viewer.scrollRange(Qt::Vertical) - viewer.clientHeight();
+        viewer.setScrollPosition(Qt::Vertical, 100000);
+        QCOMPARE(viewer.scrollPosition(Qt::Vertical), bottom);
+        QVERIFY(viewer.scrollStep(Qt::Vertical) > 0);
+        viewer.setZoomSetting(Viewer::ZoomSetting::WholePage);
+        QVERIFY(viewer.scrollBox()->widget()->height() <= viewer.clientHeight());
+        QCOMPARE(viewer.scrollRange(Qt::Vertical) - viewer.clientHeight(), 0);
+        viewer.setZoomPercentage(100);
+        QCOMPARE(viewer.zoomPercentage(), 100);
+        QCOMPARE(viewer.scrollBox()->widget()->width(),
+                 qRound(210 / 25.4 * viewer.logicalDpiX()) + 2 * Viewer::kDeadSpace);
+        // Regenerating runs the report again and stays on the page shown.
+        int runs = 0;
+        f.report.beforePrint = [&](Report&) { ++runs; };
+        viewer.gotoPage(2);
+        f.report.printToDevices();
+        QCOMPARE(runs, 1);
+        QCOMPARE(viewer.currentPage(), 2);
+        const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
+                                ? dir.filePath("viewer.png")
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/report/viewer.png";
+        viewer.setZoomSetting(Viewer::ZoomSetting::WholePage);
+        QVERIFY(viewer.grab().save(png));
+        const QImage shot(png);
+        QCOMPARE(shot.pixel(5, 5), viewer.palette().color(QPalette::Dark).rgb());
+    }
+};
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"

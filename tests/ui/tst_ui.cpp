@@ -1,0 +1,288 @@
+#include "ui/abort.h"
+#include "ui/application.h"
+#include "ui/format_settings.h"
+#include "ui/guard.h"
+#include "ui/language_dispatcher.h"
+#include "ui/scripted_dialogs.h"
+#include "ui/suite_localizer.h"
+#include "ui/translator.h"
+
+#include "db/error.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::ui;
+
+namespace {
+
+// A window whose show handler fails, as a module window's might.
+class FailingWindow : public Guarded<QDialog> {
+public:
+    QString failure;
+protected:
+    void showEvent(QShowEvent*) override
+    {
+        if (!failure.isEmpty())
+            throw kv::db::Error(failure);
+    }
+};
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+class TstUi : public QObject {
+    Q_OBJECT
+
+    struct Seen {
+        QObject* sender = nullptr;
+        QString message;
+    };
+
+private slots:
+    void cleanup() { Application::instance().clearExceptionHandler(); }
+
+    void errorsReachOneHandler_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("withHandler");
+        QTest::addColumn<QString>("handled");
+        QTest::addColumn<QStringList>("boxes");
+        // kind: 0 database error, 1 std::exception, 2 silent abort, 3 something else thrown
+        QTest::newRow("no handler: plain box") << 0 << false << QString() << QStringList{"ORA-00001 x"};
+        QTest::newRow("handler gets it") << 0 << true << "ORA-00001 x" << QStringList{};
+        QTest::newRow("std exception") << 1 << true << "falhou" << QStringList{};
+        QTest::newRow("abort without handler") << 2 << false << QString() << QStringList{};
+        QTest::newRow("abort with handler") << 2 << true << QString() << QStringList{};
+        QTest::newRow("not an exception class") << 3 << true << QString() << QStringList{"Erro desconhecido."};
+    }
+    void errorsReachOneHandler()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, withHandler);
+        QFETCH(QString, handled);
+        QFETCH(QStringList, boxes);
+        ScriptedDialogs script;
+        Seen seen;
+        if (withHandler)
+            Application::instance().setExceptionHandler([&](QObject* s, const std::exception& e) {
+                seen = {s, errorMessage(e)};
+            });
+        QObject sender;
+        guarded(&sender, [&] {
+            switch (kind) {
+            case 0: throw kv::db::Error(QStringLiteral("ORA-00001 x"));
+            case 1: throw std::runtime_error("falhou");
+            case 2: throw kv::Abort();
+            default: throw 42;
+            }
+        });
+        QCOMPARE(seen.message, handled);
+        if (!handled.isEmpty())
+            QCOMPARE(seen.sender, &sender);
+        QCOMPARE(script.messageTexts(), boxes);
+        for (const auto& m : script.messages)
+            QCOMPARE(m.icon, QMessageBox::Critical);
+    }
+
+    void failingHandlerFallsBackToPlainBox()
+    {
+        ScriptedDialogs script;
+        int calls = 0;
+        Application::instance().setExceptionHandler([&](QObject*, const std::exception&) {
+            ++calls;
+            // An error raised while the handler runs, then the handler's own failure.
+            guarded(nullptr, [] { throw std::runtime_error("durante"); });
+            throw kv::db::Error(QStringLiteral("consulta da mensagem falhou"));
+        });
+        guarded(nullptr, [] { throw std::runtime_error("original"); });
+        QCOMPARE(calls, 1);
+        QCOMPARE(script.messageTexts(), (QStringList{"durante", "consulta da mensagem falhou"}));
+        // The handler is usable again afterwards.
+        guarded(nullptr, [] { throw std::runtime_error("de novo"); });
+        QCOMPARE(calls, 2);
+    }
+
+    void signalsAndEventsRunInsideTheGuard()
+    {
+        ScriptedDialogs script;
+        QStringList handled;
+        Application::instance().setExceptionHandler(
+            [&](QObject*, const std::exception& e) { handled << errorMessage(e); });
+
+        QPushButton button;
+        bool checkedSeen = false;
+        button.setCheckable(true);
+        QObject::connect(&button, &QPushButton::clicked, &button,
+                         guard(&button, [&](bool checked) {
+                             checkedSeen = checked;
+                             throw kv::db::Error(QStringLiteral("no clique"));
+                         }));
+        QObject::connect(&button, &QPushButton::clicked, &button,
+                         guard(&button, [] { throw kv::Abort(); })); // takes no arguments
+        button.click();
+        QVERIFY(checkedSeen);
+
+        FailingWindow window;
+        window.failure = QStringLiteral("ao mostrar");
+        window.show();
+        QCOMPARE(handled, (QStringList{"no clique", "ao mostrar"}));
+        QVERIFY(script.messages.isEmpty());
+    }
+
+    void formsAreOwnedAndReleased()
+    {
+        auto& app = Application::instance();
+        QPointer<QDialog> a = app.createForm<QDialog>();
+        QPointer<QLabel> b = app.createForm<QLabel>(QStringLiteral("x"));
+        QVERIFY(app.owned().contains(a.data()) && app.owned().contains(b.data()));
+        Application::release(a);
+        QVERIFY(a); // deferred
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!a);
+        QVERIFY(!app.owned().contains(nullptr));
+        app.destroyOwned();
+        QVERIFY(!b);
+        QVERIFY(app.owned().isEmpty());
+    }
+
+    void translatorFollowsDispatcher()
+    {
+        LanguageDispatcher dispatcher;
+        QCOMPARE(dispatcher.languageNames(), (QStringList{"Portuguese", "Spanish", "English"}));
+        QCOMPARE(dispatcher.activeLanguage(), 1);
+        QPushButton sair(QStringLiteral("&Sair"));
+        auto* gone = new QLabel(QStringLiteral("x"));
+        Translator t;
+        t.add(&sair, "text", QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
+        t.add(gone, "text", QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+        t.addText(QStringLiteral("Warning"), QStringLiteral("Warning"), QStringLiteral("Advertencia"),
+                  QStringLiteral("Warning"));
+        delete gone; // a component destroyed before the language changes is skipped
+        dispatcher.setActiveLanguage(3);
+        t.setDispatcher(&dispatcher); // linking applies the active language at once
+        QCOMPARE(sair.text(), QStringLiteral("E&xit"));
+        dispatcher.setActiveLanguage(2);
+        QCOMPARE(sair.text(), QStringLiteral("&Salir"));
+        QCOMPARE(t.text(QStringLiteral("Warning")), QStringLiteral("Advertencia"));
+        QCOMPARE(t.text(QStringLiteral("nada")), QStringLiteral("nada"));
+        for (int undefined : {0, 4, -1}) {
+            dispatcher.setActiveLanguage(undefined);
+            QCOMPARE(sair.text(), QStringLiteral("&Salir"));
+            QCOMPARE(t.language(), 2);
+        }
+        dispatcher.setActiveLanguage(1);
+        QCOMPARE(sair.text(), QStringLiteral("&Sair"));
+    }
+
+    void suiteLocalizer_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("today");
+        const QByteArray three = "[Português]\nsToday=Hoje\n\n[English]\n; comment\nsToday=\"Today\"\n"
+                                 "[Español]\nsToday=Hoy\n";
+        QTest::newRow("second language") << three << 1 << QStringList{"Português", "English", "Español"} << "Today";
+        QTest::newRow("clamped to last") << three << 7 << QStringList{"Português", "English", "Español"} << "Hoy";
+        QTest::newRow("only one language") << QByteArray("[A]\nsToday=Hoje\r\n") << 1 << QStringList{"A"} << "Hoje";
+        QTest::newRow("text missing in file") << QByteArray("[A]\n[B]\nother=x\n") << 1 << QStringList{"A", "B"}
+                                              << "built-in";
+        QTest::newRow("no language at all") << QByteArray("x=1\n") << 1 << QStringList{} << "built-in";
+        QTest::newRow("latin-1 file") << QByteArray("[A]\n[Portugu\xeas]\nsToday=Amanh\xe3\n") << 1
+                                      << QStringList{"A", "Português"} << "Amanhã";
+    }
+    void suiteLocalizer()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, index);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, today);
+        QTemporaryDir dir;
+        SuiteLocalizer loc;
+        loc.loadFromFile(writeFile(dir, QStringLiteral("t.ini"), content));
+        QCOMPARE(loc.languages(), languages);
+        QCOMPARE(loc.text(QStringLiteral("sToday"), QStringLiteral("built-in")), QStringLiteral("built-in")); // inactive
+        loc.setLanguageIndex(index);
+        loc.setActive(true);
+        QCOMPARE(loc.text(QStringLiteral("sToday"), QStringLiteral("built-in")), today);
+    }
+
+    void suiteLocalizerUnreadableFile()
+    {
+        SuiteLocalizer loc;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loc.loadFromFile(QStringLiteral("/nonexistent/t.ini")));
+        QVERIFY(loc.languages().isEmpty());
+    }
+
+    void moduleFormatsIgnoreTheLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const FormatSettings& f = moduleFormat();
+        QCOMPARE(f.formatDate(QDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+        QCOMPARE(f.formatDateTime(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))), QStringLiteral("05/03/2024 07:08:09"));
+        FormatSettings other;
+        other.shortDateFormat = QStringLiteral("d/m/yy");
+        other.dateSeparator = u'-';
+        QCOMPARE(other.formatDate(QDate(2024, 3, 5)), QStringLiteral("5-3-24"));
+        QLocale::setDefault(before);
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << 1234567.891 << 2 << "1.234.567,89";
+        QTest::newRow("small") << 12.5 << 1 << "12,5";
+        QTest::newRow("three digits") << 999.0 << 0 << "999";
+        QTest::newRow("negative") << -1234.5 << 2 << "-1.234,50";
+        QTest::newRow("negative zero") << -0.001 << 2 << "0,00";
+    }
+    void numbers()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(moduleFormat().formatNumber(value, decimals), text);
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("integer") << "12" << true << 12.0;
+        QTest::newRow("decimal comma") << " 1,5 " << true << 1.5;
+        QTest::newRow("full stop is not decimal") << "1.5" << false << 0.0;
+        QTest::newRow("grouped") << "1.000" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("words") << "um" << false << 0.0;
+    }
+    void parsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        const auto v = moduleFormat().toFloat(text);
+        QCOMPARE(v.has_value(), ok);
+        if (ok)
+            QCOMPARE(*v, value);
+    }
+};
+
+QTEST_MAIN(TstUi)
+#include "tst_ui.moc"
