@@ -17,13 +17,14 @@ RoleSettings readRoleSettings()
     RoleSettings s;
     s.name = qEnvironmentVariable("KOVRA_ROLE_NAME");
     s.password = qEnvironmentVariable("KOVRA_ROLE_PASSWORD");
-    const QString file = qEnvironmentVariable("KOVRA_SETTINGS");
+    // The module's own configuration file, so that one file serves the module and the database.
+    const QString file = qEnvironmentVariable("MAPEAMENTO_CONFIG");
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
         if (s.name.isEmpty())
-            s.name = ini.value(QStringLiteral("role/name")).toString();
+            s.name = ini.value(QStringLiteral("database/role")).toString();
         if (s.password.isEmpty())
-            s.password = ini.value(QStringLiteral("role/password")).toString();
+            s.password = ini.value(QStringLiteral("database/role_password")).toString();
     }
     return s;
 }

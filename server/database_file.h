@@ -8,7 +8,8 @@ namespace kv::server {
 
 // The role the module enables on a connection of its own. Both values are settings, never
 // built in: the environment variables KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD, or else the keys
-// role/name and role/password of the ini file named by KOVRA_SETTINGS.
+// role and role_password of section [database] in the module's configuration file named by
+// MAPEAMENTO_CONFIG.
 struct RoleSettings {
     QString name;
     QString password;

@@ -117,9 +117,11 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
                      from.toString(Qt::ISODate), QStringLiteral("--to"), to.toString(Qt::ISODate)};
     if (line != 0)
         args << QStringLiteral("--line") << QString::number(line);
+    // The typical run three times (median); the long one once.
+    const int runs = line != 0 ? 3 : 1;
     std::vector<double> times;
     QByteArray out;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         double s = 0;
         out = runKovra(args, &s);
         times.push_back(s);
@@ -130,10 +132,10 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
     for (const auto& m : master)
         items += m.toObject().value(QStringLiteral("itens")).toArray().size();
     const InProcess ip = inProcess(db, from, to, line);
-    std::printf("%-24s %s..%s line %-3s  kovra %.3f s (median of 3)  master rows %lld  sequence rows %lld\n"
+    std::printf("%-24s %s..%s line %-3s  kovra %.3f s (median of %d)  master rows %lld  sequence rows %lld\n"
                 "%-24s in process: master query %.3f s, %d lists in %.3f s, median %.3f ms, p90 %.3f ms\n",
                 name, qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
-                line == 0 ? "all" : qPrintable(QString::number(line)), times[1], qint64(master.size()), items, "",
+                line == 0 ? "all" : qPrintable(QString::number(line)), times[times.size() / 2], runs, qint64(master.size()), items, "",
                 ip.masterSeconds, ip.masterRows, ip.itemsSeconds, ip.medianItemMs, ip.p90ItemMs);
     std::fflush(stdout);
 }

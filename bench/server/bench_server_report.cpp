@@ -1,10 +1,12 @@
 // The report's two heavy statements on a demo database: the master query over a range of
 // shipping days with all lines, then the sequence-list query once for every master row.
-//   bench_server_report DB FROM TO [USER]      (dates YYYY-MM-DD)
+//   bench_server_report DB FROM TO [USER] [--plan]      (dates YYYY-MM-DD)
+// --plan prints the query plan of both statements as SQLite runs them, instead of timing.
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "db/sqlite/oracle_dialect.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,11 +40,28 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QDateTime from = parseIsoDateTime(QString::fromLatin1(argv[2]));
     const QDateTime to = parseIsoDateTime(QString::fromLatin1(argv[3]));
-    const QString user = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("GERENTE");
+    const bool plan = QString::fromLatin1(argv[argc - 1]) == u"--plan";
+    const QString user = argc > 4 && !(plan && argc == 5) ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("GERENTE");
     QTextStream out(stdout);
     try {
         Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        if (plan) {
+            const QStringList schemas = {QStringLiteral("kovra"), QStringLiteral("kovra_fis"), QStringLiteral("kovra_pec"),
+                                         QStringLiteral("kovra_pcp"), QStringLiteral("kovra_ven"), QStringLiteral("kovra_mat")};
+            for (const char* file : {"/master_query.sql", "/sequence_list.sql"}) {
+                const auto t = sqlite::translateOracle(readFile(QStringLiteral(KV_SERVER_SQL_DIR) + QLatin1String(file)), schemas);
+                Query q(db);
+                q.setText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
+                for (const QString& name : q.paramNames())
+                    q.setFloat(name, 0);
+                q.open();
+                out << file << "\n";
+                for (; !q.eof(); q.next())
+                    out << "  " << q.field(3).asString() << "\n";
+            }
+            return 0;
+        }
 
         QElapsedTimer t;
         Query master(db);

@@ -80,9 +80,10 @@ class TstServer : public QObject {
         int code;
         QString out, err;
     };
-    Run runKovra(const QStringList& args)
+    Run runKovra(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(env);
         p.start(kovra(), args);
         p.waitForFinished(120000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -568,6 +569,23 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].compare(u"DATA_ABATE,HALF,Texto,W,NADA,N,TT,FRAC", Qt::CaseInsensitive) == 0, qPrintable(lines[0]));
         QCOMPARE(lines[1], QStringLiteral("2024-03-04 00:00:00,0.5,42,\"a,\"\"b\"\"\",,42,text,0.2708"));
+    }
+
+    void kovraDbCreateTakesTheRoleFromTheSettings()
+    {
+        const QString config = dir.filePath(QStringLiteral("mapeamento.ini"));
+        const QString password = randomPassword();
+        writeFile(config, "[database]\nrole=KOVRA_USER\nrole_password=" + password.toLatin1() + "\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KOVRA_ROLE_NAME"));
+        env.remove(QStringLiteral("KOVRA_ROLE_PASSWORD"));
+        env.insert(QStringLiteral("MAPEAMENTO_CONFIG"), config);
+        const QString path = dir.filePath(QStringLiteral("configured.db"));
+        const auto r = runKovra({QStringLiteral("db"), QStringLiteral("create"), path}, env);
+        QCOMPARE(r.code, 0);
+        QVERIFY(!r.out.contains(password) && !r.err.contains(password));
+        auto d = connect(path, QStringLiteral("OPERADOR"));
+        execute(*d, QStringLiteral("SET ROLE KOVRA_USER IDENTIFIED BY ") + password);
     }
 
     void kovraDbReportsErrors()

@@ -351,19 +351,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->dtDataInicio->setDate(QDate(2023, 12, 1));
         w->dtDataFim->setDate(QDate(2023, 12, 5));
-        QStringList firstTexts;
         QVERIFY(click(w->B_Visualiza));
         QVERIFY(!w->Q_Relatorio->isOpen()); // closed with the preview
         QVERIFY(w->SelecionarLinha(12));
-        QVERIFY(click(w->B_Visualiza, [&](TF_Preview&) {}));
+        QPointer<TF_Preview> shown;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) { shown = &p; }));
         QCOMPARE(logos, 1);
-        QCOMPARE(w->ppRelatorio->element("ppLabel20") ? static_cast<kv::report::Label*>(w->ppRelatorio->element("ppLabel20"))->caption
-                                                       : QString(),
+        QCOMPARE(static_cast<kv::report::Label*>(w->ppRelatorio->element("ppLabel20"))->caption,
                  "Linha de Produção: " + w->dblLinhaProducao->currentText());
         QVERIFY(w->dblLinhaProducao->currentText().contains("Abate"));
         QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
-        QTRY_VERIFY(!kv::ui::Application::instance().owned().contains(F_Preview) || !F_Preview);
+        QTRY_VERIFY(!shown); // released once closed
         QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
+    void failedRunReachesTheHandlerAndShowsNoPreview()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        kv::db::Query drop(*host);
+        drop.setText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
+        drop.execute();
+        QVERIFY(!click(w->B_Visualiza));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!w->BotaoClicado);
         w->hide();
     }
 

@@ -64,7 +64,7 @@ int create(const QStringList& argv)
                          .arg(s.transfers);
         out() << QStringLiteral(" (%1 s)").arg(timer.elapsed() / 1000.0, 0, 'f', 1);
         if (!options.role.isSet())
-            out() << "\nNo role installed: KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or KOVRA_SETTINGS) were not set.";
+            out() << "\nNo role installed: KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or role and role_password in MAPEAMENTO_CONFIG) are not set.";
         out() << "\n";
         out().flush();
         return 0;

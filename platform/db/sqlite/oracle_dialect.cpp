@@ -315,12 +315,11 @@ private:
                 }
                 continue;
             }
-            for (int p : parts)
-                if (v[p].isPlainWord())
-                    v[p].tok.text = v[p].tok.text.toUpper();
+            // Identifiers keep their spelling (SQLite matches them without regard to case, and
+            // messages then name them as written); only result column names are upper-cased.
             if (parts.size() != 1)
                 continue;
-            const QString w = n.tok.text;
+            const QString w = n.tok.text.toUpper();
             if (!call && w == u"USER") {
                 v[i] = gen(QStringLiteral("KV_USER()"));
                 v[i].orig = w;
@@ -435,7 +434,7 @@ private:
             const auto p0 = trimmed(args[0]);
             const bool simple = p0.size() == 1 && p0[0].kind == Node::Tok
                 && (p0[0].tok.kind == SqlToken::Param || p0[0].tok.kind == SqlToken::Number || p0[0].tok.kind == SqlToken::String);
-            if (!simple || compact(args[3]) != p || compact(args[2]).toUpper() != compact(col).toUpper()
+            if (!simple || compact(args[3]).toUpper() != p.toUpper() || compact(args[2]).toUpper() != compact(col).toUpper()
                 || !isLiteral(args[1]))
                 continue;
             const QString orig = compact(v.mid(start, g - start + 1));
@@ -729,8 +728,11 @@ private:
             const bool beforeEndsOperand = before.isWord(u"AS") || before.kind != Node::Tok || before.generated
                 || (!before.isPunct(u".") && before.tok.kind != SqlToken::Punct && !isKeyword(before))
                 || before.isPunct(u")");
-            if (beforeEndsOperand)
-                return item; // has its alias
+            if (beforeEndsOperand) {
+                if (lastNode.isPlainWord())
+                    item[s.back()].tok.text = lastNode.tok.text.toUpper(); // has its alias
+                return item;
+            }
         }
         // A column reference keeps its column's name; an expression is named by its text.
         bool chain = true;
@@ -741,7 +743,7 @@ private:
         }
         QString alias;
         if (chain && s.size() % 2 == 1) {
-            alias = lastNode.tok.kind == SqlToken::QuotedIdent ? lastNode.tok.text : u'"' + lastNode.tok.text + u'"';
+            alias = lastNode.tok.kind == SqlToken::QuotedIdent ? lastNode.tok.text : u'"' + lastNode.tok.text.toUpper() + u'"';
         } else {
             QString text = compact(item).toUpper(); // literals included, as the server does
             alias = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
