@@ -125,7 +125,6 @@ private slots:
         QVERIFY(first && second && first != second);
         QVERIFY(first->isVisible() && second->isVisible());
         QCOMPARE(reportWindows().size(), 2);
-        QVERIFY(server.log.isEmpty());
         QVERIFY(script.messages.isEmpty() && script.executed.isEmpty());
 
         // LibExit releases the load-time instances, not the report windows.

@@ -46,6 +46,10 @@ struct Side {
     Days abate = day(2023, 12, 1);
 };
 
+} // namespace
+Q_DECLARE_METATYPE(Side)
+namespace {
+
 // One company with two active lines, two warehouses, products of four cuts.
 Dataset plantOf(const std::vector<Side>& sides)
 {
@@ -404,8 +408,6 @@ private slots:
         w->hide();
     }
 };
-
-Q_DECLARE_METATYPE(Side)
 
 QTEST_MAIN(TestReportWindow)
 #include "tst_report_window.moc"
