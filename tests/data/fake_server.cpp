@@ -79,6 +79,11 @@ public:
                 return std::make_unique<Rows>(QVector<Column>{{"LOGOTIPO", FieldType::Blob}}, std::vector<QVector<QVariant>>{});
             return one({"LOGOTIPO", FieldType::Blob}, s.logos.value(s.company));
         }
+        // The report window's line list: this server has no lines, only the "all lines" row.
+        if (sql.startsWith(u"select /*PRG #8183*/ *\nfrom(") && sql.contains(u"'<Todas>' descricao"))
+            return std::make_unique<Rows>(
+                QVector<Column>{{"ID_LINHA_PRODUCAO", FieldType::Float}, {"DESCRICAO", FieldType::Text}},
+                std::vector<QVector<QVariant>>{{QVariant(0.0), QVariant(QStringLiteral("<Todas>"))}});
         throw Error(QStringLiteral("fake server: unexpected query: ") + sql);
     }
 
