@@ -2,6 +2,7 @@
 // shipping days with all lines, then the sequence-list query once for every master row.
 //   bench_server_report DB FROM TO [USER] [--plan]      (dates YYYY-MM-DD)
 // --plan prints the query plan of both statements as SQLite runs them, instead of timing.
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
@@ -19,15 +20,6 @@ using namespace kv::db;
 
 namespace {
 
-QString readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        std::exit(2);
-    }
-    return QString::fromUtf8(f.readAll());
-}
 
 } // namespace
 
@@ -49,8 +41,11 @@ int main(int argc, char** argv)
         if (plan) {
             const QStringList schemas = {QStringLiteral("kovra"), QStringLiteral("kovra_fis"), QStringLiteral("kovra_pec"),
                                          QStringLiteral("kovra_pcp"), QStringLiteral("kovra_ven"), QStringLiteral("kovra_mat")};
-            for (const char* file : {"/master_query.sql", "/sequence_list.sql"}) {
-                const auto t = sqlite::translateOracle(readFile(QStringLiteral(KV_SERVER_SQL_DIR) + QLatin1String(file)), schemas);
+            const std::pair<const char*, QString> statements[] = {
+                {"master query", U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n')},
+                {"sequence list", U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n')}};
+            for (const auto& [file, sql] : statements) {
+                const auto t = sqlite::translateOracle(sql, schemas);
                 Query q(db);
                 q.setText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())
@@ -65,7 +60,7 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         Query master(db);
-        master.setText(readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql")));
+        master.setText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
         master.setDateTime(QStringLiteral("data_inicial"), from);
         master.setDateTime(QStringLiteral("data_final"), to);
         master.setFloat(QStringLiteral("id_linha_producao"), 0);
@@ -79,7 +74,7 @@ int main(int argc, char** argv)
             << QString::number(masterSeconds, 'f', 2) << " s\n";
         out.flush();
 
-        const QString listSql = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/sequence_list.sql"));
+        const QString listSql = U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n');
         Query list(db);
         std::vector<double> times;
         times.reserve(size_t(rows));

@@ -1,3 +1,4 @@
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
@@ -382,8 +383,8 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("params"); // NAME=f:1 (number), NAME=d:2024-03-04 (date), NAME=t:text
         QTest::addColumn<int>("minRows");        // -1: a statement without rows
-        const QString lines = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/line_query.sql"));
-        const QString master = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql"));
+        const QString lines = U_RMapeamentoExpedicaoSaida::Q_LinhaSql().join(u'\n');
+        const QString master = U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n');
         const QStringList range = {QStringLiteral("data_inicial=d:2024-03-04"), QStringLiteral("data_final=d:2024-03-12"),
                                    QStringLiteral("id_linha_producao=f:0")};
         QTest::newRow("lines") << lines << QStringList() << 5;
@@ -454,13 +455,13 @@ private slots:
         QFETCH(bool, bySif);
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query master(*d), list(*d);
-        master.setText(readFile(QStringLiteral(KV_SERVER_SQL_DIR "/master_query.sql")));
+        master.setText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
         master.setDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
         master.setDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
         master.setFloat(QStringLiteral("id_linha_producao"), 0);
         master.setFloat(QStringLiteral("quebrar_almoxarifado"), byWarehouse ? 1 : 0);
         master.open();
-        const QString listSql = readFile(QStringLiteral(KV_SERVER_SQL_DIR "/sequence_list.sql"));
+        const QString listSql = U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n');
         int rows = 0, listed = 0;
         for (; !master.eof(); master.next(), ++rows) {
             auto f = [&](const char* name) { return master.fieldByName(QString::fromLatin1(name)); };
