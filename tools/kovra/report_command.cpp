@@ -1,13 +1,13 @@
 // `kovra report lines` and `kovra report data`: the report's statements run headless, printed as
 // JSON for people and for integrations that read the data instead of the PDF.
 #include "command.h"
+#include "report_options.h"
 
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
-#include "server/demo_data.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -16,24 +16,6 @@ using namespace kovra;
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
 namespace {
-
-// The demo's operator: the user a person at the plant runs the report as.
-const QString kDefaultUser = QString::fromLatin1(kv::server::kDemoUsers[0].name);
-
-// A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-void refuse(const QString& message) { throw Refused(message.toStdString()); }
-
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.trimmed();
-}
 
 void openDatabase(kv::db::Database& db, const QString& path, const QString& user)
 {
@@ -44,15 +26,6 @@ void openDatabase(kv::db::Database& db, const QString& path, const QString& user
     db.open();
 }
 
-QDate parseDay(const QString& option, const QString& text)
-{
-    if (text.isNull())
-        throw UsageError(QStringLiteral("--%1 is required").arg(option).toStdString());
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (text.size() != 10 || !d.isValid())
-        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
-    return d;
-}
 
 QString jsonString(const QString& s)
 {
@@ -134,7 +107,7 @@ int reportLines(const QStringList& argv)
     args.done();
     return runGuarded([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openDatabase(db, path, user.isNull() ? kDefaultUser : user);
+        openDatabase(db, path, user.isNull() ? defaultReportUser() : user);
         kv::db::Query q(db);
         stm::prepareQ_Linha(q);
         q.open();
@@ -148,27 +121,17 @@ int reportLines(const QStringList& argv)
 int reportData(const QStringList& argv)
 {
     Args args(argv);
-    const QString user = args.option(QStringLiteral("user"));
-    const QString from = args.option(QStringLiteral("from"));
-    const QString to = args.option(QStringLiteral("to"));
-    const QString line = args.option(QStringLiteral("line"));
-    const bool quebrar = args.flag(QStringLiteral("warehouse-break"));
-    const bool exibirSif = args.flag(QStringLiteral("sif-origin"));
-    const QString path = args.positional(QStringLiteral("DB"));
+    const ReportFilter filter = ReportFilter::take(args);
     args.done();
+    const bool quebrar = filter.quebrarAlmoxarifado;
+    const bool exibirSif = filter.exibirSIFOrigem;
     return runGuarded([&] {
-        const QDate dataInicial = parseDay(QStringLiteral("from"), from);
-        const QDate dataFinal = parseDay(QStringLiteral("to"), to);
-        double idLinha = 0;
-        if (!line.isNull()) {
-            bool ok = false;
-            idLinha = line.toDouble(&ok);
-            if (!ok || !std::isfinite(idLinha))
-                refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
-        }
+        const QDate dataInicial = filter.dataInicial();
+        const QDate dataFinal = filter.dataFinal();
+        const double idLinha = filter.idLinha();
 
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openDatabase(db, path, user.isNull() ? kDefaultUser : user);
+        openDatabase(db, filter.path, filter.user);
 
         // Only a line the filter window would offer can be asked for.
         {
@@ -179,7 +142,7 @@ int reportData(const QStringList& argv)
             for (; !linhas.eof() && !known; linhas.next())
                 known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
             if (!known)
-                refuse(QStringLiteral("unknown line: %1").arg(line));
+                refuse(QStringLiteral("unknown line: %1").arg(filter.line));
         }
 
         kv::db::Query master(db);

@@ -1,6 +1,7 @@
 // `kovra report pdf`: the report window and its report run headless, written to a PDF file. The
 // same filter window, statements, layout and band events as on screen; no window is shown.
 #include "command.h"
+#include "report_options.h"
 
 #include "U_Datamodule_Library.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
@@ -10,7 +11,6 @@
 #include "report/devices.h"
 #include "report/generator.h"
 #include "report/report.h"
-#include "server/demo_data.h"
 #include "ui/application.h"
 
 #include <QApplication>
@@ -25,30 +25,6 @@
 using namespace kovra;
 
 namespace {
-
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void refuse(const QString& message) { throw Refused(message.toStdString()); }
-
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(u'\n', u' ');
-    text.replace(u'\r', u' ');
-    return text.trimmed();
-}
-
-QDate parseDay(const QString& option, const QString& text)
-{
-    if (text.isNull())
-        throw UsageError(QStringLiteral("--%1 is required").arg(option).toStdString());
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (text.size() != 10 || !d.isValid())
-        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
-    return d;
-}
 
 // The report window over the plant database, as a host's module would have it after the
 // handshake; not shown. `idioma`: the LANGUAGE the host hands over.
@@ -68,7 +44,7 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
     // As a host does: open the plant database, then hand the module its handle.
     host.setParams({QStringLiteral("SERVER NAME=") + path,
                     QStringLiteral("USER NAME=")
-                        + (user.isNull() ? QString::fromLatin1(kv::server::kDemoUsers[0].name) : user)});
+                        + (user.isNull() ? defaultReportUser() : user)});
     host.open();
     {
         // The host's session works for its current company (the demo's first).
@@ -92,15 +68,9 @@ double ms(qint64 ns) { return double(ns) / 1e6; }
 int reportPdf(const QStringList& argv)
 {
     Args args(argv);
-    const QString user = args.option(QStringLiteral("user"));
-    const QString from = args.option(QStringLiteral("from"));
-    const QString to = args.option(QStringLiteral("to"));
-    const QString line = args.option(QStringLiteral("line"));
     const QString outPath = args.option(QStringLiteral("out"));
-    const bool quebrar = args.flag(QStringLiteral("warehouse-break"));
-    const bool exibirSif = args.flag(QStringLiteral("sif-origin"));
     const bool timing = args.flag(QStringLiteral("timing"));
-    const QString path = args.positional(QStringLiteral("DB"));
+    const ReportFilter filter = ReportFilter::take(args);
     args.done();
     if (outPath.isEmpty())
         throw UsageError("--out is required");
@@ -108,24 +78,18 @@ int reportPdf(const QStringList& argv)
     QElapsedTimer whole;
     whole.start();
     try {
-        const QDate dataInicial = parseDay(QStringLiteral("from"), from);
-        const QDate dataFinal = parseDay(QStringLiteral("to"), to);
-        double idLinha = 0;
-        if (!line.isNull()) {
-            bool ok = false;
-            idLinha = line.toDouble(&ok);
-            if (!ok || !std::isfinite(idLinha))
-                refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
-        }
+        const QDate dataInicial = filter.dataInicial();
+        const QDate dataFinal = filter.dataFinal();
+        const double idLinha = filter.idLinha();
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, path, user, std::nullopt);
+        auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
         janela->FormShow(janela);
         if (!janela->SelecionarLinha(idLinha))
-            refuse(QStringLiteral("unknown line: %1").arg(line));
+            refuse(QStringLiteral("unknown line: %1").arg(filter.line));
         janela->dtDataInicio->setDate(dataInicial);
         janela->dtDataFim->setDate(dataFinal);
-        janela->ChkQuebrarPorAlmoxarifado->setChecked(quebrar);
-        janela->chkExibirSIFOrigem->setChecked(exibirSif);
+        janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
+        janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
 
         QElapsedTimer t;
         t.start();

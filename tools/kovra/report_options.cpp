@@ -1,0 +1,64 @@
+#include "report_options.h"
+
+#include "server/demo_data.h"
+
+#include <cmath>
+
+namespace kovra {
+
+void refuse(const QString& message) { throw Refused(message.toStdString()); }
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+
+QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }
+
+ReportFilter ReportFilter::take(Args& args)
+{
+    ReportFilter f;
+    f.user = args.option(QStringLiteral("user"));
+    if (f.user.isNull())
+        f.user = defaultReportUser();
+    f.from = args.option(QStringLiteral("from"));
+    f.to = args.option(QStringLiteral("to"));
+    f.line = args.option(QStringLiteral("line"));
+    f.quebrarAlmoxarifado = args.flag(QStringLiteral("warehouse-break"));
+    f.exibirSIFOrigem = args.flag(QStringLiteral("sif-origin"));
+    f.path = args.positional(QStringLiteral("DB"));
+    // Missing dates are usage errors, found before anything runs.
+    for (const auto& [option, value] : {std::pair{"from", f.from}, std::pair{"to", f.to}})
+        if (value.isNull())
+            throw UsageError(QStringLiteral("--%1 is required").arg(QLatin1String(option)).toStdString());
+    return f;
+}
+
+namespace {
+QDate parseDay(const QString& option, const QString& text)
+{
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (text.size() != 10 || !d.isValid())
+        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
+    return d;
+}
+} // namespace
+
+QDate ReportFilter::dataInicial() const { return parseDay(QStringLiteral("from"), from); }
+QDate ReportFilter::dataFinal() const { return parseDay(QStringLiteral("to"), to); }
+
+double ReportFilter::idLinha() const
+{
+    if (line.isNull())
+        return 0;
+    bool ok = false;
+    const double id = line.toDouble(&ok);
+    if (!ok || !std::isfinite(id))
+        refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
+    return id;
+}
+
+} // namespace kovra

@@ -1,0 +1,37 @@
+#pragma once
+// What the `kovra report` commands share: the filter options as the window takes them, and the
+// one-line refusals a user can act on.
+#include "command.h"
+
+#include <QDate>
+#include <stdexcept>
+
+namespace kovra {
+
+// A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void refuse(const QString& message);
+
+// A message on one line, whatever line breaks the server put in it.
+QString oneLine(QString text);
+
+// The demo's operator: the user a person at the plant runs the report as.
+QString defaultReportUser();
+
+// --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
+// command line; resolve() checks them.
+struct ReportFilter {
+    QString path, user, from, to, line;
+    bool quebrarAlmoxarifado = false;
+    bool exibirSIFOrigem = false;
+
+    static ReportFilter take(Args& args); // removes the options it knows from `args`
+    // Dates and line, refused with a one-line message when they are not what they should be.
+    QDate dataInicial() const;
+    QDate dataFinal() const;
+    double idLinha() const; // 0 (every line) without --line
+};
+
+} // namespace kovra
