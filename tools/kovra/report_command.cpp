@@ -84,28 +84,13 @@ QString jsonRow(const kv::db::Query& q, const QString& extra = {})
     return u'{' + members.join(QStringLiteral(", ")) + u'}';
 }
 
-int runGuarded(const std::function<void()>& body)
-{
-    try {
-        body();
-        out().flush();
-        return 0;
-    } catch (const Refused& e) {
-        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
-    } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
-    }
-    err().flush();
-    return 2;
-}
-
 int reportLines(const QStringList& argv)
 {
     Args args(argv);
     const QString user = args.option(QStringLiteral("user"));
     const QString path = args.positional(QStringLiteral("DB"));
     args.done();
-    return runGuarded([&] {
+    return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
         openDatabase(db, path, user.isNull() ? defaultReportUser() : user);
         kv::db::Query q(db);
@@ -125,7 +110,7 @@ int reportData(const QStringList& argv)
     args.done();
     const bool quebrar = filter.quebrarAlmoxarifado;
     const bool exibirSif = filter.exibirSIFOrigem;
-    return runGuarded([&] {
+    return runRefusable([&] {
         const QDate dataInicial = filter.dataInicial();
         const QDate dataFinal = filter.dataFinal();
         const double idLinha = filter.idLinha();

@@ -1,5 +1,6 @@
 #include "report_options.h"
 
+#include "db/error.h"
 #include "server/demo_data.h"
 
 #include <cmath>
@@ -14,6 +15,23 @@ QString oneLine(QString text)
     text.replace(u'\n', u' ');
     text.replace(u'\r', u' ');
     return text.trimmed();
+}
+
+int runRefusable(const std::function<void()>& work)
+{
+    try {
+        work();
+        out().flush();
+        return 0;
+    } catch (const Refused& e) {
+        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
+    } catch (const kv::db::Error& e) {
+        err() << "kovra: " << oneLine(e.message()) << "\n";
+    } catch (const std::exception& e) {
+        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
+    }
+    err().flush();
+    return 2;
 }
 
 QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }

@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include <QDate>
+#include <functional>
 #include <stdexcept>
 
 namespace kovra {
@@ -13,6 +14,10 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 [[noreturn]] void refuse(const QString& message);
+
+// Runs a command's work: 0 when it ends, 2 with one line on stderr when it is refused or the
+// database reports an error.
+int runRefusable(const std::function<void()>& work);
 
 // A message on one line, whatever line breaks the server put in it.
 QString oneLine(QString text);

@@ -77,7 +77,7 @@ int reportPdf(const QStringList& argv)
 
     QElapsedTimer whole;
     whole.start();
-    try {
+    return runRefusable([&] {
         const QDate dataInicial = filter.dataInicial();
         const QDate dataFinal = filter.dataFinal();
         const double idLinha = filter.idLinha();
@@ -118,16 +118,7 @@ int reportPdf(const QStringList& argv)
         }
         out().flush();
         delete janela;
-        return 0;
-    } catch (const Refused& e) {
-        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
-    } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
-    } catch (const std::exception& e) {
-        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
-    }
-    err().flush();
-    return 2;
+    });
 }
 
 int reportWindow(const QStringList& argv)
@@ -144,7 +135,7 @@ int reportWindow(const QStringList& argv)
     const int idioma = language.isNull() ? 1 : language.toInt(&ok);
     if (!ok || idioma < 1 || idioma > 3)
         throw UsageError("--language: 1, 2 or 3");
-    try {
+    return runRefusable([&] {
         kv::db::Database host(QStringLiteral("kovra"));
         auto* janela = abrirJanela(host, path, user, idioma);
         janela->setAttribute(Qt::WA_DontShowOnScreen);
@@ -156,16 +147,7 @@ int reportWindow(const QStringList& argv)
               << "\n";
         out().flush();
         delete janela;
-        return 0;
-    } catch (const Refused& e) {
-        err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
-    } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
-    } catch (const std::exception& e) {
-        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
-    }
-    err().flush();
-    return 2;
+    });
 }
 
 const Registration windowCommand(
