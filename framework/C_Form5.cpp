@@ -227,23 +227,28 @@ bool TF_Single_Form5::event(QEvent* e)
     return TF_Global_Form5::event(e);
 }
 
+bool Form5PreviewKey(QWidget* window, QObject* watched, QEvent* e, const std::function<void(char16_t&)>& keyPress)
+{
+    // Seen once, on its way to the focused control of this window.
+    auto* target = static_cast<QWidget*>(watched);
+    if (target != QApplication::focusWidget() || target->window() != window)
+        return false;
+    bool swallowed = false;
+    kv::ui::guarded(window, [&] {
+        char16_t key = Form5KeyChar(static_cast<QKeyEvent*>(e));
+        if (key == 0)
+            return;
+        keyPress(key);
+        swallowed = key == 0;
+    });
+    return swallowed;
+}
+
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
         return TF_Global_Form5::eventFilter(watched, e);
-    // Seen once, on its way to the focused control of this window.
-    auto* target = static_cast<QWidget*>(watched);
-    if (target != QApplication::focusWidget() || target->window() != this)
-        return false;
-    bool swallowed = false;
-    kv::ui::guarded(this, [&] {
-        char16_t key = Form5KeyChar(static_cast<QKeyEvent*>(e));
-        if (key == 0)
-            return;
-        FormKeyPress(this, key);
-        swallowed = key == 0;
-    });
-    return swallowed;
+    return Form5PreviewKey(this, watched, e, [this](char16_t& key) { FormKeyPress(this, key); });
 }
 
 void TF_Single_Form5::showEvent(QShowEvent* e)

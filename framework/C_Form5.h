@@ -85,3 +85,7 @@ QFont Form5Font(bool bold = false);
 // Key preview: the character a key event types, as the window's key-press handler sees it
 // (Enter as 13); 0 for keys that type nothing.
 char16_t Form5KeyChar(const QKeyEvent* e);
+
+// Key preview as both window families do it: a key on its way to the focused control of `window`
+// goes first to `keyPress` (inside the guard); true when it swallowed the key.
+bool Form5PreviewKey(QWidget* window, QObject* watched, QEvent* e, const std::function<void(char16_t&)>& keyPress);

@@ -174,18 +174,7 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress || !watched->isWidgetType())
         return Guarded<QDialog>::eventFilter(watched, e);
-    auto* target = static_cast<QWidget*>(watched);
-    if (target != QApplication::focusWidget() || target->window() != this)
-        return false;
-    bool swallowed = false;
-    kv::ui::guarded(this, [&] {
-        char16_t key = Form5KeyChar(static_cast<QKeyEvent*>(e));
-        if (key == 0)
-            return;
-        FormKeyPress(this, key);
-        swallowed = key == 0;
-    });
-    return swallowed;
+    return Form5PreviewKey(this, watched, e, [this](char16_t& key) { FormKeyPress(this, key); });
 }
 
 void TF_Print_Form5::ArrumarBotoes()
