@@ -3,6 +3,7 @@
 #include "db/date_time.h"
 #include "db/driver.h"
 #include "db/error.h"
+#include "tests/support/rows_cursor.h"
 
 #include <algorithm>
 
@@ -10,23 +11,7 @@ using namespace kv::db;
 
 namespace {
 
-class Rows final : public Cursor {
-public:
-    Rows(QVector<Column> columns, std::vector<QVector<QVariant>> rows) : columns_(std::move(columns)), rows_(std::move(rows)) {}
-    const QVector<Column>& columns() const override { return columns_; }
-    bool fetch(QVector<QVariant>& row) override
-    {
-        if (next_ >= rows_.size())
-            return false;
-        row = rows_[next_++];
-        return true;
-    }
-
-private:
-    QVector<Column> columns_;
-    std::vector<QVector<QVariant>> rows_;
-    size_t next_ = 0;
-};
+using kvtest::Rows;
 
 QString described(const QString& sql, const ParamMap& params)
 {

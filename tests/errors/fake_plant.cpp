@@ -5,28 +5,13 @@
 #include "db/date_time.h"
 #include "db/driver.h"
 #include "db/error.h"
+#include "tests/support/rows_cursor.h"
 
 using namespace kv::db;
 
 namespace {
 
-class Rows final : public Cursor {
-public:
-    Rows(QVector<Column> columns, std::vector<QVector<QVariant>> rows) : columns_(std::move(columns)), rows_(std::move(rows)) {}
-    const QVector<Column>& columns() const override { return columns_; }
-    bool fetch(QVector<QVariant>& row) override
-    {
-        if (next_ >= rows_.size())
-            return false;
-        row = rows_[next_++];
-        return true;
-    }
-
-private:
-    QVector<Column> columns_;
-    std::vector<QVector<QVariant>> rows_;
-    size_t next_ = 0;
-};
+using kvtest::Rows;
 
 std::unique_ptr<Cursor> one(Column c, QVariant v)
 {
