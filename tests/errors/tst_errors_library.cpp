@@ -1,6 +1,7 @@
 // The error handling as a host meets it: the real shared library loaded by file name, DBSync,
 // then a report run on a plant database that fails under it.
 #include "exports.h"
+#include "tests/support/module_library.h"
 
 #include "server/error_wording.h"
 
@@ -69,12 +70,12 @@ private slots:
         sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
         sessionRow(host, "*BDE*LANGUAGE", "1", 2);
 
-        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
-        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
+        void* lib = module.lib;
         QVERIFY2(lib, dlerror());
-        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
-        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
-        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        auto dbSync = module.dbSync;
+        auto open = module.open;
+        auto libExit = module.libExit;
         QVERIFY(dbSync && open && libExit);
 
         kv::ui::ScriptedDialogs script;

@@ -1,6 +1,7 @@
 // The module as a host sees it: loaded by file name, reached only through its three exports,
 // over a plant database made by `kovra db create`.
 #include "exports.h"
+#include "tests/support/module_library.h"
 
 #include "db/c_api.h"
 #include "db/database.h"
@@ -44,12 +45,12 @@ private slots:
         run(host, insert, "*BDE*PASSWORD", nullptr, 3);
         run(host, insert, "OTHER ROW", "x", 0);
 
-        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
-        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
+        void* lib = module.lib;
         QVERIFY2(lib, dlerror());
-        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
-        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
-        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        auto dbSync = module.dbSync;
+        auto open = module.open;
+        auto libExit = module.libExit;
         QVERIFY(dbSync && open && libExit);
         QVERIFY(!dlsym(lib, "_Z18CarregarBibliotecav")); // nothing else of the module is reachable
 

@@ -1,6 +1,7 @@
 // A host's road to the preview: it loads the module by file name, hands over its session with
 // DBSync, opens the report window non-modally and presses "&Visualiza".
 #include "exports.h"
+#include "tests/support/module_library.h"
 
 #include "db/c_api.h"
 #include "ui/scripted_dialogs.h"
@@ -53,12 +54,12 @@ private slots:
         sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
         sessionRow(host, "*BDE*LANGUAGE", "1", 2);
 
-        const QByteArray path = qgetenv("KV_BINARY_DIR") + "/lib/libmapeamento.so";
-        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
+        void* lib = module.lib;
         QVERIFY2(lib, dlerror());
-        auto dbSync = reinterpret_cast<DBSync_fn>(dlsym(lib, "DBSync"));
-        auto open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(lib, "Ex_F_RMapeamentoExpedicaoSaida"));
-        auto libExit = reinterpret_cast<LibExit_fn>(dlsym(lib, "LibExit"));
+        auto dbSync = module.dbSync;
+        auto open = module.open;
+        auto libExit = module.libExit;
         QVERIFY(dbSync && open && libExit);
 
         kv::ui::ScriptedDialogs script;
