@@ -169,6 +169,7 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
     {
         Cronometro c(contagem.nsConsultas);
         Q_Relatorio->open();
+        Q_RelatorioItem->close(); // a new run never keeps the last run's list
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, almoxarifado, sifOrigem);
         Q_RelatorioItem->open();
     }

@@ -1,11 +1,17 @@
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
+#include "db/date_time.h"
+
 #include <iterator>
+#include <utility>
 
 namespace U_RMapeamentoExpedicaoSaida {
 
 using kv::db::FieldType;
+using kv::db::ParamType;
+using kv::db::ParamValue;
 using kv::db::Query;
+using kv::db::toDays;
 
 namespace {
 
@@ -842,25 +848,39 @@ void setQ_RelatorioParams(Query& q, const QDate& dataInicial, const QDate& dataF
 
 void bindQ_RelatorioItem(Query& item, const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
 {
-    item.close();
     // Read every value first: a missing master column must fail before half the values are set.
-    const QString classificacao = master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString();
-    const double referencia = master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat();
-    const QDateTime dataAbate = master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime();
-    const QDateTime dataMovimentacao = master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime();
-    const double linha = master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
-    const double almoxarifado =
-        quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0;
-    const QString sif =
-        exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0");
+    const auto texto = [](const QString& v) { return ParamValue{ParamType::Text, v}; };
+    const auto numero = [](double v) { return ParamValue{ParamType::Float, v}; };
+    const auto data = [](const QDateTime& v) {
+        return v.isValid() ? ParamValue{ParamType::DateTime, toDays(v)} : ParamValue{ParamType::Null, {}};
+    };
+    const std::pair<QString, ParamValue> valores[] = {
+        {QStringLiteral("CLASSIFICACAO"), texto(master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString())},
+        {QStringLiteral("REFERENCIA"), numero(master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat())},
+        {QStringLiteral("DATA_ABATE"), data(master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime())},
+        {QStringLiteral("DATA_MOVIMENTACAO"), data(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime())},
+        {QStringLiteral("ID_LINHA_PRODUCAO"), numero(master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat())},
+        {QStringLiteral("CODIGO_ALMOXARIFADO"),
+         numero(quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0)},
+        {QStringLiteral("CODIGO_SIF"),
+         texto(exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0"))},
+    };
 
-    item.setText(QStringLiteral("CLASSIFICACAO"), classificacao);
-    item.setFloat(QStringLiteral("REFERENCIA"), referencia);
-    item.setDateTime(QStringLiteral("DATA_ABATE"), dataAbate);
-    item.setDateTime(QStringLiteral("DATA_MOVIMENTACAO"), dataMovimentacao);
-    item.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), linha);
-    item.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), almoxarifado);
-    item.setText(QStringLiteral("CODIGO_SIF"), sif);
+    // Consecutive master rows often differ only in columns the list does not read (the origin SIF
+    // or the company with both switches off). While the master is open the session reads one
+    // state of the database, so running the list again would return the rows it already has.
+    bool mesmos = item.isOpen();
+    for (const auto& [nome, valor] : valores) {
+        const ParamValue atual = item.param(nome);
+        mesmos = mesmos && atual.type == valor.type && atual.value == valor.value;
+    }
+    if (mesmos) {
+        item.first();
+        return;
+    }
+    item.close();
+    for (const auto& [nome, valor] : valores)
+        item.setParam(nome, valor);
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

@@ -31,7 +31,8 @@ void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDat
 
 // Closes the sequence-list query and sets its seven parameters from the master query's current
 // row (the empty values when the master is empty or past its end) and the two switches. The
-// caller opens it. Nothing else binds that query.
+// caller opens it. When the query is already open with these very values it stays open instead,
+// back on its first row, and the caller's open keeps it. Nothing else binds that query.
 void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, bool quebrarAlmoxarifado,
                          bool exibirSIFOrigem);
 

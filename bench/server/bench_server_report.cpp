@@ -18,11 +18,6 @@
 
 using namespace kv::db;
 
-namespace {
-
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc < 4) {
@@ -60,11 +55,8 @@ int main(int argc, char** argv)
 
         QElapsedTimer t;
         Query master(db);
-        master.setText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
-        master.setDateTime(QStringLiteral("data_inicial"), from);
-        master.setDateTime(QStringLiteral("data_final"), to);
-        master.setFloat(QStringLiteral("id_linha_producao"), 0);
-        master.setFloat(QStringLiteral("quebrar_almoxarifado"), 0);
+        U_RMapeamentoExpedicaoSaida::prepareQ_Relatorio(master);
+        U_RMapeamentoExpedicaoSaida::setQ_RelatorioParams(master, from.date(), to.date(), 0, false);
         t.start();
         master.open();
         const double firstRow = t.nsecsElapsed() / 1e9;
@@ -74,8 +66,8 @@ int main(int argc, char** argv)
             << QString::number(masterSeconds, 'f', 2) << " s\n";
         out.flush();
 
-        const QString listSql = U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n');
         Query list(db);
+        U_RMapeamentoExpedicaoSaida::prepareQ_RelatorioItem(list);
         std::vector<double> times;
         times.reserve(size_t(rows));
         qint64 sequences = 0;
@@ -83,18 +75,10 @@ int main(int argc, char** argv)
         total.start();
         for (master.first(); !master.eof(); master.next()) {
             t.restart();
-            list.setText(listSql); // the same text: prepared once, bound anew
-            list.setText(QStringLiteral("classificacao"), master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString());
-            list.setFloat(QStringLiteral("referencia"), master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat());
-            list.setDateTime(QStringLiteral("data_abate"), fromDays(master.fieldByName(QStringLiteral("DATA_ABATE")).asFloat()));
-            list.setDateTime(QStringLiteral("data_movimentacao"),
-                             fromDays(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asFloat()));
-            list.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
-            list.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), 0);
-            list.setText(QStringLiteral("codigo_sif"), QStringLiteral("0"));
+            U_RMapeamentoExpedicaoSaida::bindQ_RelatorioItem(list, master, false, false);
             list.open();
             sequences += list.rowCount();
-            list.close();
+            list.close(); // every row runs the statement: this measures one run, not a kept list
             times.push_back(t.nsecsElapsed() / 1e6);
         }
         const double totalSeconds = total.nsecsElapsed() / 1e9;

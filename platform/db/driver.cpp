@@ -8,18 +8,37 @@ Cursor::~Cursor() = default;
 Connection::~Connection() = default;
 Driver::~Driver() = default;
 
-QString statementWithParams(const QString& text, const ParamMap& params)
+ParamStatement scanParams(const QString& text)
 {
+    ParamStatement s;
+    QStringList seen;
     auto tokens = tokenizeSql(text);
     for (auto& t : tokens) {
         if (t.kind != SqlToken::Param)
             continue;
         const QString name = t.paramName();
-        if (!params.contains(name))
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(t.text.mid(1)));
+        if (!seen.contains(name)) {
+            seen << name;
+            s.names << t.text.mid(1);
+        }
         t.text = u':' + name;
     }
-    return joinTokens(tokens);
+    s.text = joinTokens(tokens);
+    return s;
+}
+
+void requireParams(const ParamStatement& statement, const ParamMap& params)
+{
+    for (const QString& name : statement.names)
+        if (!params.contains(name.toUpper()))
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(name));
+}
+
+QString statementWithParams(const QString& text, const ParamMap& params)
+{
+    ParamStatement s = scanParams(text);
+    requireParams(s, params);
+    return s.text;
 }
 
 QString paramValue(const QStringList& params, const QString& name)

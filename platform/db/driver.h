@@ -38,8 +38,18 @@ public:
     virtual std::unique_ptr<Connection> connect(const QStringList& params) = 0;
 };
 
-// The statement as a driver takes it: every :name rewritten as :NAME. Fails, naming it, for a
-// parameter that has no value in `params`.
+// A statement as a driver takes it, worked out once per text: every :name rewritten as :NAME,
+// and the names as written (without the colon) in order of first use.
+struct ParamStatement {
+    QString text;
+    QStringList names;
+};
+KVDB_EXPORT ParamStatement scanParams(const QString& text);
+
+// Fails, naming it, for the first parameter of `statement` that has no value in `params`.
+KVDB_EXPORT void requireParams(const ParamStatement& statement, const ParamMap& params);
+
+// scanParams and requireParams in one step, for a text run once.
 KVDB_EXPORT QString statementWithParams(const QString& text, const ParamMap& params);
 
 // The value of the first line NAME=value whose name matches `name` without regard to case;

@@ -1,9 +1,15 @@
 #include "query.h"
 #include "date_time.h"
 #include "error.h"
-#include "sql_lexer.h"
+#include "driver.h"
 
 namespace kv::db {
+
+namespace {
+
+QString paramKey(const QString& name) { return name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper(); }
+
+} // namespace
 
 Query::Query(Database& db) : database_(&db) { db.attach(this); }
 
@@ -38,26 +44,26 @@ void Query::addLine(const QString& line)
 
 void Query::parse()
 {
-    paramNames_.clear();
-    QStringList seen;
-    for (const auto& t : tokenizeSql(text())) {
-        if (t.kind == SqlToken::Param && !seen.contains(t.paramName())) {
-            seen << t.paramName();
-            paramNames_ << t.text.mid(1);
-        }
-    }
+    statement_ = scanParams(text());
 }
 
 void Query::set(const QString& name, ParamType type, QVariant v)
 {
-    const QString key = name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper();
+    const QString key = paramKey(name);
     bool known = false;
-    for (const auto& p : paramNames_)
+    for (const auto& p : statement_.names)
         known = known || p.toUpper() == key;
     if (!known)
         throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
     close(); // a new value means a new result
     params_[key] = ParamValue{type, std::move(v)};
+}
+
+void Query::setParam(const QString& name, const ParamValue& v) { set(name, v.type, v.value); }
+
+ParamValue Query::param(const QString& name) const
+{
+    return params_.value(paramKey(name));
 }
 
 void Query::setFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
@@ -79,14 +85,17 @@ void Query::setDeclaredTypes(const QHash<QString, FieldType>& types)
         declared_[it.key().toUpper()] = it.value();
 }
 
-QString Query::statementForDriver() const { return statementWithParams(text(), params_); }
+const QString& Query::statementForDriver() const
+{
+    requireParams(statement_, params_);
+    return statement_.text;
+}
 
 void Query::open()
 {
     if (isOpen())
         return;
-    const QString sql = statementForDriver();
-    auto cursor = db().connection().open(sql, params_);
+    auto cursor = db().connection().open(statementForDriver(), params_);
     columns_ = cursor->columns();
     cursor_ = std::move(cursor);
     exhausted_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "database.h"
+#include "driver.h"
 #include "field.h"
 
 #include <QStringList>
@@ -26,12 +27,16 @@ public:
     QString text() const { return lines_.join(u'\n'); }
 
     // Names as written first in the text, one per distinct upper-case name.
-    QStringList paramNames() const { return paramNames_; }
+    QStringList paramNames() const { return statement_.names; }
     void setFloat(const QString& name, double v);
     void setInteger(const QString& name, qint64 v);
     void setText(const QString& name, const QString& v);
     void setDateTime(const QString& name, const QDateTime& v);
     void setNull(const QString& name);
+    // A value with its type, as the setters above make it (DateTime as days, NULL for an invalid
+    // date-time), and the value set under `name` (type Unset when none is).
+    void setParam(const QString& name, const ParamValue& v);
+    ParamValue param(const QString& name) const;
 
     // Result types for a fixed statement, by column name: they win over what the driver reports.
     void setDeclaredTypes(const QHash<QString, FieldType>& types);
@@ -60,13 +65,13 @@ private:
     friend class Field;
     void parse();
     void set(const QString& name, ParamType type, QVariant v);
-    QString statementForDriver() const;
+    const QString& statementForDriver() const;
     bool fetchOne();
     Database& db() const;
 
     Database* database_;
     QStringList lines_;
-    QStringList paramNames_;
+    ParamStatement statement_;
     ParamMap params_;
     QHash<QString, FieldType> declared_; // upper-case names
     std::unique_ptr<Cursor> cursor_;

@@ -365,6 +365,49 @@ private slots:
         QCOMPARE(got.join(u'|'), expected);
     }
 
+    // Master rows that bind the same values share one run of the list: it stays open, back on its
+    // first row. A value that differs (here the origin SIF once its switch is on) runs it again.
+    void sequenceListKeptForEqualValues_data()
+    {
+        QTest::addColumn<bool>("exibirSif");
+        QTest::addColumn<bool>("keptForSecondRow");
+        QTest::newRow("switches off: rows differ only in SIF") << false << true;
+        QTest::newRow("SIF origin on: the SIF is a value") << true << false;
+    }
+    void sequenceListKeptForEqualValues()
+    {
+        QFETCH(bool, exibirSif);
+        QFETCH(bool, keptForSecondRow);
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        db.setParams({QStringLiteral("SERVER NAME=:memory:"), QStringLiteral("USER NAME=") + kUser});
+        kv::db::Query master(db);
+        const QString row = QStringLiteral(
+            "select '%1' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, 45353.0 "
+            "data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '%2' codigo_sif, %3 n from dual");
+        master.setText(row.arg(u"B", u"567").arg(1) + QStringLiteral(" union all ") + row.arg(u"B", u"890").arg(2)
+                       + QStringLiteral(" union all ") + row.arg(u"C", u"890").arg(3));
+        master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
+        master.open();
+        kv::db::Query item(db);
+        // Every run of this statement gives a new number, so a kept list shows as a repeated one.
+        item.setText(QStringLiteral("select :classificacao c, random() r from dual union all select :codigo_sif, 0 from dual "
+                                    "where :referencia + :data_abate + :data_movimentacao + :ID_LINHA_PRODUCAO + "
+                                    ":CODIGO_ALMOXARIFADO is not null"));
+        QList<qint64> runs;
+        for (; !master.eof(); master.next()) {
+            stm::bindQ_RelatorioItem(item, master, false, exibirSif);
+            item.open();
+            QCOMPARE(item.recNo(), 0);
+            QCOMPARE(item.field(0).asString(), master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString());
+            runs << item.field(1).asInteger();
+            while (!item.eof()) // the report walks each list to its end
+                item.next();
+        }
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs[1] == runs[0], keptForSecondRow);
+        QVERIFY(runs[2] != runs[1]);
+    }
+
     void lineList()
     {
         const QString db = load(plantOf({}));

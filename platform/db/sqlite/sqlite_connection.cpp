@@ -167,8 +167,6 @@ Core::Core(const QStringList& params)
         // "x" is a column, never a string: a misspelt quoted name must fail as on the server.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         exec(db, "PRAGMA case_sensitive_like = ON");
-        // Sorts and groupings of the report's statements stay off the disk.
-        exec(db, "PRAGMA temp_store = MEMORY");
         exec(db, "CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY");
     } catch (...) {
         sqlite3_close_v2(db);
