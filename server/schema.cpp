@@ -183,6 +183,11 @@ void createIndexes(SqliteFile& db)
 // on purpose: with their true handful of rows the planner makes them outer loops and repeats the
 // date-range scan of the order-item lots under every combination of them (seconds per branch).
 // Described as large, they are reached by primary key from the rows the date range selects.
+// Two more figures are set below their measure on purpose, because the planner cannot know
+// how much a join prunes: a slaughter record's chamber results (about 1.8 per record, written
+// as 1) are joined before its quarterings, so the classification filters sides before their
+// lots are looked up; and a box lot's traced-transfer rows (about 2 per reception, written as
+// 1) are joined right after the lot, where most lots, not being transfers, drop out at once.
 void writePlannerStatistics(SqliteFile& db)
 {
     struct Stat {
@@ -203,10 +208,10 @@ void writePlannerStatistics(SqliteFile& db)
         {"kovra_pec.registro_abate", "kovra_pec.registro_abate", "18000 1"},
         {"kovra_pec.registro_abate", "ix_registro_abate_data", "18000 600 300 1 1 1"},
         {"kovra_pec.historico_abertura_camara_item", "kovra_pec.historico_abertura_camara_item", "32000 175 2 1"},
-        {"kovra_pec.historico_abertura_camara_item", "ix_hac_item_registro", "32000 2 1 1 1"},
+        {"kovra_pec.historico_abertura_camara_item", "ix_hac_item_registro", "32000 1 1 1 1"},
         {"kovra_pec.historico_abertura_camara", "kovra_pec.historico_abertura_camara", "100000 1"},
         {"kovra_ven.consistencia_item_recepcao", "kovra_ven.consistencia_item_recepcao", "9000 1"},
-        {"kovra_ven.consistencia_item_recepcao", "ix_cir_recepcao", "9000 2 2 1 1 1 1"},
+        {"kovra_ven.consistencia_item_recepcao", "ix_cir_recepcao", "9000 1 1 1 1 1 1"},
         {"kovra_ven.consistencia_item_recepcao", "ix_cir_registro", "9000 1 1 1 1 1 1"},
         {"kovra_fis.empresa", "sqlite_autoindex_kovra_fis.empresa_1", "100000 1"},
         {"kovra.usuario_empresa", "kovra.usuario_empresa", "100000 10 1"},

@@ -1,7 +1,8 @@
 // The report's two heavy statements on a demo database: the master query over a range of
 // shipping days with all lines, then the sequence-list query once for every master row.
-//   bench_server_report DB FROM TO [USER] [--plan]      (dates YYYY-MM-DD)
-// --plan prints the query plan of both statements as SQLite runs them, instead of timing.
+//   bench_server_report DB FROM TO [USER] [--plan | --master]      (dates YYYY-MM-DD)
+// --plan prints the query plan of both statements as SQLite runs them, instead of timing;
+// --master runs the master query alone (to count its instructions under a profiler, say).
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
@@ -20,15 +21,26 @@ using namespace kv::db;
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_server_report DB FROM TO [USER]\n");
+    QStringList positional;
+    bool plan = false;
+    bool masterOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"--plan")
+            plan = true;
+        else if (a == u"--master")
+            masterOnly = true;
+        else
+            positional << a;
+    }
+    if (positional.size() < 3 || positional.size() > 4) {
+        std::fprintf(stderr, "usage: bench_server_report DB FROM TO [USER] [--plan | --master]\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const QDateTime from = parseIsoDateTime(QString::fromLatin1(argv[2]));
-    const QDateTime to = parseIsoDateTime(QString::fromLatin1(argv[3]));
-    const bool plan = QString::fromLatin1(argv[argc - 1]) == u"--plan";
-    const QString user = argc > 4 && !(plan && argc == 5) ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("GERENTE");
+    const QString path = positional[0];
+    const QDateTime from = parseIsoDateTime(positional[1]);
+    const QDateTime to = parseIsoDateTime(positional[2]);
+    const QString user = positional.value(3, QStringLiteral("GERENTE"));
     QTextStream out(stdout);
     try {
         Database db(QStringLiteral("Data_Base"));
@@ -65,6 +77,8 @@ int main(int argc, char** argv)
         out << "master query: " << rows << " rows, first row " << QString::number(firstRow, 'f', 2) << " s, all rows "
             << QString::number(masterSeconds, 'f', 2) << " s\n";
         out.flush();
+        if (masterOnly)
+            return 0;
 
         Query list(db);
         U_RMapeamentoExpedicaoSaida::prepareQ_RelatorioItem(list);

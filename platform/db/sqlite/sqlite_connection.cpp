@@ -143,8 +143,22 @@ void addSessionSetup(SessionSetup setup)
     setups().push_back(std::move(setup));
 }
 
+namespace {
+
+// Before the first connection: SQLite's allocation statistics take a process-wide lock on
+// every allocation, and nothing here reads them. Fails harmlessly when the host's own use of
+// SQLite has started it already.
+void configureSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
+
 Core::Core(const QStringList& params)
 {
+    configureSqlite();
     const QString path = paramValue(params, QStringLiteral("SERVER NAME"));
     if (path.isEmpty())
         throw Error(QStringLiteral("No database named: set SERVER NAME to the database file"));
