@@ -3,7 +3,6 @@
 #include "db/date_time.h"
 
 #include <iterator>
-#include <utility>
 
 namespace U_RMapeamentoExpedicaoSaida {
 
@@ -846,41 +845,53 @@ void setQ_RelatorioParams(Query& q, const QDate& dataInicial, const QDate& dataF
     q.setInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), quebrarAlmoxarifado ? 1 : 0);
 }
 
-void bindQ_RelatorioItem(Query& item, const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
+SequenceListValues sequenceListValues(const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
 {
-    // Read every value first: a missing master column must fail before half the values are set.
     const auto texto = [](const QString& v) { return ParamValue{ParamType::Text, v}; };
     const auto numero = [](double v) { return ParamValue{ParamType::Float, v}; };
     const auto data = [](const QDateTime& v) {
         return v.isValid() ? ParamValue{ParamType::DateTime, toDays(v)} : ParamValue{ParamType::Null, {}};
     };
-    const std::pair<QString, ParamValue> valores[] = {
-        {QStringLiteral("CLASSIFICACAO"), texto(master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString())},
-        {QStringLiteral("REFERENCIA"), numero(master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat())},
-        {QStringLiteral("DATA_ABATE"), data(master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime())},
-        {QStringLiteral("DATA_MOVIMENTACAO"), data(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime())},
-        {QStringLiteral("ID_LINHA_PRODUCAO"), numero(master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat())},
-        {QStringLiteral("CODIGO_ALMOXARIFADO"),
-         numero(quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0)},
-        {QStringLiteral("CODIGO_SIF"),
-         texto(exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0"))},
-    };
+    return {{
+        texto(master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
+        numero(master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
+        data(master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime()),
+        data(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
+        numero(master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
+        numero(quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
+        texto(exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
+    }};
+}
+
+void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
+{
+    static const QString nomes[] = {QStringLiteral("CLASSIFICACAO"),     QStringLiteral("REFERENCIA"),
+                                    QStringLiteral("DATA_ABATE"),        QStringLiteral("DATA_MOVIMENTACAO"),
+                                    QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("CODIGO_ALMOXARIFADO"),
+                                    QStringLiteral("CODIGO_SIF")};
+    static_assert(std::size(nomes) == std::tuple_size_v<SequenceListValues>);
 
     // Consecutive master rows often differ only in columns the list does not read (the origin SIF
     // or the company with both switches off). While the master is open the session reads one
     // state of the database, so running the list again would return the rows it already has.
     bool mesmos = item.isOpen();
-    for (const auto& [nome, valor] : valores) {
-        const ParamValue atual = item.param(nome);
-        mesmos = mesmos && atual.type == valor.type && atual.value == valor.value;
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const ParamValue atual = item.param(nomes[i]);
+        mesmos = mesmos && atual.type == valores[i].type && atual.value == valores[i].value;
     }
     if (mesmos) {
         item.first();
         return;
     }
     item.close();
-    for (const auto& [nome, valor] : valores)
-        item.setParam(nome, valor);
+    for (size_t i = 0; i < valores.size(); ++i)
+        item.setParam(nomes[i], valores[i]);
+}
+
+void bindQ_RelatorioItem(Query& item, const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
+{
+    // Every value is read before any is set: a missing master column fails with the list untouched.
+    bindQ_RelatorioItem(item, sequenceListValues(master, quebrarAlmoxarifado, exibirSIFOrigem));
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

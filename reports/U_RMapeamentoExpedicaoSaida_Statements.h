@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
+#include <array>
 
 namespace U_RMapeamentoExpedicaoSaida {
 
@@ -29,11 +30,19 @@ void prepareQ_RelatorioItem(kv::db::Query& q);
 void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDate& dataFinal,
                           double idLinhaProducao, bool quebrarAlmoxarifado);
 
-// Closes the sequence-list query and sets its seven parameters from the master query's current
-// row (the empty values when the master is empty or past its end) and the two switches. The
-// caller opens it. When the query is already open with these very values it stays open instead,
-// back on its first row, and the caller's open keeps it. Nothing else binds that query.
+// The seven values of the sequence-list query for the master query's current row (the empty
+// values when the master is empty or past its end) and the two switches, in the order
+// classificacao, referencia, data_abate, data_movimentacao, ID_LINHA_PRODUCAO,
+// CODIGO_ALMOXARIFADO, codigo_sif.
+using SequenceListValues = std::array<kv::db::ParamValue, 7>;
+SequenceListValues sequenceListValues(const kv::db::Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem);
+
+// Closes the sequence-list query and sets its seven parameters, from the master query's current
+// row and the two switches or from values taken from it earlier. The caller opens it. When the
+// query is already open with these very values it stays open instead, back on its first row,
+// and the caller's open keeps it. Nothing else binds that query.
 void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, bool quebrarAlmoxarifado,
                          bool exibirSIFOrigem);
+void bindQ_RelatorioItem(kv::db::Query& item, const SequenceListValues& values);
 
 } // namespace U_RMapeamentoExpedicaoSaida

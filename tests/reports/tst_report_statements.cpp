@@ -551,6 +551,51 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("nowhere.db"))));
     }
 
+    // Enough master rows for `kovra report data` to share the lists out among connections: what it
+    // prints must be what one connection gives, row by row, binding each list in turn.
+    void manyRowsMatchOneConnection()
+    {
+        const QString db = tmp.filePath(QStringLiteral("month.db"));
+        const Run created = run({QStringLiteral("db"), QStringLiteral("create"), db, QStringLiteral("--demo"), QStringLiteral("month")});
+        QVERIFY2(created.code == 0, created.err.constData());
+        const QDate from(2024, 3, 10), to(2024, 3, 11);
+        const QString user = QStringLiteral("GERENTE"); // a demo user with every company
+        const Run r = run({QStringLiteral("report"), QStringLiteral("data"), db, QStringLiteral("--user"), user, QStringLiteral("--from"),
+                           from.toString(Qt::ISODate), QStringLiteral("--to"), to.toString(Qt::ISODate),
+                           QStringLiteral("--warehouse-break")});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QJsonArray got = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("master")).toArray();
+
+        kv::db::Database one(QStringLiteral("Data_Base"));
+        one.setParams({QStringLiteral("SERVER NAME=") + db, QStringLiteral("USER NAME=") + user});
+        kv::db::Query master(one), item(one);
+        stm::prepareQ_Relatorio(master);
+        stm::prepareQ_RelatorioItem(item);
+        stm::setQ_RelatorioParams(master, from, to, 0, true);
+        master.open();
+        qsizetype row = 0, sides = 0;
+        for (; !master.eof(); master.next(), ++row) {
+            QVERIFY(row < got.size());
+            stm::bindQ_RelatorioItem(item, master, true, false);
+            item.open();
+            const QJsonArray itens = got[row].toObject().value(QStringLiteral("itens")).toArray();
+            qsizetype i = 0;
+            for (; !item.eof(); item.next(), ++i) {
+                QVERIFY(i < itens.size());
+                const QJsonObject o = itens[i].toObject();
+                QCOMPARE(o.value(QStringLiteral("SEQUENCIA")).toString(), item.fieldByName(QStringLiteral("SEQUENCIA")).asString());
+                QCOMPARE(o.value(QStringLiteral("CODIGO_ALMOXARIFADO")).toDouble(),
+                         item.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+                QCOMPARE(o.value(QStringLiteral("TOTAL_POR_ALMOXARIFADO")).toDouble(),
+                         item.fieldByName(QStringLiteral("TOTAL_POR_ALMOXARIFADO")).asFloat());
+            }
+            QCOMPARE(i, itens.size());
+            sides += i;
+        }
+        QCOMPARE(row, got.size());
+        QVERIFY2(row > 512 && sides > row, qPrintable(QStringLiteral("%1 rows, %2 sides").arg(row).arg(sides)));
+    }
+
     // Random plants, many filters: the statements must give exactly what the rules give.
     // Five plants a row, so that each row stays well inside the test function's time limit.
     void matchesReferenceModel_data()

@@ -2,6 +2,7 @@
 // JSON for people and for integrations that read the data instead of the PDF.
 #include "command.h"
 #include "report_options.h"
+#include "sequence_list_runs.h"
 
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
@@ -131,25 +132,32 @@ int reportData(const QStringList& argv)
         }
 
         kv::db::Query master(db);
-        kv::db::Query item(db);
         stm::prepareQ_Relatorio(master);
-        stm::prepareQ_RelatorioItem(item);
         stm::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha, quebrar);
         master.open();
+        QStringList rows;
+        std::vector<stm::SequenceListValues> values;
+        for (; !master.eof(); master.next()) {
+            QString row = jsonRow(master, QStringLiteral("\"itens\": ["));
+            row.chop(1); // closed below, after the row's list
+            rows << row;
+            values.push_back(stm::sequenceListValues(master, quebrar, exibirSif));
+        }
+        master.close();
+
+        const QStringList itens = renderSequenceLists(db, values, [](kv::db::Query& item) {
+            QStringList list;
+            for (; !item.eof(); item.next())
+                list << jsonRow(item);
+            return list.join(QStringLiteral(", "));
+        });
 
         QString text;
         text.reserve(1 << 16);
         text += QStringLiteral("{\"master\": [");
-        bool firstRow = true;
-        for (; !master.eof(); master.next()) {
-            stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
-            item.open();
-            QStringList itens;
-            for (; !item.eof(); item.next())
-                itens << jsonRow(item);
-            text += firstRow ? QStringLiteral("\n ") : QStringLiteral(",\n ");
-            firstRow = false;
-            text += jsonRow(master, QStringLiteral("\"itens\": [") + itens.join(QStringLiteral(", ")) + u']');
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            text += i == 0 ? QStringLiteral("\n ") : QStringLiteral(",\n ");
+            text += rows[i] + itens[i] + QStringLiteral("]}");
             if (text.size() > (1 << 20)) {
                 out() << text;
                 text.clear();
