@@ -2,9 +2,11 @@
 #include "../date_time.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <sqlite3.h>
 
 namespace kv::db::sqlite {
@@ -16,15 +18,19 @@ QString textOf(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-void resultText(sqlite3_context* ctx, const QString& s)
+void resultUtf8(sqlite3_context* ctx, const char* text, qsizetype size)
 {
     // The server has no empty text: it is NULL.
-    if (s.isEmpty()) {
+    if (size == 0)
         sqlite3_result_null(ctx);
-        return;
-    }
+    else
+        sqlite3_result_text(ctx, text, int(size), SQLITE_TRANSIENT);
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
     const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    resultUtf8(ctx, u.constData(), u.size());
 }
 
 bool isNumeric(sqlite3_value* v)
@@ -163,12 +169,19 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_double(ctx, now);
 }
 
+// Built in UTF-8 as SQLite holds text: the master query calls this several times a row.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    QString s;
-    for (int i = 0; i < argc; ++i)
-        s += oracleText(argv[i]);
-    resultText(ctx, s);
+    std::string s;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: s += std::to_string(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: s += oracleNumberText(sqlite3_value_double(argv[i])).toStdString(); break;
+        default: s.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), size_t(sqlite3_value_bytes(argv[i])));
+        }
+    }
+    resultUtf8(ctx, s.data(), qsizetype(s.size()));
 }
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -183,7 +196,17 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const QString fmt = textOf(argv[1]);
     if (isNumberFormat(fmt)) {
-        resultText(ctx, oracleNumberFormat(sqlite3_value_double(argv[0]), fmt));
+        // A statement formats the same few numbers over and over (a line's code on every row),
+        // and laying out a format is far dearer than looking the result up.
+        thread_local QHash<QPair<double, QString>, QByteArray> done;
+        const QPair<double, QString> key(sqlite3_value_double(argv[0]), fmt);
+        auto it = done.constFind(key);
+        if (it == done.constEnd()) {
+            if (done.size() >= 1024)
+                done.clear();
+            it = done.insert(key, oracleNumberFormat(key.first, fmt).toUtf8());
+        }
+        resultUtf8(ctx, it->constData(), it->size());
         return;
     }
     if (!isNumeric(argv[0])) {
@@ -368,7 +391,7 @@ QString oracleNumberFormat(double d, const QString& format)
     const QString num = QString::number(std::round(std::abs(d) * scale) / scale, 'f', fracDigits);
     QString intPart = num.section(u'.', 0, 0);
     const QString fracPart = num.section(u'.', 1, 1);
-    const bool negative = d < 0 && num.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool negative = d < 0 && std::any_of(num.begin(), num.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (intPart == u"0" && fracDigits > 0)
         intPart.clear(); // .50, not 0.50, unless a 0 in the format asks for it
     if (intPart.size() > intDigits)
