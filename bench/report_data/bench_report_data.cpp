@@ -74,7 +74,7 @@ Span span(kv::db::Database& db)
 }
 
 struct InProcess {
-    int masterRows = 0;
+    int masterRows = 0, listsKept = 0;
     qint64 itemRows = 0;
     double masterSeconds = 0, itemsSeconds = 0, medianItemMs = 0, p90ItemMs = 0;
 };
@@ -98,9 +98,14 @@ InProcess inProcess(kv::db::Database& db, QDate from, QDate to, double line)
         QElapsedTimer one;
         one.start();
         stm::bindQ_RelatorioItem(item, master, false, false);
+        // Still open: the row binds what the last one did, and the list it has is kept.
+        const bool kept = item.isOpen();
         item.open();
         r.itemRows += item.rowCount();
-        each.push_back(one.nsecsElapsed() / 1e6);
+        if (kept)
+            ++r.listsKept;
+        else
+            each.push_back(one.nsecsElapsed() / 1e6);
     }
     r.itemsSeconds = total.nsecsElapsed() / 1e9;
     if (!each.empty()) {
@@ -117,8 +122,8 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
                      from.toString(Qt::ISODate), QStringLiteral("--to"), to.toString(Qt::ISODate)};
     if (line != 0)
         args << QStringLiteral("--line") << QString::number(line);
-    // The typical run three times (median); the long one once.
-    const int runs = line != 0 ? 3 : 1;
+    // Three runs, the median quoted: a shared machine's noise comes and goes.
+    const int runs = 3;
     std::vector<double> times;
     QByteArray out;
     for (int i = 0; i < runs; ++i) {
@@ -133,10 +138,12 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
         items += m.toObject().value(QStringLiteral("itens")).toArray().size();
     const InProcess ip = inProcess(db, from, to, line);
     std::printf("%-24s %s..%s line %-3s  kovra %.3f s (median of %d)  master rows %lld  sequence rows %lld\n"
-                "%-24s in process: master query %.3f s, %d lists in %.3f s, median %.3f ms, p90 %.3f ms\n",
+                "%-24s in process: master query %.3f s, %d rows' lists in %.3f s: %d run (median %.3f ms, p90 %.3f ms), "
+                "%d kept from the row before\n",
                 name, qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
                 line == 0 ? "all" : qPrintable(QString::number(line)), times[times.size() / 2], runs, qint64(master.size()), items, "",
-                ip.masterSeconds, ip.masterRows, ip.itemsSeconds, ip.medianItemMs, ip.p90ItemMs);
+                ip.masterSeconds, ip.masterRows, ip.itemsSeconds, ip.masterRows - ip.listsKept, ip.medianItemMs, ip.p90ItemMs,
+                ip.listsKept);
     std::fflush(stdout);
 }
 
