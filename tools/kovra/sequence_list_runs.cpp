@@ -15,21 +15,24 @@ namespace kovra {
 namespace {
 
 // Below this many lists per connection, opening another connection costs more than it saves.
-constexpr size_t kMinimumRun = 256;
+constexpr size_t kMinimumPerConnection = 256;
+// Connections take the next run of this many rows as they finish one, so that none waits long
+// for another that drew the dearer rows.
+constexpr size_t kRun = 64;
 
 } // namespace
 
 QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<stm::SequenceListValues>& rows,
                                 const std::function<QString(kv::db::Query&)>& render)
 {
-    const size_t connections =
-        std::clamp<size_t>(std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), rows.size() / kMinimumRun),
-                           1, 8);
+    const size_t connections = std::clamp<size_t>(
+        std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), rows.size() / kMinimumPerConnection), 1, 8);
     std::vector<QString> texts(rows.size());
     std::vector<std::exception_ptr> failures(connections);
+    std::atomic<size_t> next = 0;
     std::atomic<bool> failed = false;
 
-    const auto run = [&](size_t index, size_t begin, size_t end) {
+    const auto work = [&](size_t index) {
         try {
             kv::db::Database db(QStringLiteral("Data_Base_%1").arg(index + 1));
             db.setDriverName(like.driverName());
@@ -38,10 +41,12 @@ QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<
             db.open();
             kv::db::Query item(db);
             stm::prepareQ_RelatorioItem(item);
-            for (size_t i = begin; i < end && !failed; ++i) {
-                stm::bindQ_RelatorioItem(item, rows[i]);
-                item.open();
-                texts[i] = render(item);
+            for (size_t begin = next.fetch_add(kRun); begin < rows.size() && !failed; begin = next.fetch_add(kRun)) {
+                for (size_t i = begin; i < std::min(rows.size(), begin + kRun); ++i) {
+                    stm::bindQ_RelatorioItem(item, rows[i]);
+                    item.open();
+                    texts[i] = render(item);
+                }
             }
         } catch (...) {
             failures[index] = std::current_exception();
@@ -50,10 +55,9 @@ QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<
     };
 
     std::vector<std::thread> threads;
-    const size_t per = (rows.size() + connections - 1) / connections;
     for (size_t k = 1; k < connections; ++k)
-        threads.emplace_back(run, k, std::min(rows.size(), k * per), std::min(rows.size(), (k + 1) * per));
-    run(0, 0, std::min(rows.size(), per));
+        threads.emplace_back(work, k);
+    work(0);
     for (auto& t : threads)
         t.join();
     for (const auto& f : failures)

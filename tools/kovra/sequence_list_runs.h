@@ -11,10 +11,10 @@
 namespace kovra {
 
 // One text per entry of `rows`, in their order: `render` applied to the sequence-list query
-// opened with that entry's values. The entries are cut into contiguous runs, one per connection
-// (each made from `like`'s parameters: the same database and user), so that neighbouring master
-// rows that bind the same values still share one execution. The first failure of any run is
-// thrown here, once every run has stopped.
+// opened with that entry's values. Several connections (each made from `like`'s parameters: the
+// same database and user) take contiguous runs of entries in turn, so that neighbouring master
+// rows that bind the same values still share one execution. The first failure on any connection
+// is thrown here, once every connection has stopped.
 QStringList renderSequenceLists(const kv::db::Database& like,
                                 const std::vector<U_RMapeamentoExpedicaoSaida::SequenceListValues>& rows,
                                 const std::function<QString(kv::db::Query&)>& render);
