@@ -348,6 +348,26 @@ private slots:
         QVERIFY(g.texts(0).contains("20")); // the classification's total
     }
 
+    // A list is kept from one detail to the next when they bind the same values, never from one
+    // run to the next: a run after the database changed shows the change.
+    void aNewRunReadsTheListsAgain()
+    {
+        open(plantOf({Side{}}));
+        const auto codes = [](const Generated& g) {
+            QStringList c;
+            for (const QString& t : g.texts(0))
+                if (t.endsWith(u'A') && t.front().isDigit())
+                    c << t;
+            return c;
+        };
+        QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"1A"});
+        kv::db::Query renumber(*host);
+        renumber.setText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
+        renumber.execute();
+        QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
+        QVERIFY(errors.isEmpty());
+    }
+
     void previewThenPreviewAgainFetchesNoLogo()
     {
         open(plantOf({Side{}, Side{.seq = 2, .linha = 12}}));
