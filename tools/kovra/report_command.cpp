@@ -152,19 +152,11 @@ int reportData(const QStringList& argv)
             return list.join(QStringLiteral(", "));
         });
 
-        QString text;
-        text.reserve(1 << 16);
-        text += QStringLiteral("{\"master\": [");
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            text += i == 0 ? QStringLiteral("\n ") : QStringLiteral(",\n ");
-            text += rows[i] + itens[i] + QStringLiteral("]}");
-            if (text.size() > (1 << 20)) {
-                out() << text;
-                text.clear();
-            }
-        }
-        text += QStringLiteral("]}\n");
-        out() << text;
+        QTextStream& o = out();
+        o << "{\"master\": [";
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            o << (i == 0 ? "\n " : ",\n ") << rows[i] << itens[i] << "]}";
+        o << "]}\n";
     });
 }
 
