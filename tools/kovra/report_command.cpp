@@ -72,17 +72,27 @@ QString jsonValue(const kv::db::Field& f)
     }
 }
 
-// The current row as {"NAME": value, ...} in select order, with room for more members.
-QString jsonRow(const kv::db::Query& q, const QString& extra = {})
+// "NAME": for each column of `q`, worked out once per result rather than once per row.
+QStringList memberNames(const kv::db::Query& q)
 {
-    QStringList members;
+    QStringList names;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        names << jsonString(q.field(i).name().toUpper()) + QStringLiteral(": ");
+    return names;
+}
+
+// The current row as {"NAME": value, ...} in select order, with room for more members.
+QString jsonRow(const kv::db::Query& q, const QStringList& names, const QString& extra = {})
+{
+    QString row(u'{');
     for (int i = 0; i < q.fieldCount(); ++i) {
-        const auto f = q.field(i);
-        members << jsonString(f.name().toUpper()) + QStringLiteral(": ") + jsonValue(f);
+        if (i > 0)
+            row += QStringLiteral(", ");
+        row += names[i] + jsonValue(q.field(i));
     }
     if (!extra.isEmpty())
-        members << extra;
-    return u'{' + members.join(QStringLiteral(", ")) + u'}';
+        row += (q.fieldCount() > 0 ? QStringLiteral(", ") : QString()) + extra;
+    return row + u'}';
 }
 
 int reportLines(const QStringList& argv)
@@ -97,9 +107,10 @@ int reportLines(const QStringList& argv)
         kv::db::Query q(db);
         stm::prepareQ_Linha(q);
         q.open();
+        const QStringList names = memberNames(q);
         QStringList rows;
         for (; !q.eof(); q.next())
-            rows << jsonRow(q);
+            rows << jsonRow(q, names);
         out() << u'[' << rows.join(QStringLiteral(",\n ")) << "]\n";
     });
 }
@@ -135,10 +146,11 @@ int reportData(const QStringList& argv)
         stm::prepareQ_Relatorio(master);
         stm::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha, quebrar);
         master.open();
+        const QStringList names = memberNames(master);
         QStringList rows;
         std::vector<stm::SequenceListValues> values;
         for (; !master.eof(); master.next()) {
-            QString row = jsonRow(master, QStringLiteral("\"itens\": ["));
+            QString row = jsonRow(master, names, QStringLiteral("\"itens\": ["));
             row.chop(1); // closed below, after the row's list
             rows << row;
             values.push_back(stm::sequenceListValues(master, quebrar, exibirSif));
@@ -146,9 +158,10 @@ int reportData(const QStringList& argv)
         master.close();
 
         const QStringList itens = renderSequenceLists(db, values, [](kv::db::Query& item) {
+            const QStringList names = memberNames(item);
             QStringList list;
             for (; !item.eof(); item.next())
-                list << jsonRow(item);
+                list << jsonRow(item, names);
             return list.join(QStringLiteral(", "));
         });
 
