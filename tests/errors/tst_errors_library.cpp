@@ -1,6 +1,7 @@
 // The error handling as a host meets it: the real shared library loaded by file name, DBSync,
 // then a report run on a plant database that fails under it.
 #include "exports.h"
+#include "tests/support/host_session.h"
 #include "tests/support/module_library.h"
 
 #include "server/error_wording.h"
@@ -27,17 +28,6 @@ class TstErrorsLibrary : public QObject {
 
     QTemporaryDir dir;
 
-    static void sessionRow(uint32_t handle, const QByteArray& name, const QByteArray& value, double order)
-    {
-        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
-                           {"c_value", KVDB_TEXT, 0, 0, value.constData()},
-                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
-        QVERIFY2(kvdb_execute(handle,
-                              "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)",
-                              p, 3) == KVDB_OK,
-                 kvdb_last_error());
-    }
-
     // Changes the plant's file behind the module's back, as another program would.
     static void alter(const QString& file, const char* sql)
     {
@@ -47,14 +37,6 @@ class TstErrorsLibrary : public QObject {
         const QByteArray message = sqlite3_errmsg(db);
         sqlite3_close(db);
         QVERIFY2(rc == SQLITE_OK, message.constData());
-    }
-
-    static QWidget* reportWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"F_RMapeamentoExpedicaoSaida" && w->isVisible())
-                return w;
-        return nullptr;
     }
 
 private slots:
@@ -67,16 +49,12 @@ private slots:
         uint32_t host = 0;
         const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
         QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
-        sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
-        sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+        kvtest::sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
+        kvtest::sessionRow(host, "*BDE*LANGUAGE", "1", 2);
 
         const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
-        void* lib = module.lib;
-        QVERIFY2(lib, dlerror());
-        auto dbSync = module.dbSync;
-        auto open = module.open;
-        auto libExit = module.libExit;
-        QVERIFY(dbSync && open && libExit);
+        QVERIFY2(module.complete(), dlerror());
+        const auto [lib, dbSync, open, libExit] = module;
 
         kv::ui::ScriptedDialogs script;
         QStringList shown;
@@ -89,7 +67,7 @@ private slots:
         };
         dbSync(0, host, 0);
         open(0, 0);
-        QWidget* window = reportWindow();
+        QWidget* window = kvtest::visibleReportWindow();
         QVERIFY(window);
         auto* from = window->findChild<QDateEdit*>("dtDataInicio");
         auto* to = window->findChild<QDateEdit*>("dtDataFim");
@@ -112,7 +90,7 @@ private slots:
 
         // The window goes on working: once the table is back the same button previews.
         alter(db, R"(alter table "item_pedido_lote_fora" rename to "kovra_ven.item_pedido_lote")");
-        QVERIFY(reportWindow() == window);
+        QVERIFY(kvtest::visibleReportWindow() == window);
         QString previewClass;
         QTimer::singleShot(0, [&] {
             if (QWidget* preview = QApplication::activeModalWidget()) {

@@ -1,6 +1,7 @@
 // The module as a host sees it: loaded by file name, reached only through its three exports,
 // over a plant database made by `kovra db create`.
 #include "exports.h"
+#include "tests/support/host_session.h"
 #include "tests/support/module_library.h"
 
 #include "db/c_api.h"
@@ -21,14 +22,6 @@ class TstModuleLibrary : public QObject {
 
     QTemporaryDir dir;
 
-    static void run(uint32_t handle, const char* sql, const QByteArray& name, const char* value, double order)
-    {
-        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
-                           {"c_value", value ? KVDB_TEXT : KVDB_NULL, 0, 0, value},
-                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
-        QVERIFY2(kvdb_execute(handle, sql, p, 3) == KVDB_OK, kvdb_last_error());
-    }
-
 private slots:
     void hostCallsTheExports()
     {
@@ -39,19 +32,14 @@ private slots:
         uint32_t host = 0;
         const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=kovra\n";
         QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
-        const char* insert = "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)";
-        run(host, insert, "*BDE*USER NAME", "kovra", 2);
-        run(host, insert, "*BDE*LANGUAGE", "3", 1);
-        run(host, insert, "*BDE*PASSWORD", nullptr, 3);
-        run(host, insert, "OTHER ROW", "x", 0);
+        kvtest::sessionRow(host, "*BDE*USER NAME", "kovra", 2);
+        kvtest::sessionRow(host, "*BDE*LANGUAGE", "3", 1);
+        kvtest::sessionRow(host, "*BDE*PASSWORD", nullptr, 3);
+        kvtest::sessionRow(host, "OTHER ROW", "x", 0);
 
         const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
-        void* lib = module.lib;
-        QVERIFY2(lib, dlerror());
-        auto dbSync = module.dbSync;
-        auto open = module.open;
-        auto libExit = module.libExit;
-        QVERIFY(dbSync && open && libExit);
+        QVERIFY2(module.complete(), dlerror());
+        const auto [lib, dbSync, open, libExit] = module;
         QVERIFY(!dlsym(lib, "_Z18CarregarBibliotecav")); // nothing else of the module is reachable
 
         kv::ui::ScriptedDialogs script; // the module and this host share the window platform

@@ -13,6 +13,8 @@ struct ModuleLibrary {
     DBSync_fn dbSync = nullptr;
     Ex_F_RMapeamentoExpedicaoSaida_fn open = nullptr;
     LibExit_fn libExit = nullptr;
+
+    bool complete() const { return lib && dbSync && open && libExit; }
 };
 
 inline ModuleLibrary loadModuleLibrary()

@@ -1,6 +1,7 @@
 // A host's road to the preview: it loads the module by file name, hands over its session with
 // DBSync, opens the report window non-modally and presses "&Visualiza".
 #include "exports.h"
+#include "tests/support/host_session.h"
 #include "tests/support/module_library.h"
 
 #include "db/c_api.h"
@@ -22,25 +23,6 @@ class TestHostLibrary : public QObject {
 
     QTemporaryDir dir;
 
-    static void sessionRow(uint32_t handle, const QByteArray& name, const QByteArray& value, double order)
-    {
-        kvdb_param p[3] = {{"name", KVDB_TEXT, 0, 0, name.constData()},
-                           {"c_value", KVDB_TEXT, 0, 0, value.constData()},
-                           {"n_value", KVDB_FLOAT, 0, order, nullptr}};
-        QVERIFY2(kvdb_execute(handle,
-                              "insert into kovra.kovra_session (name, c_value, n_value) values (:name, :c_value, :n_value)",
-                              p, 3) == KVDB_OK,
-                 kvdb_last_error());
-    }
-
-    static QWidget* reportWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == u"F_RMapeamentoExpedicaoSaida" && w->isVisible())
-                return w;
-        return nullptr;
-    }
-
 private slots:
     void visualizaShowsPageOneInThePreview()
     {
@@ -51,21 +33,17 @@ private slots:
         uint32_t host = 0;
         const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
         QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
-        sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
-        sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+        kvtest::sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
+        kvtest::sessionRow(host, "*BDE*LANGUAGE", "1", 2);
 
         const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
-        void* lib = module.lib;
-        QVERIFY2(lib, dlerror());
-        auto dbSync = module.dbSync;
-        auto open = module.open;
-        auto libExit = module.libExit;
-        QVERIFY(dbSync && open && libExit);
+        QVERIFY2(module.complete(), dlerror());
+        const auto [lib, dbSync, open, libExit] = module;
 
         kv::ui::ScriptedDialogs script;
         dbSync(0, host, 0);
         open(0, 0);
-        QWidget* window = reportWindow();
+        QWidget* window = kvtest::visibleReportWindow();
         QVERIFY(window);
         auto* from = window->findChild<QDateEdit*>("dtDataInicio");
         auto* to = window->findChild<QDateEdit*>("dtDataFim");
