@@ -4,74 +4,22 @@
 //
 //   bench_report_data [WORKDIR]   (the demo databases are made there once, then reused)
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "bench/support/demo_runs.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/query.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
 namespace {
-
-QString kovra;
-const QString kUser = QStringLiteral("OPERADOR");
-
-QByteArray runKovra(const QStringList& args, double* seconds)
-{
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(kovra, args);
-    p.waitForFinished(-1);
-    *seconds = t.nsecsElapsed() / 1e9;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "kovra %s failed: %s\n", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return p.readAllStandardOutput();
-}
-
-QString demo(const QString& dir, const QString& size)
-{
-    const QString db = QDir(dir).filePath(size + QStringLiteral(".db"));
-    if (!QFile::exists(db)) {
-        double s = 0;
-        runKovra({QStringLiteral("db"), QStringLiteral("create"), db, QStringLiteral("--demo"), size}, &s);
-        std::printf("created %s demo in %.1f s\n", qPrintable(size), s);
-    }
-    return db;
-}
-
-struct Span {
-    QDate first, last;
-    double busiestLine = 0;
-};
-
-// Shipping days of the demo and the line with most shipments on its middle day.
-Span span(kv::db::Database& db)
-{
-    Span s;
-    kv::db::Query q(db);
-    q.setText(QStringLiteral("select min(data_movimentacao) a, max(data_movimentacao) b from kovra_ven.item_pedido_lote"));
-    q.open();
-    s.first = q.field(0).asDateTime().date();
-    s.last = q.field(1).asDateTime().date();
-    kv::db::Query l(db);
-    stm::prepareQ_Linha(l);
-    l.open();
-    l.next(); // past "<Todas>"
-    s.busiestLine = l.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
-    return s;
-}
 
 struct InProcess {
     int masterRows = 0, listsKept = 0;
@@ -128,7 +76,7 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
     QByteArray out;
     for (int i = 0; i < runs; ++i) {
         double s = 0;
-        out = runKovra(args, &s);
+        out = kvbench::runKovra(args, &s);
         times.push_back(s);
     }
     std::sort(times.begin(), times.end());
@@ -152,15 +100,13 @@ void workload(const char* name, const QString& dbPath, kv::db::Database& db, QDa
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    kovra = QCoreApplication::applicationDirPath() + QStringLiteral("/kovra");
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("kv_bench_report"));
-    QDir().mkpath(dir);
+    const QString dir = kvbench::workDir(argc, argv);
     for (const QString& size : {QStringLiteral("month"), QStringLiteral("year")}) {
-        const QString path = demo(dir, size);
+        const QString path = kvbench::demoDatabase(dir, size);
         kv::db::Database db(QStringLiteral("Data_Base"));
-        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + kUser});
+        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + kvbench::kUser});
         db.open();
-        const Span s = span(db);
+        const kvbench::DemoSpan s = kvbench::demoSpan(path);
         const QDate day = s.first.addDays(s.first.daysTo(s.last) / 2);
         // One month of shipping: the whole demo for `month`, its middle month for `year`.
         QDate from = s.first, to = s.last;
@@ -170,7 +116,7 @@ int main(int argc, char** argv)
         }
         std::printf("== %s demo (%s), shipping %s..%s\n", qPrintable(size), qPrintable(path),
                     qPrintable(s.first.toString(Qt::ISODate)), qPrintable(s.last.toString(Qt::ISODate)));
-        workload("typical: one line, 1 day", path, db, day, day, s.busiestLine);
+        workload("typical: one line, 1 day", path, db, day, day, s.line);
         workload("stress: all lines, month", path, db, from, to, 0);
     }
     return 0;

@@ -7,7 +7,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "bench/support/demo_runs.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "report/report.h"
@@ -18,55 +18,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 
-namespace stm = U_RMapeamentoExpedicaoSaida;
-
 namespace {
-
-QString kovra;
-const QString kUser = QStringLiteral("OPERADOR");
-
-QByteArray runKovra(const QStringList& args, double* seconds)
-{
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(kovra, args);
-    p.waitForFinished(-1);
-    *seconds = t.nsecsElapsed() / 1e9;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "kovra %s failed: %s\n", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return p.readAllStandardOutput();
-}
-
-struct Span {
-    QDate first, last;
-    double line = 0;
-};
-
-// The demo's shipping days and its first production line.
-Span span(kv::db::Database& db)
-{
-    Span s;
-    kv::db::Query q(db);
-    q.setText(QStringLiteral("select min(data_movimentacao) a, max(data_movimentacao) b from kovra_ven.item_pedido_lote"));
-    q.open();
-    s.first = q.field(0).asDateTime().date();
-    s.last = q.field(1).asDateTime().date();
-    kv::db::Query l(db);
-    stm::prepareQ_Linha(l);
-    l.open();
-    l.next(); // past "<Todas>"
-    s.line = l.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
-    return s;
-}
 
 void workload(const char* name, const QString& db, const QString& pdf, QDate from, QDate to, double line)
 {
@@ -78,7 +35,7 @@ void workload(const char* name, const QString& db, const QString& pdf, QDate fro
     QByteArray out;
     for (int i = 0; i < 3; ++i) {
         double s = 0;
-        out = runKovra(args, &s);
+        out = kvbench::runKovra(args, &s);
         times.push_back(s);
     }
     std::sort(times.begin(), times.end());
@@ -94,7 +51,7 @@ double firstPreviewPage(const QString& db, QDate day, double line)
 {
     auto& app = kv::ui::Application::instance();
     kv::db::Database host(QStringLiteral("host"));
-    host.setParams({"SERVER NAME=" + db, "USER NAME=" + kUser});
+    host.setParams({"SERVER NAME=" + db, "USER NAME=" + kvbench::kUser});
     host.open();
     kv::db::Query q(host);
     q.setText("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
@@ -132,22 +89,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    kovra = QCoreApplication::applicationDirPath() + QStringLiteral("/kovra");
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("kv_bench_report"));
-    QDir().mkpath(dir);
-    const QString db = QDir(dir).filePath(QStringLiteral("month.db"));
-    if (!QFile::exists(db)) {
-        double s = 0;
-        runKovra({"db", "create", db, "--demo", "month"}, &s);
-        std::printf("created the month demo in %.1f s\n", s);
-    }
-    Span s;
-    {
-        kv::db::Database probe(QStringLiteral("probe"));
-        probe.setParams({"SERVER NAME=" + db, "USER NAME=" + kUser});
-        probe.open();
-        s = span(probe);
-    }
+    const QString dir = kvbench::workDir(argc, argv);
+    const QString db = kvbench::demoDatabase(dir, QStringLiteral("month"));
+    const kvbench::DemoSpan s = kvbench::demoSpan(db);
     const QDate day = s.first.addDays(s.first.daysTo(s.last) / 2);
     std::printf("== month demo (%s), shipping %s..%s\n", qPrintable(db), qPrintable(s.first.toString(Qt::ISODate)),
                 qPrintable(s.last.toString(Qt::ISODate)));
