@@ -10,23 +10,12 @@
 #include "db/error.h"
 #include "db/query.h"
 
-#include <QFileInfo>
 #include <cmath>
 
 using namespace kovra;
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
 namespace {
-
-void openDatabase(kv::db::Database& db, const QString& path, const QString& user)
-{
-    // The engine would report a missing file too; saying so here keeps the message plain.
-    if (!QFileInfo(path).isFile())
-        refuse(QStringLiteral("database not found: %1").arg(path));
-    db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
-    db.open();
-}
-
 
 QString jsonString(const QString& s)
 {
@@ -103,7 +92,7 @@ int reportLines(const QStringList& argv)
     args.done();
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openDatabase(db, path, user.isNull() ? defaultReportUser() : user);
+        openPlant(db, path, user);
         kv::db::Query q(db);
         stm::prepareQ_Linha(q);
         q.open();
@@ -128,7 +117,7 @@ int reportData(const QStringList& argv)
         const double idLinha = filter.idLinha();
 
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openDatabase(db, filter.path, filter.user);
+        openPlant(db, filter.path, filter.user);
 
         // Only a line the filter window would offer can be asked for.
         {

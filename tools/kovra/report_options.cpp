@@ -3,6 +3,7 @@
 #include "db/error.h"
 #include "server/demo_data.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace kovra {
@@ -34,14 +35,24 @@ int runRefusable(const std::function<void()>& work)
     return 2;
 }
 
+namespace {
 QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }
+} // namespace
+
+void openPlant(kv::db::Database& db, const QString& path, const QString& user)
+{
+    // The engine would report a missing file too; saying so here keeps the message plain.
+    if (!QFileInfo(path).isFile())
+        refuse(QStringLiteral("database not found: %1").arg(path));
+    db.setParams({QStringLiteral("SERVER NAME=") + path,
+                  QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
+    db.open();
+}
 
 ReportFilter ReportFilter::take(Args& args)
 {
     ReportFilter f;
     f.user = args.option(QStringLiteral("user"));
-    if (f.user.isNull())
-        f.user = defaultReportUser();
     f.from = args.option(QStringLiteral("from"));
     f.to = args.option(QStringLiteral("to"));
     f.line = args.option(QStringLiteral("line"));

@@ -3,6 +3,8 @@
 // one-line refusals a user can act on.
 #include "command.h"
 
+#include "db/database.h"
+
 #include <QDate>
 #include <functional>
 #include <stdexcept>
@@ -22,13 +24,14 @@ int runRefusable(const std::function<void()>& work);
 // A message on one line, whatever line breaks the server put in it.
 QString oneLine(QString text);
 
-// The demo's operator: the user a person at the plant runs the report as.
-QString defaultReportUser();
+// Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
+// a person at the plant runs the report as); a missing file is refused with a plain message.
+void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; resolve() checks them.
 struct ReportFilter {
-    QString path, user, from, to, line;
+    QString path, user, from, to, line; // user: null for the demo's operator
     bool quebrarAlmoxarifado = false;
     bool exibirSIFOrigem = false;
 

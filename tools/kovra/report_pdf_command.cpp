@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <cmath>
 #include <optional>
 #include <sys/resource.h>
@@ -31,8 +30,8 @@ namespace {
 TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
                                           std::optional<int> idioma)
 {
-    if (!QFileInfo(path).isFile())
-        refuse(QStringLiteral("database not found: %1").arg(path));
+    // As a host does: open the plant database, later handing the module its handle.
+    openPlant(host, path, user);
     // Windows need a GUI application; without a display they are drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -41,11 +40,6 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
     if (!app.ensureApplication())
         refuse(QStringLiteral("no windowing system available"));
 
-    // As a host does: open the plant database, then hand the module its handle.
-    host.setParams({QStringLiteral("SERVER NAME=") + path,
-                    QStringLiteral("USER NAME=")
-                        + (user.isNull() ? defaultReportUser() : user)});
-    host.open();
     {
         // The host's session works for its current company (the demo's first).
         kv::db::Query empresa(host);
