@@ -10,6 +10,21 @@ using namespace Qt::StringLiterals;
 
 namespace kv::server {
 
+namespace {
+
+QString inconsistencyTable(const QString& name)
+{
+    return uR"(create table "%1" (
+  codigo_empresa number,
+  data date,
+  chave number,
+  especie varchar2(30),
+  documento varchar2(30),
+  descricao_erro varchar2(4000)))"_s.arg(name);
+}
+
+} // namespace
+
 QStringList tableStatements()
 {
     return {
@@ -121,21 +136,9 @@ QStringList tableStatements()
   id_linha_producao number) without rowid)"_s,
 
         // Accounting inconsistencies: those recorded for the user, and those the next online
-        // posting will find (a failed posting is staged there).
-        uR"(create table "kovra_fis.inconsistencia_contabilizacao" (
-  codigo_empresa number,
-  data date,
-  chave number,
-  especie varchar2(30),
-  documento varchar2(30),
-  descricao_erro varchar2(4000)))"_s,
-        uR"(create table "kovra_fis.inconsistencia_pendente" (
-  codigo_empresa number,
-  data date,
-  chave number,
-  especie varchar2(30),
-  documento varchar2(30),
-  descricao_erro varchar2(4000)))"_s,
+        // posting will find (a failed posting is staged there), in rows of the same shape.
+        inconsistencyTable(u"kovra_fis.inconsistencia_contabilizacao"_s),
+        inconsistencyTable(u"kovra_fis.inconsistencia_pendente"_s),
     };
 }
 
