@@ -120,13 +120,15 @@ QString TDataModule_Library::LerParametrosSessao()
     return texto;
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa)
+void DefinirEmpresa(kv::db::Database& db, double codigo_empresa)
 {
-    kv::db::Query q(Data_Base());
+    kv::db::Query q(db);
     q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
     q.setFloat(QStringLiteral("empresa"), codigo_empresa);
     q.execute();
 }
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) { DefinirEmpresa(Data_Base(), codigo_empresa); }
 
 void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
 {
@@ -139,10 +141,8 @@ void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
     q.execute();
     q.setText(QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
     q.execute();
-    q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
     const auto empresa = kv::ui::moduleFormat().toFloat(Sender.param(QStringLiteral("DEFAULT COMPANY")));
-    q.setFloat(QStringLiteral("empresa"), empresa.value_or(1.0));
-    q.execute();
+    DefinirEmpresa(Sender, empresa.value_or(1.0));
 }
 
 void TDataModule_Library::DataModuleCreate(QObject* Sender)

@@ -44,3 +44,6 @@ extern TDataModule_Library* DataModule_Library;
 
 // The database every query of the module names. Fails when the data module does not exist.
 kv::db::Database& Data_Base();
+
+// Sets the company the session on `db` works for, as the server keeps it per session.
+void DefinirEmpresa(kv::db::Database& db, double codigo_empresa);

@@ -53,9 +53,7 @@ double firstPreviewPage(const QString& db, QDate day, double line)
     kv::db::Database host(QStringLiteral("host"));
     host.setParams({"SERVER NAME=" + db, "USER NAME=" + kvbench::kUser});
     host.open();
-    kv::db::Query q(host);
-    q.setText("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
-    q.execute();
+    DefinirEmpresa(host, 1);
     DataModule_Library = app.createForm<TDataModule_Library>();
     DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

@@ -124,9 +124,7 @@ class TestReportWindow : public QObject {
         host = std::make_unique<kv::db::Database>(QStringLiteral("host"));
         host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser});
         host->open();
-        kv::db::Query q(*host);
-        q.setText("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(1); END;");
-        q.execute();
+        DefinirEmpresa(*host, 1);
         DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
             errors << QString::fromUtf8(e.what());
         });

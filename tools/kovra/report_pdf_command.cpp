@@ -40,13 +40,7 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
     if (!app.ensureApplication())
         refuse(QStringLiteral("no windowing system available"));
 
-    {
-        // The host's session works for its current company (the demo's first).
-        kv::db::Query empresa(host);
-        empresa.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-        empresa.setFloat(QStringLiteral("empresa"), 1);
-        empresa.execute();
-    }
+    DefinirEmpresa(host, 1); // the host's session works for its current company, the demo's first
     if (!DataModule_Library)
         DataModule_Library = app.createForm<TDataModule_Library>();
     DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
