@@ -2,6 +2,7 @@
 // over a plant database made by `kovra db create`.
 #include "exports.h"
 #include "tests/support/host_session.h"
+#include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"
 
 #include "db/c_api.h"
@@ -12,7 +13,6 @@
 
 #include <QDialog>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dlfcn.h>
@@ -26,9 +26,7 @@ private slots:
     void hostCallsTheExports()
     {
         const QString db = dir.filePath(QStringLiteral("plant.db"));
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"),
-                                   {QStringLiteral("db"), QStringLiteral("create"), db}),
-                 0);
+        QCOMPARE(kvtest::runKovra({QStringLiteral("db"), QStringLiteral("create"), db}).code, 0);
         uint32_t host = 0;
         const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=kovra\n";
         QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());

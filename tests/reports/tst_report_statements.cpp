@@ -4,6 +4,7 @@
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "plant_data.h"
 #include "report_model.h"
+#include "tests/support/kovra_process.h"
 
 #include "db/database.h"
 #include "db/date_time.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,10 +27,7 @@ namespace {
 
 const QString kUser = QStringLiteral("TESTE");
 
-struct Run {
-    int code = -1;
-    QByteArray out, err;
-};
+using Run = kvtest::KovraRun;
 
 // A side shipped from the plant, as the fixtures describe it: everything a sequence code needs.
 struct Side {
@@ -216,22 +213,10 @@ class TstReportStatements : public QObject {
     Q_OBJECT
 
     QTemporaryDir tmp;
-    QString kovra;
     QString emptyDb; // the schema without rows, copied for every plant
     int plants = 0;
 
-    Run run(const QStringList& args)
-    {
-        QProcess p;
-        p.start(kovra, args);
-        Run r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
+    Run run(const QStringList& args) { return kvtest::runKovra(args); }
 
     // A database holding this plant; empty string (and a failed check) when it cannot be made.
     QString load(const Dataset& d)
@@ -274,8 +259,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        kovra = qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra");
-        QVERIFY2(QFileInfo(kovra).isExecutable(), qPrintable(kovra));
+        QVERIFY2(QFileInfo(kvtest::kovraPath()).isExecutable(), qPrintable(kvtest::kovraPath()));
         emptyDb = tmp.filePath(QStringLiteral("empty.db"));
         const Run r = run({QStringLiteral("db"), QStringLiteral("create"), emptyDb});
         QVERIFY2(r.code == 0, r.err.constData());

@@ -8,8 +8,8 @@
 #include "server/error_wording.h"
 #include "server/role_password.h"
 #include "server/sqlite_file.h"
+#include "tests/support/kovra_process.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,19 +75,14 @@ class TstServer : public QObject {
         q.execute();
     }
 
-    QString kovra() const { return qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"); }
-
     struct Run {
         int code;
         QString out, err;
     };
     Run runKovra(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(kovra(), args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        const kvtest::KovraRun r = kvtest::runKovra(args, env);
+        return {r.code, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
     }
 
     // A database with the schema and no rows, for the import cases.

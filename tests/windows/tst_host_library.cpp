@@ -2,6 +2,7 @@
 // DBSync, opens the report window non-modally and presses "&Visualiza".
 #include "exports.h"
 #include "tests/support/host_session.h"
+#include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"
 
 #include "db/c_api.h"
@@ -11,7 +12,6 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -27,9 +27,7 @@ private slots:
     void visualizaShowsPageOneInThePreview()
     {
         const QString db = dir.filePath("plant.db");
-        QCOMPARE(QProcess::execute(qEnvironmentVariable("KV_BINARY_DIR") + "/bin/kovra",
-                                   {"db", "create", db, "--demo", "tiny"}),
-                 0);
+        QCOMPARE(kvtest::runKovra({"db", "create", db, "--demo", "tiny"}).code, 0);
         uint32_t host = 0;
         const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
         QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());

@@ -2,6 +2,7 @@
 // the logo fetched once, captions, page breaks, the sequence grid and the page footer.
 #include "U_RMapeamentoExpedicaoSaida.h"
 #include "plant_data.h"
+#include "tests/support/kovra_process.h"
 
 #include "U_Datamodule_Library.h"
 #include "U_KOVRA.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -77,16 +77,6 @@ Dataset plantOf(const std::vector<Side>& sides)
     return d;
 }
 
-int runKovra(const QStringList& args, QByteArray* err)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/bin/kovra"), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    *err = p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 struct Generated {
     std::shared_ptr<kv::report::Document> doc;
     int masterRows = 0;
@@ -116,8 +106,8 @@ class TestReportWindow : public QObject {
         QVERIFY2(d.writeCsv(dir, &error), qPrintable(error));
         const QString db = dir + QStringLiteral(".db");
         QVERIFY(QFile::copy(emptyDb, db));
-        QByteArray err;
-        QVERIFY2(runKovra({"db", "import", db, dir}, &err) == 0, err.constData());
+        const kvtest::KovraRun imported = kvtest::runKovra({"db", "import", db, dir});
+        QVERIFY2(imported.code == 0, imported.err.constData());
 
         delete w;
         w = nullptr;
@@ -175,8 +165,8 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         emptyDb = tmp.filePath("empty.db");
-        QByteArray err;
-        QVERIFY2(runKovra({"db", "create", emptyDb}, &err) == 0, err.constData());
+        const kvtest::KovraRun created = kvtest::runKovra({"db", "create", emptyDb});
+        QVERIFY2(created.code == 0, created.err.constData());
         DataModule_Library = kv::ui::Application::instance().createForm<TDataModule_Library>();
     }
     void cleanupTestCase()
