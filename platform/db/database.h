@@ -20,7 +20,6 @@ public:
     Database& operator=(const Database&) = delete;
 
     QString name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
     QString driverName() const { return driver_; }
     void setDriverName(const QString& driver) { driver_ = driver; }
     QString sessionName() const { return session_; }

@@ -11,17 +11,16 @@ Driver::~Driver() = default;
 ParamStatement scanParams(const QString& text)
 {
     ParamStatement s;
-    QStringList seen;
     auto tokens = tokenizeSql(text);
     for (auto& t : tokens) {
         if (t.kind != SqlToken::Param)
             continue;
-        const QString name = t.paramName();
-        if (!seen.contains(name)) {
-            seen << name;
+        const QString key = t.paramName();
+        if (!s.keys.contains(key)) {
+            s.keys << key;
             s.names << t.text.mid(1);
         }
-        t.text = u':' + name;
+        t.text = u':' + key;
     }
     s.text = joinTokens(tokens);
     return s;
@@ -29,9 +28,9 @@ ParamStatement scanParams(const QString& text)
 
 void requireParams(const ParamStatement& statement, const ParamMap& params)
 {
-    for (const QString& name : statement.names)
-        if (!params.contains(name.toUpper()))
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(name));
+    for (qsizetype i = 0; i < statement.keys.size(); ++i)
+        if (!params.contains(statement.keys[i]))
+            throw Error(QStringLiteral("No value for parameter '%1'").arg(statement.names[i]));
 }
 
 QString statementWithParams(const QString& text, const ParamMap& params)

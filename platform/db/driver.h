@@ -39,10 +39,11 @@ public:
 };
 
 // A statement as a driver takes it, worked out once per text: every :name rewritten as :NAME,
-// and the names as written (without the colon) in order of first use.
+// and the names in order of first use, as written (without the colon) and as keys (upper case).
 struct ParamStatement {
     QString text;
     QStringList names;
+    QStringList keys;
 };
 KVDB_EXPORT ParamStatement scanParams(const QString& text);
 

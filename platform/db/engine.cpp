@@ -28,12 +28,6 @@ void Engine::registerDriver(const QString& name, DriverFactory factory)
     drivers_[name.toUpper()] = std::move(factory);
 }
 
-bool Engine::hasDriver(const QString& name) const
-{
-    std::lock_guard lock(mutex_);
-    return drivers_.count(name.toUpper()) > 0;
-}
-
 void Engine::createSession(const QString& name)
 {
     std::lock_guard lock(mutex_);

@@ -20,7 +20,6 @@ public:
 
     using DriverFactory = std::function<std::unique_ptr<Driver>()>;
     void registerDriver(const QString& name, DriverFactory factory);
-    bool hasDriver(const QString& name) const;
 
     void createSession(const QString& name);
     bool hasSession(const QString& name) const;

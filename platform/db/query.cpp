@@ -35,13 +35,6 @@ void Query::setSql(const QStringList& lines)
     parse();
 }
 
-void Query::addLine(const QString& line)
-{
-    auto lines = lines_;
-    lines << line;
-    setSql(lines);
-}
-
 void Query::parse()
 {
     statement_ = scanParams(text());
@@ -50,12 +43,10 @@ void Query::parse()
 void Query::set(const QString& name, ParamType type, QVariant v)
 {
     const QString key = paramKey(name);
-    bool known = false;
-    for (const auto& p : statement_.names)
-        known = known || p.toUpper() == key;
-    if (!known)
+    if (!statement_.keys.contains(key))
         throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
-    close(); // a new value means a new result
+    if (isOpen())
+        close(); // a new value means a new result
     params_[key] = ParamValue{type, std::move(v)};
 }
 

@@ -23,7 +23,6 @@ public:
     QStringList sql() const { return lines_; }
     void setSql(const QStringList& lines);
     void setText(const QString& text) { setSql(text.split(u'\n')); }
-    void addLine(const QString& line);
     QString text() const { return lines_.join(u'\n'); }
 
     // Names as written first in the text, one per distinct upper-case name.

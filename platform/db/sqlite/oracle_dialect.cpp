@@ -1125,8 +1125,7 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
 Translation translateOracle(const QString& sql, const QStringList& schemas)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
-    int next = 0;
-    const QString head = firstWords(toks, 2, &next);
+    const QString head = firstWords(toks, 2);
     if (head == u"SET ROLE")
         return setRole(toks);
     const QString first = head.section(u' ', 0, 0);

@@ -37,22 +37,12 @@ FieldType typeFromDecl(const char* decl)
 
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(std::shared_ptr<Core> core, QString sql, sqlite3_stmt* stmt)
-        : core_(std::move(core)), sql_(std::move(sql)), stmt_(stmt)
+    SqliteCursor(std::shared_ptr<Core> core, Pool& pool, std::unique_ptr<Prepared> prepared)
+        : core_(std::move(core)), pool_(pool), prepared_(std::move(prepared)), stmt_(prepared_->stmt),
+          columns_(prepared_->columns)
     {
-        const int n = sqlite3_column_count(stmt_);
-        columns_.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
-            // A table column reached through '*' keeps the name it was declared with; the
-            // server reports unquoted names in upper case.
-            const char* origin = sqlite3_column_origin_name(stmt_, i);
-            if (origin && name == QString::fromUtf8(origin))
-                name = name.toUpper();
-            columns_.push_back({name, typeFromDecl(sqlite3_column_decltype(stmt_, i))});
-        }
     }
-    ~SqliteCursor() override { core_->release(sql_, stmt_); }
+    ~SqliteCursor() override { core_->release(pool_, std::move(prepared_)); }
 
     const QVector<Column>& columns() const override { return columns_; }
 
@@ -94,11 +84,29 @@ public:
 
 private:
     std::shared_ptr<Core> core_;
-    QString sql_;
+    Pool& pool_;
+    std::unique_ptr<Prepared> prepared_;
     sqlite3_stmt* stmt_;
     QVector<Column> columns_;
     bool done_ = false;
 };
+
+QVector<Column> resultColumns(sqlite3_stmt* stmt)
+{
+    QVector<Column> columns;
+    const int n = sqlite3_column_count(stmt);
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        // A table column reached through '*' keeps the name it was declared with; the
+        // server reports unquoted names in upper case.
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        if (origin && name == QString::fromUtf8(origin))
+            name = name.toUpper();
+        columns.push_back({name, typeFromDecl(sqlite3_column_decltype(stmt, i))});
+    }
+    return columns;
+}
 
 // The result of a statement that has none (an anonymous block).
 class EmptyCursor final : public Cursor {
@@ -116,13 +124,13 @@ void exec(sqlite3* db, const char* sql)
         throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
+// The value set under `key`, as SQLite takes it: a double (numbers and date-times as days), an
+// integer, a text, or NULL (an empty text too: the server has no empty text).
+QVariant sqlValue(const ParamMap& params, const QString& key)
 {
-    if (a.param.isEmpty())
-        return a.value;
-    const auto it = params.find(a.param);
+    const auto it = params.find(key);
     if (it == params.end())
-        throw Error(QStringLiteral("No value for parameter '%1'").arg(a.param));
+        throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
     switch (it->type) {
     case ParamType::Float:
     case ParamType::DateTime: return it->value.toDouble();
@@ -133,6 +141,11 @@ QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
     }
     default: return {};
     }
+}
+
+QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
+{
+    return a.param.isEmpty() ? a.value : sqlValue(params, a.param);
 }
 
 } // namespace
@@ -188,7 +201,6 @@ Core::Core(const QStringList& params)
     }
     registerOracleFunctions(session);
     session.user = paramValue(params, QStringLiteral("USER NAME"));
-    session.params = params;
     std::vector<SessionSetup> list;
     {
         std::lock_guard lock(setupsMutex);
@@ -206,9 +218,9 @@ Core::Core(const QStringList& params)
 
 Core::~Core()
 {
-    for (auto& list : idle_)
-        for (sqlite3_stmt* s : list)
-            sqlite3_finalize(s);
+    for (auto& [sql, pool] : idle_)
+        for (auto& prepared : pool)
+            sqlite3_finalize(prepared->stmt);
     sqlite3_close_v2(session.db);
 }
 
@@ -220,107 +232,111 @@ void Core::check(int rc) const
         fail();
 }
 
-sqlite3_stmt* Core::acquire(const QString& sql, const ParamMap& params)
+Pool& Core::pool(const QString& sql) { return idle_[sql]; }
+
+std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const ParamMap& params)
 {
-    sqlite3_stmt* stmt = nullptr;
-    auto& list = idle_[sql];
-    if (!list.empty()) {
-        stmt = list.back();
-        list.pop_back();
+    std::unique_ptr<Prepared> p;
+    if (!pool.empty()) {
+        p = std::move(pool.back());
+        pool.pop_back();
     } else {
+        p = std::make_unique<Prepared>();
         const QByteArray utf8 = sql.toUtf8();
-        check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+        check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
                                  nullptr));
-        if (!stmt)
+        if (!p->stmt)
             throw Error(QStringLiteral("Empty statement"));
+        const int n = sqlite3_bind_parameter_count(p->stmt);
+        for (int i = 1; i <= n; ++i) {
+            const char* raw = sqlite3_bind_parameter_name(p->stmt, i);
+            p->keys << (raw ? QString::fromUtf8(raw + 1).toUpper() : QString());
+        }
+    }
+    const int prepares = sqlite3_stmt_status(p->stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepares != p->prepares) {
+        p->columns = resultColumns(p->stmt);
+        p->prepares = prepares;
     }
     try {
-        const int n = sqlite3_bind_parameter_count(stmt);
-        for (int i = 1; i <= n; ++i) {
-            const char* raw = sqlite3_bind_parameter_name(stmt, i);
-            const QString name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString();
-            const auto it = params.find(name);
-            if (it == params.end())
-                throw Error(QStringLiteral("No value for parameter '%1'").arg(name));
-            const QVariant& v = it->value;
-            switch (it->type) {
-            case ParamType::Float:
-            case ParamType::DateTime: check(sqlite3_bind_double(stmt, i, v.toDouble())); break;
-            case ParamType::Integer: check(sqlite3_bind_int64(stmt, i, v.toLongLong())); break;
-            case ParamType::Text: {
-                // The server treats an empty text as NULL.
+        for (int i = 0; i < p->keys.size(); ++i) {
+            const QVariant v = sqlValue(params, p->keys[i]);
+            switch (v.typeId()) {
+            case QMetaType::Double: check(sqlite3_bind_double(p->stmt, i + 1, v.toDouble())); break;
+            case QMetaType::LongLong: check(sqlite3_bind_int64(p->stmt, i + 1, v.toLongLong())); break;
+            case QMetaType::QString: {
                 const QByteArray t = v.toString().toUtf8();
-                if (t.isEmpty())
-                    check(sqlite3_bind_null(stmt, i));
-                else
-                    check(sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT));
+                check(sqlite3_bind_text(p->stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT));
                 break;
             }
-            default: check(sqlite3_bind_null(stmt, i)); break;
+            default: check(sqlite3_bind_null(p->stmt, i + 1)); break;
             }
         }
     } catch (...) {
-        release(sql, stmt);
+        release(pool, std::move(p));
         throw;
     }
-    return stmt;
+    return p;
 }
 
-void Core::release(const QString& sql, sqlite3_stmt* stmt)
+void Core::release(Pool& pool, std::unique_ptr<Prepared> prepared)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    idle_[sql].push_back(stmt);
+    sqlite3_reset(prepared->stmt);
+    sqlite3_clear_bindings(prepared->stmt);
+    pool.push_back(std::move(prepared));
 }
 
 SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
 
-const Translation& SqliteConnection::translate(const QString& sql)
+const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql)
 {
     auto it = translated_.find(sql);
-    if (it == translated_.end())
-        it = translated_.insert(sql, translateOracle(sql, core_->session.schemas));
-    if (!it->error.isEmpty())
-        throw Error(it->error);
+    if (it == translated_.end()) {
+        Entry e{translateOracle(sql, core_->session.schemas)};
+        if (e.translation.error.isEmpty() && !e.translation.isBlock())
+            e.pool = &core_->pool(e.translation.sql);
+        it = translated_.insert(sql, std::move(e));
+    }
+    if (!it->translation.error.isEmpty())
+        throw Error(it->translation.error);
     return it.value();
 }
 
 std::unique_ptr<Cursor> SqliteConnection::open(const QString& sql, const ParamMap& params)
 {
-    const Translation& t = translate(sql);
-    if (t.isBlock()) {
-        const auto steps = t.block; // the cache may grow while the block runs
+    const Entry& e = translate(sql);
+    if (e.translation.isBlock()) {
+        const auto steps = e.translation.block; // the cache may grow while the block runs
         runBlock(*steps, params);
         return std::make_unique<EmptyCursor>();
     }
-    const QString text = t.sql;
-    sqlite3_stmt* stmt = core_->acquire(text, params);
-    return std::make_unique<SqliteCursor>(core_, text, stmt);
+    Pool& pool = *e.pool;
+    return std::make_unique<SqliteCursor>(core_, pool, core_->acquire(pool, e.translation.sql, params));
 }
 
 void SqliteConnection::execute(const QString& sql, const ParamMap& params)
 {
-    const Translation& t = translate(sql);
-    if (t.isBlock()) {
-        const auto steps = t.block;
+    const Entry& e = translate(sql);
+    if (e.translation.isBlock()) {
+        const auto steps = e.translation.block;
         runBlock(*steps, params);
         return;
     }
-    run(QString(t.sql), params);
+    run(*e.pool, e.translation.sql, params);
 }
 
-void SqliteConnection::run(const QString& text, const ParamMap& params)
+void SqliteConnection::run(Pool& pool, const QString& text, const ParamMap& params)
 {
-    sqlite3_stmt* stmt = core_->acquire(text, params);
+    std::unique_ptr<Prepared> p = core_->acquire(pool, text, params);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(p->stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(core_->session.db));
-        core_->release(text, stmt);
+        core_->release(pool, std::move(p));
         throw Error(msg);
     }
-    core_->release(text, stmt);
+    core_->release(pool, std::move(p));
 }
 
 // A block is one statement for the server: all of it happens, or none of it.
@@ -331,7 +347,7 @@ void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap&
     try {
         for (const auto& step : steps) {
             if (step.procedure.isEmpty()) {
-                run(step.sql, params);
+                run(core_->pool(step.sql), step.sql, params);
                 continue;
             }
             const auto proc = s.procedures.find(step.procedure);

@@ -5,13 +5,26 @@
 
 #include <QHash>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3_stmt;
 
 namespace kv::db::sqlite {
 
-// Owns the sqlite3 handle and the prepared statements, cached by statement text so that a
+// A prepared statement with what stays the same from one run to the next: the upper-case key of
+// each parameter by position, and the result's columns (read again when SQLite had to prepare
+// the statement anew).
+struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    QStringList keys;
+    QVector<Column> columns;
+    int prepares = -1; // SQLite's count of re-preparations when `columns` were read
+};
+// The idle prepared statements of one statement text.
+using Pool = std::vector<std::unique_ptr<Prepared>>;
+
+// Owns the sqlite3 handle and the prepared statements, pooled by statement text so that a
 // statement run again is bound anew instead of prepared anew. Shared with open cursors, so a
 // cursor stays valid even when its handle is closed under it.
 class Core {
@@ -21,14 +34,17 @@ public:
 
     Session session;
 
-    // A prepared statement for `sql`, bound to `params`; give it back with release().
-    sqlite3_stmt* acquire(const QString& sql, const ParamMap& params);
-    void release(const QString& sql, sqlite3_stmt* stmt);
+    // The pool of `sql`; its address stays the same for the connection's life.
+    Pool& pool(const QString& sql);
+    // A prepared statement from `pool` (prepared from `sql` when the pool is empty), bound to
+    // `params`; give it back to the same pool with release().
+    std::unique_ptr<Prepared> acquire(Pool& pool, const QString& sql, const ParamMap& params);
+    void release(Pool& pool, std::unique_ptr<Prepared> prepared);
     [[noreturn]] void fail() const; // throws the connection's last error
     void check(int rc) const;
 
 private:
-    QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    std::unordered_map<QString, Pool> idle_; // node-based: pools never move
 };
 
 class SqliteConnection final : public Connection {
@@ -36,14 +52,18 @@ public:
     explicit SqliteConnection(const QStringList& params);
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
-    Session& session() { return core_->session; }
 
 private:
-    const Translation& translate(const QString& sql);
+    // What a statement text of the server becomes, with the pool of what SQLite runs for it.
+    struct Entry {
+        Translation translation;
+        Pool* pool = nullptr; // null for a block
+    };
+    const Entry& translate(const QString& sql);
     void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
-    void run(const QString& text, const ParamMap& params);
+    void run(Pool& pool, const QString& text, const ParamMap& params);
     std::shared_ptr<Core> core_;
-    QHash<QString, Translation> translated_; // statement text -> what SQLite runs
+    QHash<QString, Entry> translated_; // by the server's statement text
 };
 
 } // namespace kv::db::sqlite

@@ -24,7 +24,6 @@ using Procedure = std::function<void(Session&, const QVector<QVariant>& args)>;
 struct KVDB_EXPORT Session {
     sqlite3* db = nullptr;
     QString user;        // as given in USER NAME; USER reports it in upper case
-    QStringList params;  // the connection's parameter list
     QVariantMap state;   // per-session server state, by name; "SYSDATE OFFSET" (days) shifts SYSDATE
 
     // The server side, as the session setups install it. Naming, so that the dialect and the
