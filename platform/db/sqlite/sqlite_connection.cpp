@@ -200,6 +200,10 @@ Core::Core(const QStringList& params)
         throw;
     }
     registerOracleFunctions(session);
+    // A server side that knows roles replaces this; without one, every role is unknown.
+    session.procedures.insert(QStringLiteral("SET ROLE"), [](Session&, const QVector<QVariant>& args) {
+        throw Error(QStringLiteral("ORA-01919: role '%1' does not exist").arg(args.value(0).toString()));
+    });
     session.user = paramValue(params, QStringLiteral("USER NAME"));
     std::vector<SessionSetup> list;
     {
@@ -351,12 +355,8 @@ void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap&
                 continue;
             }
             const auto proc = s.procedures.find(step.procedure);
-            if (proc == s.procedures.end()) {
-                if (step.procedure == u"SET ROLE")
-                    throw Error(QStringLiteral("ORA-01919: role '%1' does not exist")
-                                    .arg(step.args.value(0).value.toString()));
+            if (proc == s.procedures.end())
                 throw Error(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
-            }
             QVector<QVariant> args;
             for (const auto& a : step.args)
                 args.push_back(argValue(a, params));
