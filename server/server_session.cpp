@@ -13,21 +13,12 @@ namespace kv::server {
 namespace {
 
 using db::Error;
+using db::sqlite::exec;
 using db::sqlite::Session;
 
 // Session state keys.
 const QString kCompany = QStringLiteral("KOVRA.PKG_KOVRA.EMPRESA");
 const QString kRole = QStringLiteral("ROLE");
-
-void exec(sqlite3* db, const QString& sql)
-{
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
-        sqlite3_free(msg);
-        throw Error(text);
-    }
-}
 
 QString literal(const QString& text)
 {

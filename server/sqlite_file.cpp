@@ -1,5 +1,6 @@
 #include "sqlite_file.h"
 #include "db/error.h"
+#include "db/sqlite/sqlite_session.h"
 
 #include <sqlite3.h>
 
@@ -21,15 +22,7 @@ SqliteFile::~SqliteFile() { sqlite3_close_v2(db_); }
 
 void SqliteFile::fail() const { throw db::Error(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
-void SqliteFile::exec(const QString& sql)
-{
-    char* msg = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db_));
-        sqlite3_free(msg);
-        throw db::Error(text);
-    }
-}
+void SqliteFile::exec(const QString& sql) { db::sqlite::exec(db_, sql); }
 
 QVariant SqliteFile::scalar(const QString& sql)
 {

@@ -118,12 +118,6 @@ private:
     QVector<Column> columns_;
 };
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw Error(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 // The value set under `key`, as SQLite takes it: a double (numbers and date-times as days), an
 // integer, a text, or NULL (an empty text too: the server has no empty text).
 QVariant sqlValue(const ParamMap& params, const QString& key)
@@ -149,6 +143,16 @@ QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
 }
 
 } // namespace
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
+        sqlite3_free(msg);
+        throw Error(text);
+    }
+}
 
 void addSessionSetup(SessionSetup setup)
 {
@@ -193,8 +197,8 @@ Core::Core(const QStringList& params)
     try {
         // "x" is a column, never a string: a misspelt quoted name must fail as on the server.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        exec(db, "PRAGMA case_sensitive_like = ON");
-        exec(db, "CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY");
+        exec(db, QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        exec(db, QStringLiteral("CREATE TEMP VIEW dual AS SELECT 'X' AS DUMMY"));
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
@@ -347,7 +351,7 @@ void SqliteConnection::run(Pool& pool, const QString& text, const ParamMap& para
 void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap& params)
 {
     Session& s = core_->session;
-    exec(s.db, "SAVEPOINT kv_block");
+    exec(s.db, QStringLiteral("SAVEPOINT kv_block"));
     try {
         for (const auto& step : steps) {
             if (step.procedure.isEmpty()) {

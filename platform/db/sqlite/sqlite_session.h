@@ -46,4 +46,8 @@ struct KVDB_EXPORT Session {
 using SessionSetup = std::function<void(Session&)>;
 KVDB_EXPORT void addSessionSetup(SessionSetup setup);
 
+// Runs `sql` (one or more statements without results) on `db`; throws kv::db::Error with
+// SQLite's message when one fails.
+KVDB_EXPORT void exec(sqlite3* db, const QString& sql);
+
 } // namespace kv::db::sqlite
