@@ -44,8 +44,10 @@ QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<
             for (size_t begin = next.fetch_add(kRun); begin < rows.size() && !failed; begin = next.fetch_add(kRun)) {
                 for (size_t i = begin; i < std::min(rows.size(), begin + kRun); ++i) {
                     stm::bindQ_RelatorioItem(item, rows[i]);
+                    // Still open: the row binds what the row before did, whose text is the same.
+                    const bool kept = item.isOpen() && i > begin;
                     item.open();
-                    texts[i] = render(item);
+                    texts[i] = kept ? texts[i - 1] : render(item);
                 }
             }
         } catch (...) {
