@@ -1,6 +1,5 @@
 #include "fake_server.h"
 
-#include "db/date_time.h"
 #include "db/driver.h"
 #include "db/error.h"
 #include "tests/support/rows_cursor.h"
@@ -11,16 +10,10 @@ using namespace kv::db;
 
 namespace {
 
+using kvtest::described;
+using kvtest::noRows;
+using kvtest::oneRow;
 using kvtest::Rows;
-
-QString described(const QString& sql, const ParamMap& params)
-{
-    QStringList p;
-    for (auto it = params.begin(); it != params.end(); ++it)
-        p << it.key() + u'=' + it->value.toString();
-    p.sort();
-    return p.isEmpty() ? sql : sql + QStringLiteral(" [") + p.join(u',') + u']';
-}
 
 class FakeConnection final : public Connection {
 public:
@@ -49,20 +42,12 @@ public:
                                                           {"N_VALUE", FieldType::Float}},
                                           std::move(out));
         }
-        if (sql == u"SELECT SYSDATE \"Data\" FROM DUAL")
-            return one({"Data", FieldType::DateTime}, toDays(s.sysdate));
-        if (sql == u"select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")
-            return one({"EMPRESA", FieldType::Float}, s.company);
-        if (sql == u"select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:EMPRESA") {
-            const double code = params.value(QStringLiteral("EMPRESA")).value.toDouble();
-            if (!s.companyNames.contains(code))
-                return std::make_unique<Rows>(QVector<Column>{{"NOME", FieldType::Text}}, std::vector<QVector<QVariant>>{});
-            return one({"NOME", FieldType::Text}, s.companyNames.value(code));
-        }
+        if (auto answer = kvtest::lookupAnswer(sql, params, s.sysdate, s.company, s.companyNames))
+            return answer;
         if (sql == u"SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA") {
             if (!s.logos.contains(s.company))
-                return std::make_unique<Rows>(QVector<Column>{{"LOGOTIPO", FieldType::Blob}}, std::vector<QVector<QVariant>>{});
-            return one({"LOGOTIPO", FieldType::Blob}, s.logos.value(s.company));
+                return noRows({"LOGOTIPO", FieldType::Blob});
+            return oneRow({"LOGOTIPO", FieldType::Blob}, s.logos.value(s.company));
         }
         // The report window's line list: this server has no lines, only the "all lines" row.
         if (sql.startsWith(u"select /*PRG #8183*/ *\nfrom(") && sql.contains(u"'<Todas>' descricao"))
@@ -87,12 +72,6 @@ public:
         if (sql == u"BEGIN KOVRA.SET_NLS_PARAMETERS; END;" || sql.startsWith(u"SET ROLE "))
             return;
         throw Error(QStringLiteral("fake server: unexpected statement: ") + sql);
-    }
-
-private:
-    static std::unique_ptr<Cursor> one(Column c, QVariant v)
-    {
-        return std::make_unique<Rows>(QVector<Column>{c}, std::vector<QVector<QVariant>>{{v}});
     }
 };
 

@@ -11,12 +11,8 @@ using namespace kv::db;
 
 namespace {
 
+using kvtest::oneRow;
 using kvtest::Rows;
-
-std::unique_ptr<Cursor> one(Column c, QVariant v)
-{
-    return std::make_unique<Rows>(QVector<Column>{c}, std::vector<QVector<QVariant>>{{v}});
-}
 
 class PlantConnection final : public kv::db::Connection {
 public:
@@ -24,11 +20,7 @@ public:
 
     void enter(const QString& sql, const ParamMap& params)
     {
-        QStringList p;
-        for (auto it = params.begin(); it != params.end(); ++it)
-            p << it.key() + u'=' + it->value.toString();
-        p.sort();
-        s.log << (p.isEmpty() ? sql : sql + QStringLiteral(" [") + p.join(u',') + u']');
+        s.log << kvtest::described(sql, params);
         for (auto it = s.failures.begin(); it != s.failures.end(); ++it)
             if (sql.contains(it.key()))
                 throw Error(it.value());
@@ -41,7 +33,7 @@ public:
             const QString raw = params.value(QStringLiteral("1")).value.toString();
             const QVariant wording = s.wordingOverride.isValid() ? s.wordingOverride
                                                                  : QVariant(kv::server::errorWording(raw));
-            return one({"MENSAGEM", FieldType::Text}, wording.isNull() ? QVariant() : wording);
+            return oneRow({"MENSAGEM", FieldType::Text}, wording.isNull() ? QVariant() : wording);
         }
         if (sql == FakePlant::listing()) {
             std::vector<QVector<QVariant>> out;
@@ -63,16 +55,8 @@ public:
             return std::make_unique<Rows>(QVector<Column>{{"NAME", FieldType::Text}, {"C_VALUE", FieldType::Text},
                                                           {"N_VALUE", FieldType::Float}},
                                           std::vector<QVector<QVariant>>{});
-        if (sql == u"SELECT SYSDATE \"Data\" FROM DUAL")
-            return one({"Data", FieldType::DateTime}, toDays(s.sysdate));
-        if (sql == u"select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual")
-            return one({"EMPRESA", FieldType::Float}, s.empresa);
-        if (sql == u"select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:EMPRESA") {
-            const double code = params.value(QStringLiteral("EMPRESA")).value.toDouble();
-            if (!s.empresas.contains(code))
-                return std::make_unique<Rows>(QVector<Column>{{"NOME", FieldType::Text}}, std::vector<QVector<QVariant>>{});
-            return one({"NOME", FieldType::Text}, s.empresas.value(code));
-        }
+        if (auto answer = kvtest::lookupAnswer(sql, params, s.sysdate, s.empresa, s.empresas))
+            return answer;
         throw Error(QStringLiteral("fake plant: unexpected query: ") + sql);
     }
 
