@@ -1,6 +1,7 @@
 #include "plant_data.h"
 
 #include "db/date_time.h"
+#include "tests/support/kovra_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,23 @@ Dataset randomDataset(quint32 seed, const QString& user)
             d.consistencias.push_back(c);
     }
     return d;
+}
+
+QString Dataset::load(const QString& emptyDb, const QString& dir, QString* error) const
+{
+    if (!QDir().mkpath(dir) || !writeCsv(dir, error))
+        return {};
+    const QString db = dir + QStringLiteral(".db");
+    if (!QFile::copy(emptyDb, db)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(emptyDb, db);
+        return {};
+    }
+    const kvtest::KovraRun r = kvtest::runKovra({QStringLiteral("db"), QStringLiteral("import"), db, dir});
+    if (r.code != 0) {
+        *error = QStringLiteral("import failed: ") + QString::fromUtf8(r.err);
+        return {};
+    }
+    return db;
 }
 
 } // namespace plant

@@ -52,6 +52,10 @@ struct Dataset {
 
     // Writes one `<schema>.<table>.csv` per table into dir; false with a message on failure.
     bool writeCsv(const QString& dir, QString* error) const;
+    // The plant as a database file: its CSV written into `dir`, then loaded with `kovra db import`
+    // into a copy of `emptyDb` (a file with the schema and no rows) named `dir`.db. The file's
+    // path, or an empty string with a message in `error`.
+    QString load(const QString& emptyDb, const QString& dir, QString* error) const;
 };
 
 Days day(int y, int m, int d, int h = 0, int min = 0, int s = 0);

@@ -221,20 +221,10 @@ class TstReportStatements : public QObject {
     // A database holding this plant; empty string (and a failed check) when it cannot be made.
     QString load(const Dataset& d)
     {
-        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
-        QDir().mkpath(dir);
         QString error;
-        if (!d.writeCsv(dir, &error)) {
+        const QString db = d.load(emptyDb, tmp.filePath(QStringLiteral("plant%1").arg(++plants)), &error);
+        if (db.isEmpty())
             qWarning("%s", qPrintable(error));
-            return {};
-        }
-        const QString db = dir + QStringLiteral(".db");
-        QFile::copy(emptyDb, db);
-        const Run r = run({QStringLiteral("db"), QStringLiteral("import"), db, dir});
-        if (r.code != 0) {
-            qWarning("import failed: %s", r.err.constData());
-            return {};
-        }
         return db;
     }
 

@@ -100,14 +100,9 @@ class TestReportWindow : public QObject {
     // A window over this plant, as the module sees it after the host's handshake.
     void open(const Dataset& d)
     {
-        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
-        QVERIFY(QDir().mkpath(dir));
         QString error;
-        QVERIFY2(d.writeCsv(dir, &error), qPrintable(error));
-        const QString db = dir + QStringLiteral(".db");
-        QVERIFY(QFile::copy(emptyDb, db));
-        const kvtest::KovraRun imported = kvtest::runKovra({"db", "import", db, dir});
-        QVERIFY2(imported.code == 0, imported.err.constData());
+        const QString db = d.load(emptyDb, tmp.filePath(QStringLiteral("plant%1").arg(++plants)), &error);
+        QVERIFY2(!db.isEmpty(), qPrintable(error));
 
         delete w;
         w = nullptr;
