@@ -1,6 +1,8 @@
 // The plant server as every connection sees it: the private session table, the permitted
 // companies of the connected user, the role check, the session's current company and the
 // packages the module calls. Installed on each new connection of the embedded driver.
+#include "server_session.h"
+
 #include "db/error.h"
 #include "db/sqlite/sqlite_session.h"
 #include "error_wording.h"
@@ -169,9 +171,9 @@ void contabilizaOnline(Session& s, const QVector<QVariant>& args)
 
 void setupSession(Session& s)
 {
-    for (const char* schema : {"kovra", "kovra_fis", "kovra_pec", "kovra_pcp", "kovra_ven", "kovra_mat"})
-        if (!s.schemas.contains(QLatin1String(schema)))
-            s.schemas << QString::fromLatin1(schema);
+    for (const QString& schema : serverSchemas())
+        if (!s.schemas.contains(schema))
+            s.schemas << schema;
 
     const int fn = SQLITE_UTF8;
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -202,5 +204,12 @@ const struct Registrar {
 } registrar;
 
 } // namespace
+
+const QStringList& serverSchemas()
+{
+    static const QStringList schemas{QStringLiteral("kovra"),     QStringLiteral("kovra_fis"), QStringLiteral("kovra_pec"),
+                                     QStringLiteral("kovra_pcp"), QStringLiteral("kovra_ven"), QStringLiteral("kovra_mat")};
+    return schemas;
+}
 
 } // namespace kv::server

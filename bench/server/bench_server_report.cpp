@@ -9,6 +9,7 @@
 #include "db/error.h"
 #include "db/query.h"
 #include "db/sqlite/oracle_dialect.h"
+#include "server/server_session.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,13 +47,11 @@ int main(int argc, char** argv)
         Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
         if (plan) {
-            const QStringList schemas = {QStringLiteral("kovra"), QStringLiteral("kovra_fis"), QStringLiteral("kovra_pec"),
-                                         QStringLiteral("kovra_pcp"), QStringLiteral("kovra_ven"), QStringLiteral("kovra_mat")};
             const std::pair<const char*, QString> statements[] = {
                 {"master query", U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n')},
                 {"sequence list", U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n')}};
             for (const auto& [file, sql] : statements) {
-                const auto t = sqlite::translateOracle(sql, schemas);
+                const auto t = sqlite::translateOracle(sql, kv::server::serverSchemas());
                 Query q(db);
                 q.setText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())
