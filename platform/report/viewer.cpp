@@ -30,11 +30,18 @@ protected:
             return;
         p.fillRect(pageRect, Qt::white);
         p.setClipRect(pageRect);
-        PagePainter(*doc).paint(p, page, pageRect.topLeft(), viewer_->pxPerMm());
+        // One painter per document, so its fonts are made once rather than on every repaint.
+        if (painted_ != doc) {
+            painted_ = doc;
+            painter_ = std::make_unique<PagePainter>(*doc);
+        }
+        painter_->paint(p, page, pageRect.topLeft(), viewer_->pxPerMm());
     }
 
 private:
     Viewer* viewer_;
+    std::shared_ptr<const Document> painted_; // held while painter_ refers to it
+    std::unique_ptr<PagePainter> painter_;
 };
 
 Viewer::Viewer(QWidget* parent)
