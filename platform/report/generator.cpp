@@ -38,7 +38,9 @@ struct Generator::Impl {
     double y = 0, bodyBottom = 0, freshTop = 0;
     bool inNewPage = false;
     QDateTime now;
-    std::vector<std::unique_ptr<QFontMetricsF>> metrics; // per document font
+    // Per document font, made on first use: the Qt font and its metrics.
+    std::vector<QFont> qfonts;
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics;
     std::function<void(int)>* onPageComplete = nullptr;
 
     explicit Impl(Report& report) : r(report) {}
@@ -59,17 +61,24 @@ struct Generator::Impl {
     void takeSnapshot()
     {
         snapshot.clear();
-        for (const QString& f : main->fieldNames())
-            snapshot.insert(f.toUpper(), main->value(f));
+        const QStringList names = main->fieldNames();
+        for (int i = 0; i < names.size(); ++i)
+            snapshot.insert(names[i].toUpper(), main->valueAt(i));
     }
 
     // --- measuring ---
+    const QFont& qfont(quint16 font)
+    {
+        while (qfonts.size() <= font)
+            qfonts.push_back(qtFont(doc->fonts[qfonts.size()]));
+        return qfonts[font];
+    }
     const QFontMetricsF& fm(quint16 font)
     {
         if (metrics.size() <= font)
             metrics.resize(font + 1);
         if (!metrics[font])
-            metrics[font] = std::make_unique<QFontMetricsF>(qtFont(doc->fonts[font]));
+            metrics[font] = std::make_unique<QFontMetricsF>(qfont(font));
         return *metrics[font];
     }
 
@@ -94,7 +103,7 @@ struct Generator::Impl {
     QStringList wrap(const QString& text, quint16 font, double widthMm)
     {
         QStringList lines;
-        const QFont qf = qtFont(doc->fonts[font]);
+        const QFont& qf = qfont(font);
         for (const QString& para : text.split(u'\n')) {
             QString p = para;
             if (p.endsWith(u'\r'))

@@ -15,6 +15,8 @@ public:
     virtual bool eof() const = 0;
     virtual QVariant value(const QString& field) const = 0;
     virtual QStringList fieldNames() const = 0;
+    // The value of the field at `column` of fieldNames(), without looking its name up.
+    virtual QVariant valueAt(int column) const { return value(fieldNames().value(column)); }
 };
 
 // Records held in memory: for tests, benchmarks and small fixed lists.
@@ -34,6 +36,7 @@ public:
     bool eof() const override { return pos_ >= rows_.size(); }
     QVariant value(const QString& field) const override;
     QStringList fieldNames() const override { return fields_; }
+    QVariant valueAt(int column) const override;
 
 private:
     QStringList fields_;

@@ -18,14 +18,13 @@ void QueryPipeline::next()
 
 bool QueryPipeline::eof() const { return !query_.isOpen() || query_.eof(); }
 
-QVariant QueryPipeline::value(const QString& field) const
+QVariant QueryPipeline::value(const QString& field) const { return valueAt(query_.fieldIndex(field)); }
+
+QVariant QueryPipeline::valueAt(int column) const
 {
-    if (eof())
+    if (eof() || column < 0 || column >= query_.fieldCount())
         return {};
-    const int i = query_.fieldIndex(field);
-    if (i < 0)
-        return {};
-    const kv::db::Field f = query_.field(i);
+    const kv::db::Field f = query_.field(column);
     return f.isNull() ? QVariant() : f.value();
 }
 

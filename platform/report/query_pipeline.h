@@ -17,6 +17,7 @@ public:
     bool eof() const override;
     QVariant value(const QString& field) const override;
     QStringList fieldNames() const override;
+    QVariant valueAt(int column) const override;
 
 private:
     kv::db::Query& query_;
