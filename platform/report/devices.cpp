@@ -54,9 +54,13 @@ template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage =
 
 } // namespace
 
-bool writePdf(Report& report, const QString& path)
+namespace {
+
+// A PDF file at `path`, written whole or not at all: `draw` paints each page with `paint`,
+// which starts a new PDF page before every page after the first; `draw` returns false to
+// give up, and then the file is left as it was.
+template <class Draw> bool writePdfFile(const QString& path, const QString& title, QSizeF pageMm, Draw draw)
 {
-    report.clearCancel();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
@@ -64,12 +68,12 @@ bool writePdf(Report& report, const QString& path)
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
-        writer.setTitle(report.documentName);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Kovra"));
-        writer.setPageLayout(layoutFor(report.page.pageSize()));
+        writer.setPageLayout(layoutFor(pageMm));
         QPainter p(&writer);
         const double pxPerMm = writer.resolution() / 25.4;
-        ok = streamPages(report, [&](Document&, PagePainter& pp, int i) {
+        ok = draw([&](PagePainter& pp, int i) {
             if (i > 0)
                 writer.newPage();
             pp.paint(p, i, QPointF(0, 0), pxPerMm);
@@ -78,36 +82,33 @@ bool writePdf(Report& report, const QString& path)
     }
     if (!ok) {
         file.cancelWriting();
-        emit report.statusChanged(QStringLiteral("Cancelado."));
         return false;
     }
     if (!file.commit())
         fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
-    emit report.statusChanged(QString());
     return true;
+}
+
+} // namespace
+
+bool writePdf(Report& report, const QString& path)
+{
+    report.clearCancel();
+    const bool ok = writePdfFile(path, report.documentName, report.page.pageSize(), [&](const auto& paint) {
+        return streamPages(report, [&](Document&, PagePainter& pp, int i) { paint(pp, i); });
+    });
+    emit report.statusChanged(ok ? QString() : QStringLiteral("Cancelado."));
+    return ok;
 }
 
 void writePdf(const Document& doc, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(doc.title);
-        writer.setPageLayout(layoutFor(doc.pageSize));
-        QPainter p(&writer);
+    writePdfFile(path, doc.title, doc.pageSize, [&](const auto& paint) {
         PagePainter pp(doc);
-        const double pxPerMm = writer.resolution() / 25.4;
-        for (int i = 0; i < int(doc.pages.size()); ++i) {
-            if (i > 0)
-                writer.newPage();
-            pp.paint(p, i, QPointF(0, 0), pxPerMm);
-        }
-    }
-    if (!file.commit())
-        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+        for (int i = 0; i < int(doc.pages.size()); ++i)
+            paint(pp, i);
+        return true;
+    });
 }
 
 void writePng(const Document& doc, int page, const QString& path, int dpi)
