@@ -2,6 +2,7 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
+#include "ui_hooks.h"
 
 #include <QFile>
 #include <QImage>
@@ -168,6 +169,15 @@ bool printReport(Report& report, QPrinter& printer)
         printer.setOutputFileName(target);
     }
     return ok;
+}
+
+bool printOnPrinter(Report& report, bool ask)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.documentName);
+    if (ask && !runPrintDialog(printer, {report.allowPrintToFile, true}))
+        return false;
+    return printReport(report, printer);
 }
 
 } // namespace kv::report

@@ -21,4 +21,9 @@ void writePng(const Document& doc, int page, const QString& path, int dpi = 150)
 // all). Printing to a file goes through a temporary file as for PDF. Returns false when cancelled.
 bool printReport(Report& report, QPrinter& printer);
 
+// Prints the report on a new high-resolution printer named after the report, first offering the
+// print dialog when `ask` (printing to a file as the report allows). False when the dialog or the
+// printing is cancelled.
+bool printOnPrinter(Report& report, bool ask);
+
 } // namespace kv::report

@@ -1,9 +1,7 @@
 #include "report.h"
 #include "devices.h"
 #include "generator.h"
-#include "ui_hooks.h"
 
-#include <QPrinter>
 
 namespace kv::report {
 
@@ -86,13 +84,7 @@ bool Report::print()
             writePng(*doc, i, pattern.arg(i + 1), pngDpi);
         return true;
     }
-    case DeviceType::Printer: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(documentName);
-        if (showPrintDialog && !runPrintDialog(printer, {allowPrintToFile, true}))
-            return false;
-        return printReport(*this, printer);
-    }
+    case DeviceType::Printer: return printOnPrinter(*this, showPrintDialog);
     }
     return false;
 }

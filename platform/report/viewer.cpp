@@ -3,11 +3,9 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
-#include "ui_hooks.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -167,11 +165,7 @@ void Viewer::print()
 {
     if (!report_)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(report_->documentName);
-    if (!runPrintDialog(printer, {report_->allowPrintToFile, true}))
-        return;
-    printReport(*report_, printer);
+    printOnPrinter(*report_, true);
     updateStatus();
 }
 
