@@ -25,11 +25,9 @@ public:
     MemoryPipeline() = default;
     explicit MemoryPipeline(QStringList fields) : fields_(std::move(fields)) {}
 
-    void setFields(const QStringList& fields) { fields_ = fields; }
     void addRow(const QVariantList& row) { rows_.push_back(row); }
     void clear() { rows_.clear(); pos_ = 0; }
     int rowCount() const { return int(rows_.size()); }
-    int position() const { return pos_; }
 
     void first() override { pos_ = 0; }
     void next() override { if (pos_ < rows_.size()) ++pos_; }

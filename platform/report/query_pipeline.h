@@ -10,7 +10,6 @@ namespace kv::report {
 class QueryPipeline : public Pipeline {
 public:
     explicit QueryPipeline(kv::db::Query& query) : query_(query) {}
-    kv::db::Query& query() const { return query_; }
 
     void first() override;
     void next() override;

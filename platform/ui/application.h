@@ -22,7 +22,6 @@ public:
 
     // Creates the QApplication when the process has none yet; returns the one in use.
     QApplication* ensureApplication();
-    bool createdApplication() const { return created_ != nullptr; }
 
     // Form creation: a new object owned by the application object.
     template<typename T, typename... Args>

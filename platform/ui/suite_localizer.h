@@ -16,7 +16,6 @@ public:
     void loadFromFile(const QString& path);
 
     QStringList languages() const;
-    int languageIndex() const { return index_; }
     // Counted from 0; clamped to the languages the file defines.
     void setLanguageIndex(int index);
 

@@ -25,7 +25,6 @@ void Translator::addText(const QString& key, const QString& portuguese, const QS
 void Translator::setDispatcher(LanguageDispatcher* dispatcher)
 {
     disconnect(link_);
-    dispatcher_ = dispatcher;
     if (!dispatcher)
         return;
     link_ = connect(dispatcher, &LanguageDispatcher::activeLanguageChanged, this, &Translator::setLanguage);

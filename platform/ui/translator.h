@@ -24,7 +24,6 @@ public:
 
     // Links to `dispatcher` and applies its active language at once.
     void setDispatcher(LanguageDispatcher* dispatcher);
-    LanguageDispatcher* dispatcher() const { return dispatcher_; }
 
     int language() const { return language_; }
     void setLanguage(int language);
@@ -42,7 +41,6 @@ private:
     };
     std::vector<Entry> entries_;
     QHash<QString, QStringList> texts_;
-    QPointer<LanguageDispatcher> dispatcher_;
     QMetaObject::Connection link_;
     int language_ = 1;
 };
