@@ -207,6 +207,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Relatorio = std::make_unique<kv::report::Report>();
     Relatorio->setObjectName(QStringLiteral("Relatorio"));
     Relatorio->documentName = QStringLiteral("Relação Inconsistências Contabilização");
+    Relatorio->allowPrintToFile = true;
+    Relatorio->allowArchive = true;
     montarRelatorio();
 
     Q_Inconsistencia.open();
@@ -332,10 +334,7 @@ void TF_ProcessarContabilizacaoInconsistencia::atualizarTotal()
 
 bool TF_ProcessarContabilizacaoInconsistencia::Imprimir(QPrinter& printer)
 {
-    printer.setDocName(Relatorio->documentName);
-    if (!kv::ui::dialogs().print(printer, this))
-        return false;
-    return kv::report::printReport(*Relatorio, printer);
+    return kv::report::printAsChosen(*Relatorio, printer);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)

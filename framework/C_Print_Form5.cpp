@@ -149,7 +149,8 @@ void TF_Print_Form5::ToolButton6Click(QObject*) { close(); }
 
 void TF_Print_Form5::B_ConfiguraClick(QObject*)
 {
-    kv::ui::dialogs().print(*PrintDialog1, this, true);
+    kv::ui::PrintOptions options;
+    kv::ui::dialogs().print(*PrintDialog1, this, options);
 }
 
 void TF_Print_Form5::FormKeyPress(QObject*, char16_t& Key)

@@ -221,6 +221,17 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 void TF_Preview::Execute(kv::report::Report* report)
 {
     ppViewer1->setReport(report);
+    showMaximisedModal();
+}
+
+void TF_Preview::Execute(std::shared_ptr<kv::report::Document> pages)
+{
+    ppViewer1->setDocument(std::move(pages));
+    showMaximisedModal();
+}
+
+void TF_Preview::showMaximisedModal()
+{
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }

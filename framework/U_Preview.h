@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -7,7 +8,7 @@ class QMenu;
 class QToolButton;
 class TNumEdit;
 
-namespace kv::report { class Report; class Viewer; }
+namespace kv::report { class Document; class Report; class Viewer; }
 
 // The preview window: a report on screen page by page, with paging buttons, a page-number box,
 // a zoom choice, a status line and a print button.
@@ -18,6 +19,8 @@ public:
 
     // Shows `report` (the caller's, set to the screen) modally; returns when the window closes.
     void Execute(kv::report::Report* report);
+    // Shows pages laid out earlier (a report archive) modally, with no report behind them.
+    void Execute(std::shared_ptr<kv::report::Document> pages);
 
     kv::report::Viewer* ppViewer1;
     QLabel* L_Status;
@@ -58,6 +61,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    void showMaximisedModal();
 };
 
 extern TF_Preview* F_Preview;

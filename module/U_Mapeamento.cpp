@@ -35,14 +35,11 @@ void destruir(T*& variavel)
 // day compares equal to the tolerance instead of missing it by a rounding error.
 qint64 milissegundos(const QDateTime& dt) { return std::llround(kv::db::toDays(dt) * 86400000.0); }
 
-// The report platform asks for print dialogs, beeps and error handling through its own hooks;
-// inside the module they are the module's: the dialogs service and the application object's
-// handler (the error window once DBSync has installed it).
+// The report platform asks for beeps and error handling through its own hooks (its print dialog
+// is the dialogs service's already); inside the module they are the module's: the dialogs service
+// and the application object's handler (the error window once DBSync has installed it).
 void ligarPlataformaDeRelatorios()
 {
-    kv::report::setPrintDialog([](QPrinter& printer, const kv::report::PrintDialogOptions& options) {
-        return kv::ui::dialogs().print(printer, QApplication::activeWindow(), options.allowPageRange);
-    });
     kv::report::setBeep([] { kv::ui::dialogs().beep(); });
     kv::report::setErrorHandler([](const std::exception& erro) {
         std::exception_ptr atual = std::current_exception();

@@ -191,6 +191,7 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     PrepararRelatorio();
     if (Sender == B_Imprime) {
         ppRelatorio->allowPrintToFile = true;
+        ppRelatorio->allowArchive = true;
         ppRelatorio->deviceType = kv::report::DeviceType::Printer;
         ppRelatorio->print();
         return;

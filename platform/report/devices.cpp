@@ -1,4 +1,5 @@
 #include "devices.h"
+#include "archive.h"
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
@@ -64,7 +65,7 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+        failWriting(path);
     bool ok;
     {
         QPdfWriter writer(&file);
@@ -86,11 +87,16 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
         return false;
     }
     if (!file.commit())
-        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+        failWriting(path);
     return true;
 }
 
 } // namespace
+
+void failWriting(const QString& path)
+{
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+}
 
 bool writePdf(Report& report, const QString& path)
 {
@@ -125,24 +131,28 @@ void writePng(const Document& doc, int page, const QString& path, int dpi)
         PagePainter(doc).paint(p, page, QPointF(0, 0), pxPerMm);
     }
     if (!image.save(path, "PNG"))
-        fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+        failWriting(path);
 }
 
-bool printReport(Report& report, QPrinter& printer)
+namespace {
+
+// Prints pages onto `printer`, within its page range (from/to, 0 for all). `pages(draw, last)`
+// hands each page up to `last` (0: all) to draw(painter, index) and returns false when cancelled.
+// Printing to a file goes through a temporary file, as for PDF.
+template <class Pages> bool printPages(QPrinter& printer, const QString& docName, QSizeF pageMm, Pages pages)
 {
-    report.clearCancel();
     const QString target = printer.outputFileName();
     const QString part = target.isEmpty() ? QString() : target + QStringLiteral(".part");
     if (!part.isEmpty())
         printer.setOutputFileName(part);
-    printer.setDocName(report.documentName);
+    printer.setDocName(docName);
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(report.page.pageSize()));
+    printer.setPageLayout(layoutFor(pageMm));
     const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     const int to = printer.toPage() > 0 ? printer.toPage() : 0;
     QPainter p;
     bool begun = false;
-    bool ok = streamPages(report, [&](Document&, PagePainter& pp, int i) {
+    bool ok = pages([&](PagePainter& pp, int i) {
         if (i + 1 < from)
             return;
         if (!begun) {
@@ -162,7 +172,7 @@ bool printReport(Report& report, QPrinter& printer)
         if (ok && begun) {
             QFile::remove(target);
             if (!QFile::rename(part, target))
-                fail(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(target));
+                failWriting(target);
         } else {
             QFile::remove(part);
         }
@@ -171,13 +181,94 @@ bool printReport(Report& report, QPrinter& printer)
     return ok;
 }
 
+// Offers the print dialog, then prints with `print()` or writes the archive chosen with
+// `archive(path)`.
+template <class Print, class Archive>
+bool printOrArchive(QPrinter& printer, PrintDialogOptions options, Print print, Archive archive)
+{
+    if (!runPrintDialog(printer, options))
+        return false;
+    if (!options.archive.isEmpty())
+        return archive(options.archive);
+    return print();
+}
+
+} // namespace
+
+bool printReport(Report& report, QPrinter& printer)
+{
+    report.clearCancel();
+    return printPages(printer, report.documentName, report.page.pageSize(), [&](auto draw, int last) {
+        return streamPages(report, [&](Document&, PagePainter& pp, int i) { draw(pp, i); }, last);
+    });
+}
+
+bool printDocument(const Document& doc, QPrinter& printer)
+{
+    return printPages(printer, doc.title, doc.pageSize, [&](auto draw, int last) {
+        PagePainter pp(doc);
+        const int count = int(doc.pages.size());
+        for (int i = 0; i < (last > 0 ? qMin(last, count) : count); ++i)
+            draw(pp, i);
+        return true;
+    });
+}
+
+PrintDialogOptions printOptions(const Report& report)
+{
+    PrintDialogOptions options;
+    options.allowPrintToFile = report.allowPrintToFile;
+    options.printFileName = report.printFileName;
+    options.allowArchive = report.allowArchive;
+    options.archiveFileName = report.archiveFileName;
+    return options;
+}
+
+bool archiveReport(Report& report, const QString& path)
+{
+    report.clearCancel();
+    Generator gen(report);
+    while (!gen.isDone()) {
+        gen.generateUntil(gen.pageCount() + 1);
+        emit report.pageGenerated(gen.pageCount());
+        emit report.statusChanged(generatingText(gen.pageCount() + 1));
+        if (report.cancelRequested()) {
+            emit report.statusChanged(QStringLiteral("Cancelado."));
+            return false;
+        }
+    }
+    writeArchive(*gen.document(), path);
+    emit report.statusChanged(QString());
+    return true;
+}
+
+bool printAsChosen(Report& report, QPrinter& printer)
+{
+    printer.setDocName(report.documentName);
+    return printOrArchive(
+        printer, printOptions(report), [&] { return printReport(report, printer); },
+        [&](const QString& path) { return archiveReport(report, path); });
+}
+
+bool printAsChosen(const Document& doc, QPrinter& printer)
+{
+    printer.setDocName(doc.title);
+    PrintDialogOptions options;
+    options.allowPrintToFile = true;
+    options.allowArchive = true;
+    return printOrArchive(
+        printer, options, [&] { return printDocument(doc, printer); },
+        [&](const QString& path) {
+            writeArchive(doc, path);
+            return true;
+        });
+}
+
 bool printOnPrinter(Report& report, bool ask)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.documentName);
-    if (ask && !runPrintDialog(printer, {report.allowPrintToFile, true}))
-        return false;
-    return printReport(report, printer);
+    return ask ? printAsChosen(report, printer) : printReport(report, printer);
 }
 
 } // namespace kv::report

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui_hooks.h"
+
 #include <QString>
 
 class QPrinter;
@@ -7,6 +9,9 @@ namespace kv::report {
 
 class Document;
 class Report;
+
+// Raises the error of a file that could not be written.
+[[noreturn]] void failWriting(const QString& path);
 
 // PDF with the fonts embedded. The file appears only when the last page is written: a cancelled
 // (Report::cancel) or failed run leaves an existing file untouched. Returns false when cancelled.
@@ -20,10 +25,27 @@ void writePng(const Document& doc, int page, const QString& path, int dpi = 150)
 // Generates the report onto a printer already set up (page range: the printer's from/to, 0 for
 // all). Printing to a file goes through a temporary file as for PDF. Returns false when cancelled.
 bool printReport(Report& report, QPrinter& printer);
+// Prints pages already laid out onto a printer already set up (its page range as above).
+bool printDocument(const Document& doc, QPrinter& printer);
+
+// What the print dialog offers for `report`: printing to a file and to an archive as the report
+// allows, with the files it proposes.
+PrintDialogOptions printOptions(const Report& report);
+
+// Generates the whole report and writes its pages to a report archive at `path`. Returns false
+// when cancelled (no file then).
+bool archiveReport(Report& report, const QString& path);
+
+// Offers the print dialog for `printer`, then prints there or writes the archive the user chose.
+// False when the dialog or the printing is cancelled.
+bool printAsChosen(Report& report, QPrinter& printer);
+// The same for pages already laid out (an archive opened again): printing to a file and to an
+// archive are offered with the usual proposals.
+bool printAsChosen(const Document& doc, QPrinter& printer);
 
 // Prints the report on a new high-resolution printer named after the report, first offering the
-// print dialog when `ask` (printing to a file as the report allows). False when the dialog or the
-// printing is cancelled.
+// print dialog when `ask` (printing to a file or to an archive as the report allows). False when
+// the dialog or the printing is cancelled.
 bool printOnPrinter(Report& report, bool ask);
 
 } // namespace kv::report

@@ -2,8 +2,15 @@
 #include "devices.h"
 #include "generator.h"
 
+#include <QDir>
+#include <QStandardPaths>
 
 namespace kv::report {
+
+QString documentsFile(const QString& name)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+}
 
 QSizeF PageSetup::pageSize() const
 {

@@ -33,6 +33,9 @@ public:
 
 enum class DeviceType { Screen, Printer, PdfFile, PngFile };
 
+// `name` in the user's documents folder.
+QString documentsFile(const QString& name);
+
 // A banded report: page set-up, bands, groups, the main pipeline and the events. Generation lays
 // pages out into a display list (see Generator); print() sends it to the device chosen.
 class Report : public QObject {
@@ -63,7 +66,12 @@ public:
     DeviceType deviceType = DeviceType::Screen;
     QString outputFileName;      // PDF file; PNG: a pattern where %1 is the page number
     bool showPrintDialog = true; // printer only
+    // What the print dialog offers besides the printers, each with the file it proposes (in the
+    // user's documents folder unless set otherwise).
     bool allowPrintToFile = false;
+    QString printFileName = documentsFile(QStringLiteral("Report.pdf"));
+    bool allowArchive = false;
+    QString archiveFileName = documentsFile(QStringLiteral("ReportArchive.raf"));
     QString documentName = QStringLiteral("Report");
     int pngDpi = 150;
 

@@ -1,8 +1,8 @@
 #include "ui_hooks.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace kv::report {
@@ -15,14 +15,12 @@ ErrorFn& errorFn() { static ErrorFn f; return f; }
 
 void setPrintDialog(PrintDialogFn fn) { printDialogFn() = std::move(fn); }
 
-bool runPrintDialog(QPrinter& printer, const PrintDialogOptions& options)
+bool runPrintDialog(QPrinter& printer, PrintDialogOptions& options)
 {
+    options.archive.clear();
     if (printDialogFn())
         return printDialogFn()(printer, options);
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, options.allowPrintToFile);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.allowPageRange);
-    return dialog.exec() == QDialog::Accepted;
+    return kv::ui::dialogs().print(printer, QApplication::activeWindow(), options);
 }
 
 void setBeep(BeepFn fn) { beepFn() = std::move(fn); }

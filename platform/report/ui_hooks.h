@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/print_options.h"
+
 #include <exception>
 #include <functional>
 
@@ -9,14 +11,12 @@ namespace kv::report {
 // What the report platform asks of the person at the machine. Each has a standard behaviour and
 // can be replaced (tests script them so that nothing modal waits for a person).
 
-struct PrintDialogOptions {
-    bool allowPrintToFile = false;
-    bool allowPageRange = true;
-};
-// Returns false when the user cancels. May set the printer's page range and output file.
-using PrintDialogFn = std::function<bool(QPrinter&, const PrintDialogOptions&)>;
-void setPrintDialog(PrintDialogFn fn); // empty: the standard print dialog
-bool runPrintDialog(QPrinter& printer, const PrintDialogOptions& options);
+using PrintDialogOptions = kv::ui::PrintOptions;
+// Returns false when the user cancels. May set the printer's page range and output file, and the
+// archive the pages go to instead.
+using PrintDialogFn = std::function<bool(QPrinter&, PrintDialogOptions&)>;
+void setPrintDialog(PrintDialogFn fn); // empty: the dialogs service's print dialog
+bool runPrintDialog(QPrinter& printer, PrintDialogOptions& options);
 
 using BeepFn = std::function<void()>;
 void setBeep(BeepFn fn); // empty: the system beep

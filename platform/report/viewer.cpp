@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,15 @@ void Viewer::setReport(Report* report)
     }
 }
 
+void Viewer::setDocument(std::shared_ptr<Document> doc)
+{
+    setReport(nullptr);
+    doc_ = std::move(doc);
+    setCurrent(doc_ && !doc_->pages.empty() ? 1 : 0);
+    relayout();
+    updateStatus();
+}
+
 void Viewer::regenerate()
 {
     if (report_)
@@ -126,7 +136,12 @@ void Viewer::ensurePage(int page)
     }
 }
 
-int Viewer::pageCount() const { return gen_ ? gen_->pageCount() : 0; }
+int Viewer::pageCount() const
+{
+    if (gen_)
+        return gen_->pageCount();
+    return doc_ ? int(doc_->pages.size()) : 0;
+}
 bool Viewer::isGenerating() const { return gen_ && !gen_->isDone(); }
 
 void Viewer::firstPage() { gotoPage(1); }
@@ -135,19 +150,19 @@ void Viewer::nextPage() { gotoPage(current_ + 1); }
 
 void Viewer::lastPage()
 {
-    if (!gen_)
-        return;
-    gen_->generateAll();
-    timer_->stop();
-    gotoPage(gen_->pageCount());
+    if (gen_) {
+        gen_->generateAll();
+        timer_->stop();
+    }
+    gotoPage(pageCount());
 }
 
 void Viewer::gotoPage(int page)
 {
-    if (!gen_)
+    if (!doc_)
         return;
     ensurePage(page);
-    setCurrent(qBound(1, page, qMax(1, gen_->pageCount())));
+    setCurrent(qBound(1, page, qMax(1, pageCount())));
     updateStatus();
 }
 
@@ -163,9 +178,12 @@ void Viewer::setCurrent(int page)
 
 void Viewer::print()
 {
-    if (!report_)
-        return;
-    printOnPrinter(*report_, true);
+    if (report_) {
+        printOnPrinter(*report_, true);
+    } else if (doc_) {
+        QPrinter printer(QPrinter::HighResolution);
+        printAsChosen(*doc_, printer);
+    }
     updateStatus();
 }
 
@@ -179,12 +197,12 @@ void Viewer::setStatus(const QString& text)
 
 void Viewer::updateStatus()
 {
-    if (!gen_)
+    if (!doc_)
         setStatus(QString());
-    else if (!gen_->isDone())
+    else if (gen_ && !gen_->isDone())
         setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
     else
-        setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(gen_->pageCount()));
+        setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(pageCount()));
 }
 
 double Viewer::pxPerMm() const

@@ -28,6 +28,8 @@ public:
 
     void setReport(Report* report); // nullptr: show nothing
     Report* report() const { return report_; }
+    // Shows pages already laid out (an archive), without a report behind them.
+    void setDocument(std::shared_ptr<Document> doc);
     // Lays the report out anew (its events run again), staying on the current page if it exists.
     void regenerate();
 

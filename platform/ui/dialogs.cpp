@@ -1,6 +1,10 @@
 #include "dialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -86,11 +90,38 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
-bool QtDialogs::print(QPrinter& printer, QWidget* parent, bool pageRange)
+bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageRange);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.allowPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, options.allowPrintToFile);
+    // The toolkit proposes a file of its own when it shows the dialog; the report's proposal
+    // replaces it once the dialog is up (the printer stays the default destination).
+    if (options.allowPrintToFile && !options.printFileName.isEmpty() && printer.outputFileName().isEmpty()) {
+        QTimer::singleShot(0, &dialog, [&dialog, name = options.printFileName] {
+            if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+                edit->setText(name);
+        });
+    }
+    QCheckBox* toArchive = nullptr;
+    QLineEdit* archiveName = nullptr;
+    if (options.allowArchive) {
+        auto* tab = new QWidget;
+        tab->setWindowTitle(QStringLiteral("Arquivo de relatório"));
+        toArchive = new QCheckBox(QStringLiteral("Gravar as páginas num arquivo de relatório"), tab);
+        archiveName = new QLineEdit(options.archiveFileName, tab);
+        auto* layout = new QVBoxLayout(tab);
+        layout->addWidget(toArchive);
+        layout->addWidget(archiveName);
+        layout->addStretch();
+        dialog.setOptionTabs({tab});
+    }
+    options.archive.clear();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (toArchive && toArchive->isChecked())
+        options.archive = archiveName->text().trimmed();
+    return true;
 }
 
 int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "print_options.h"
+
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -26,8 +28,9 @@ public:
     // Empty when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
-    // The print dialog for `printer`; true when the user confirms.
-    virtual bool print(QPrinter& printer, QWidget* parent, bool pageRange = true) = 0;
+    // The print dialog for `printer`; true when the user confirms. `options` says what it offers
+    // and receives the archive the user chose, if any.
+    virtual bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) = 0;
     // Shows `dialog` modally; returns its result.
     virtual int exec(QDialog& dialog) = 0;
     virtual void setClipboardText(const QString& text) = 0;
@@ -55,7 +58,7 @@ public:
                                         QMessageBox::StandardButton defaultButton, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
-    bool print(QPrinter& printer, QWidget* parent, bool pageRange) override;
+    bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;
     void beep() override;

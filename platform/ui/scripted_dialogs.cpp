@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include <QPrinter>
+
 #include <QDialog>
 
 namespace kv::ui {
@@ -43,9 +45,13 @@ QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QS
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-bool ScriptedDialogs::print(QPrinter&, QWidget*, bool)
+bool ScriptedDialogs::print(QPrinter& printer, QWidget*, PrintOptions& options)
 {
     ++printDialogs;
+    printOffered = options;
+    if (printAnswer && !printToFile.isEmpty())
+        printer.setOutputFileName(printToFile);
+    options.archive = printAnswer ? printToArchive : QString();
     return printAnswer;
 }
 

@@ -29,6 +29,9 @@ public:
     QStringList fileCaptions;  // captions of the file dialogs shown
     bool printAnswer = true;
     int printDialogs = 0;
+    PrintOptions printOffered; // what the last print dialog offered
+    QString printToFile;       // when set, the user chose printing to this PDF file
+    QString printToArchive;    // when set, the user chose printing to this archive
 
     // Modal runs: the class names of the windows shown, and what runs instead of the loop
     // (by default the window is rejected at once).
@@ -45,7 +48,7 @@ public:
                                         QMessageBox::StandardButton defaultButton, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
-    bool print(QPrinter& printer, QWidget* parent, bool pageRange) override;
+    bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;
     void beep() override;

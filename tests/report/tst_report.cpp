@@ -1,5 +1,6 @@
 #include "db/database.h"
 #include "db/query.h"
+#include "report/archive.h"
 #include "report/devices.h"
 #include "report/generator.h"
 #include "report/pipeline.h"
@@ -12,6 +13,8 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -594,6 +597,163 @@ private slots:
         QVERIFY(viewer.grab().save(png));
         const QImage shot(png);
         QCOMPARE(shot.pixel(5, 5), viewer.palette().color(QPalette::Dark).rgb());
+    }
+
+    // An archive brings back the very pages that were laid out: every drawing operation, and the
+    // same pixels when drawn again.
+    void archiveKeepsThePages()
+    {
+        Fixture f;
+        f.addGroups(false, true);
+        f.report.pageHeader.add<Line>("rule", {0, 8, 190, 0.3});
+        Shape* box = f.inner->footer.add<Shape>("box", {0, 0, 190, 5});
+        box->fill = Qt::lightGray;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        f.report.pageHeader.add<Image>("logo", {150, 0, 30, 8})->picture = logo;
+        for (int i = 0; i < 120; ++i)
+            f.data.addRow({"X", i < 60 ? "EX" : "EX / MATURADO", QString("Ação %1").arg(i)});
+        const auto doc = f.run();
+        doc->title = "Relatório";
+        const QString path = dir.filePath("kept.raf");
+        writeArchive(*doc, path);
+        const auto back = readArchive(path);
+        QCOMPARE(back->title, doc->title);
+        QCOMPARE(back->pageSize, doc->pageSize);
+        QVERIFY(back->fonts == doc->fonts);
+        QCOMPARE(back->images.size(), doc->images.size());
+        QCOMPARE(back->pages.size(), doc->pages.size());
+        QVERIFY(doc->pages.size() > 2);
+        for (size_t p = 0; p < doc->pages.size(); ++p) {
+            const auto& a = doc->pages[p].items;
+            const auto& b = back->pages[p].items;
+            QCOMPARE(b.size(), a.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                QVERIFY(a[i].kind == b[i].kind && a[i].align == b[i].align && a[i].font == b[i].font);
+                QVERIFY(a[i].color == b[i].color && a[i].fill == b[i].fill && a[i].weight == b[i].weight);
+                QCOMPARE(b[i].image, a[i].image);
+                QCOMPARE(b[i].rect, a[i].rect);
+                QCOMPARE(b[i].text, a[i].text);
+            }
+            writePng(*doc, int(p), dir.filePath("before.png"), 100);
+            writePng(*back, int(p), dir.filePath("after.png"), 100);
+            QCOMPARE(QImage(dir.filePath("after.png")), QImage(dir.filePath("before.png")));
+        }
+        // The pictures are stored once and compressed: well under the PDF of the same pages.
+        writePdf(*doc, dir.filePath("kept.pdf"));
+        QVERIFY(QFileInfo(path).size() < QFileInfo(dir.filePath("kept.pdf")).size());
+    }
+
+    // Anything that is not a whole archive of a version this program reads is refused, saying why.
+    void archiveRefusals()
+    {
+        Fixture f;
+        for (int i = 0; i < 60; ++i)
+            f.data.addRow({"X", "x", i});
+        const QByteArray good = archiveBytes(*f.run());
+        using Kind = ArchiveError::Kind;
+        QList<std::pair<QByteArray, Kind>> cases{
+            {QByteArray(), Kind::Empty},
+            {QByteArray("%PDF-1.4\n%\xe2\xe3\n1 0 obj"), Kind::Foreign},
+            {good.left(5), Kind::Truncated},
+            {good + "x", Kind::Damaged},
+        };
+        QByteArray newer = good;
+        newer[9] = char(newer[9] + 1); // version, big-endian
+        cases.append({newer, Kind::NewerVersion});
+        // Cut at every section boundary, and one byte short of each.
+        qsizetype at = 16;
+        while (at + 4 <= good.size() && good.mid(at, 4) != "SUMS") {
+            cases.append({good.left(at), Kind::Truncated});
+            cases.append({good.left(at - 1), Kind::Truncated});
+            at += 12 + qFromBigEndian<quint32>(good.constData() + at + 4);
+        }
+        cases.append({good.left(at + 4), Kind::Truncated});
+        cases.append({good.chopped(1), Kind::Truncated});
+        // A flipped byte inside any section's content or in the checksum itself.
+        for (qsizetype i : {qsizetype(30), good.size() / 2, good.size() - 40, good.size() - 1}) {
+            QByteArray flipped = good;
+            flipped[i] = char(flipped[i] ^ 0x20);
+            cases.append({flipped, Kind::Damaged});
+        }
+        for (const auto& [bytes, kind] : cases) {
+            try {
+                documentFromArchive(bytes, "x.raf");
+                QFAIL(qPrintable(QString("accepted %1 bytes").arg(bytes.size())));
+            } catch (const ArchiveError& e) {
+                QVERIFY2(e.kind() == kind, e.what());
+                QVERIFY(QString::fromUtf8(e.what()).contains("x.raf"));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(ArchiveError, readArchive(dir.path())); // a folder
+        QCOMPARE(documentFromArchive(good, "x.raf")->pages.size(), size_t(2));
+    }
+
+    // An archive that cannot be written is an error and leaves nothing behind.
+    void archiveWriteFailure()
+    {
+        Fixture f;
+        f.data.addRow({"X", "x", 1});
+        const auto doc = f.run();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, writeArchive(*doc, dir.filePath("missing/folder/a.raf")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, writeArchive(*doc, dir.path()));
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
+
+    // The print dialog proposes the report's files; choosing an archive writes one instead of
+    // printing.
+    void printToArchiveFromTheDialog()
+    {
+        Fixture f;
+        for (int i = 0; i < 60; ++i)
+            f.data.addRow({"X", "x", i});
+        f.report.deviceType = DeviceType::Printer;
+        f.report.allowPrintToFile = true;
+        f.report.allowArchive = true;
+        PrintDialogOptions offered;
+        const QString path = dir.filePath("printed.raf");
+        setPrintDialog([&](QPrinter&, PrintDialogOptions& o) {
+            offered = o;
+            o.archive = path;
+            return true;
+        });
+        QVERIFY(f.report.print());
+        setPrintDialog({});
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(offered.printFileName, QDir(docs).filePath("Report.pdf"));
+        QCOMPARE(offered.archiveFileName, QDir(docs).filePath("ReportArchive.raf"));
+        QVERIFY(offered.allowPrintToFile && offered.allowArchive);
+        QCOMPARE(readArchive(path)->pages.size(), size_t(2));
+    }
+
+    // Pages from an archive show in the viewer without a report behind them.
+    void viewerShowsAnArchive()
+    {
+        Fixture f;
+        for (int i = 0; i < 120; ++i)
+            f.data.addRow({"X", "x", i});
+        const auto doc = f.run();
+        Viewer viewer;
+        viewer.resize(900, 700);
+        viewer.show();
+        viewer.setDocument(readArchiveFrom(*doc));
+        QCOMPARE(viewer.currentPage(), 1);
+        QCOMPARE(viewer.pageCount(), 3);
+        QVERIFY(!viewer.isGenerating());
+        QCOMPARE(viewer.statusText(), QString("Página 1 de 3"));
+        viewer.lastPage();
+        QCOMPARE(viewer.currentPage(), 3);
+        viewer.gotoPage(9);
+        QCOMPARE(viewer.currentPage(), 3);
+        viewer.priorPage();
+        QCOMPARE(viewer.statusText(), QString("Página 2 de 3"));
+    }
+
+private:
+    std::shared_ptr<Document> readArchiveFrom(const Document& doc)
+    {
+        return documentFromArchive(archiveBytes(doc), "pages.raf");
     }
 };
 

@@ -8,9 +8,12 @@
 #include "db/database.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "U_Preview.h"
+#include "report/archive.h"
 #include "report/devices.h"
 #include "report/generator.h"
 #include "report/report.h"
+#include "report/viewer.h"
 #include "ui/application.h"
 
 #include <QApplication>
@@ -27,18 +30,24 @@ namespace {
 
 // The report window over the plant database, as a host's module would have it after the
 // handshake; not shown. `idioma`: the LANGUAGE the host hands over.
-TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
-                                          std::optional<int> idioma)
+// Windows need a GUI application; without a display they are drawn off screen.
+kv::ui::Application& aplicacaoGrafica()
 {
-    // As a host does: open the plant database, later handing the module its handle.
-    openPlant(host, path, user);
-    // Windows need a GUI application; without a display they are drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     auto& app = kv::ui::Application::instance();
     if (!app.ensureApplication())
         refuse(QStringLiteral("no windowing system available"));
+    return app;
+}
+
+TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
+                                          std::optional<int> idioma)
+{
+    // As a host does: open the plant database, later handing the module its handle.
+    openPlant(host, path, user);
+    auto& app = aplicacaoGrafica();
 
     DefinirEmpresa(host, 1); // the host's session works for its current company, the demo's first
     if (!DataModule_Library)
@@ -53,9 +62,10 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
-int reportPdf(const QStringList& argv)
+// The report laid out headless as the window prints it, from the command's filter options, and
+// handed to `write` with the output path. Prints pages, master rows and sides (and timings).
+int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Document&, const QString&)>& write)
 {
-    Args args(argv);
     const QString outPath = args.option(QStringLiteral("out"));
     const bool timing = args.flag(QStringLiteral("timing"));
     const ReportFilter filter = ReportFilter::take(args);
@@ -88,7 +98,7 @@ int reportPdf(const QStringList& argv)
         generator.generateAll();
         const qint64 nsGeracao = t.nsecsElapsed();
         t.restart();
-        kv::report::writePdf(*generator.document(), outPath);
+        write(*generator.document(), outPath);
         const qint64 nsPdf = t.nsecsElapsed();
 
         const auto& c = janela->contagem;
@@ -106,6 +116,62 @@ int reportPdf(const QStringList& argv)
         }
         out().flush();
         delete janela;
+    });
+}
+
+int reportPdf(const QStringList& argv)
+{
+    Args args(argv);
+    const QString archive = args.option(QStringLiteral("from-archive"));
+    if (archive.isNull())
+        return writeLaidOutReport(args, [](const kv::report::Document& doc, const QString& path) {
+            kv::report::writePdf(doc, path);
+        });
+    // Pages printed earlier, kept in an archive: no database.
+    const QString outPath = args.option(QStringLiteral("out"));
+    args.done();
+    if (outPath.isEmpty())
+        throw UsageError("--out is required");
+    return runRefusable([&] {
+        aplicacaoGrafica();
+        const auto doc = kv::report::readArchive(archive);
+        kv::report::writePdf(*doc, outPath);
+        out() << outPath << ": " << doc->pages.size() << " pages\n";
+    });
+}
+
+int reportArchive(const QStringList& argv)
+{
+    Args args(argv);
+    return writeLaidOutReport(args, [](const kv::report::Document& doc, const QString& path) {
+        kv::report::writeArchive(doc, path);
+    });
+}
+
+int reportView(const QStringList& argv)
+{
+    Args args(argv);
+    const QString pngPath = args.option(QStringLiteral("png"));
+    const QString path = args.positional(QStringLiteral("FILE.raf"));
+    args.done();
+    return runRefusable([&] {
+        auto& app = aplicacaoGrafica();
+        const auto doc = kv::report::readArchive(path);
+        auto* preview = app.createForm<TF_Preview>();
+        if (pngPath.isEmpty()) {
+            preview->Execute(doc);
+        } else {
+            // Drawn as a person would see it, then closed: for pictures and scripts.
+            preview->setAttribute(Qt::WA_DontShowOnScreen);
+            preview->resize(1000, 800);
+            preview->ppViewer1->setDocument(doc);
+            preview->show();
+            QCoreApplication::processEvents();
+            if (!preview->grab().save(pngPath, "PNG"))
+                refuse(QStringLiteral("cannot write %1").arg(pngPath));
+            out() << pngPath << ": " << preview->ppViewer1->statusText() << "\n";
+        }
+        delete preview;
     });
 }
 
@@ -146,7 +212,18 @@ const Registration windowCommand(
 const Registration pdfCommand(
     {QStringLiteral("report"), QStringLiteral("pdf"),
      QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME] --out FILE.pdf [--timing]"),
-     QStringLiteral("the report as the window prints it, written to a PDF file"), reportPdf});
+                    "[--user NAME] --out FILE.pdf [--timing] | --from-archive FILE.raf --out FILE.pdf"),
+     QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"),
+     reportPdf});
+
+const Registration archiveCommand(
+    {QStringLiteral("report"), QStringLiteral("archive"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME] --out FILE.raf [--timing]"),
+     QStringLiteral("the report's pages as the window prints them, kept in a report archive"), reportArchive});
+
+const Registration viewCommand(
+    {QStringLiteral("report"), QStringLiteral("view"), QStringLiteral("FILE.raf [--png FILE.png]"),
+     QStringLiteral("a report archive in the preview window (--png: drawn to a picture instead)"), reportView});
 
 } // namespace
