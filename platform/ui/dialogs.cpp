@@ -110,6 +110,8 @@ bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
         tab->setWindowTitle(QStringLiteral("Arquivo de relatório"));
         toArchive = new QCheckBox(QStringLiteral("Gravar as páginas num arquivo de relatório"), tab);
         archiveName = new QLineEdit(options.archiveFileName, tab);
+        toArchive->setObjectName(QStringLiteral("toArchive"));
+        archiveName->setObjectName(QStringLiteral("archiveName"));
         auto* layout = new QVBoxLayout(tab);
         layout->addWidget(toArchive);
         layout->addWidget(archiveName);

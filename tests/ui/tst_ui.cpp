@@ -9,7 +9,11 @@
 
 #include "db/error.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -281,6 +285,39 @@ private slots:
         QCOMPARE(v.has_value(), ok);
         if (ok)
             QCOMPARE(*v, value);
+    }
+
+    // The real print dialog proposes the caller's PDF file instead of the toolkit's, and offers
+    // the archive with its proposed file; ticking it hands the archive back.
+    void printDialogProposesTheFiles()
+    {
+        QTemporaryDir dir;
+        PrintOptions options;
+        options.allowPrintToFile = true;
+        options.printFileName = dir.filePath("Report.pdf");
+        options.allowArchive = true;
+        options.archiveFileName = dir.filePath("ReportArchive.raf");
+        QString fileShown, archiveShown;
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor([&] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); });
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QTest::qWait(50);
+            if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+                fileShown = file->text();
+            if (auto* archive = dialog->findChild<QLineEdit*>("archiveName"))
+                archiveShown = archive->text();
+            if (auto* tick = dialog->findChild<QCheckBox*>("toArchive"))
+                tick->setChecked(true);
+            dialog->accept();
+        });
+        QPrinter printer;
+        QtDialogs real;
+        QVERIFY(real.print(printer, nullptr, options));
+        QCOMPARE(fileShown, options.printFileName);
+        QCOMPARE(archiveShown, options.archiveFileName);
+        QCOMPARE(options.archive, options.archiveFileName);
     }
 };
 
