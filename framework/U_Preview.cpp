@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -209,6 +210,11 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
     on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
     on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
+    // Choosing the item already shown changes no index; it applies the zoom again all the same.
+    connect(AdrockComboBox1, &QComboBox::activated, this, [this](int index) {
+        if (index == zoomApplied_)
+            guarded([&] { AdrockComboBox1Change(); });
+    });
     on(NumEdit1, &TNumEdit::entered, &TF_Preview::NumEdit1Enter);
     on(NumEdit1, &TNumEdit::exited, &TF_Preview::NumEdit1Exit);
     on(ppViewer1, &Viewer::pageChanged, &TF_Preview::ppViewer1PageChange);
@@ -216,6 +222,22 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     connect(NumEdit1, &TNumEdit::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
         guarded([&] { NumEdit1KeyDown(key, m); });
     });
+    // The window's keys come before what a control would make of them (Ctrl+Z is undo in the
+    // page box).
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* a : actions())
+            if (a->shortcut() == pressed && a != Sair1)
+                return true; // not taken by the control: the window's shortcut runs
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Preview::Execute(kv::report::Report* report)
@@ -249,6 +271,7 @@ void TF_Preview::FormShow()
     // The viewer already starts at page width: no change event.
     const QSignalBlocker block(AdrockComboBox1);
     AdrockComboBox1->setCurrentIndex(0);
+    zoomApplied_ = 0;
 }
 
 void TF_Preview::B_SairClick() { close(); }
@@ -264,6 +287,7 @@ void TF_Preview::Sair1Click() { B_Sair->click(); }
 
 void TF_Preview::AdrockComboBox1Change()
 {
+    zoomApplied_ = AdrockComboBox1->currentIndex();
     const QString t = AdrockComboBox1->currentText();
     if (t == QStringLiteral("Largura da Página"))
         ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);

@@ -61,9 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showMaximisedModal();
+    int zoomApplied_ = 0; // the zoom item last applied
 };
 
 extern TF_Preview* F_Preview;

@@ -3,6 +3,7 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
+#include "ui_hooks.h"
 
 #include <QElapsedTimer>
 #include <QPrinter>
@@ -105,12 +106,31 @@ void Viewer::start(int keepPage)
     gen_ = std::make_unique<Generator>(*report_);
     doc_ = gen_->document();
     setStatus(QStringLiteral("Gerando página 1..."));
-    gen_->generateUntil(keepPage);
     current_ = 0;
-    setCurrent(qBound(1, keepPage, qMax(1, gen_->pageCount())));
-    if (!gen_->isDone() && isVisible())
+    advance([&] { gen_->generateUntil(keepPage); });
+    setCurrent(pageCount() == 0 ? 0 : qBound(1, keepPage, pageCount()));
+    if (isGenerating() && isVisible())
         timer_->start();
     updateStatus();
+}
+
+void Viewer::advance(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        timer_->stop();
+        const int complete = gen_ ? gen_->pageCount() : 0;
+        gen_.reset();
+        // The page being laid out when the error came is left out.
+        if (doc_ && int(doc_->pages.size()) > complete)
+            doc_->pages.resize(complete);
+        if (current_ > complete)
+            setCurrent(complete);
+        relayout();
+        updateStatus();
+        reportError(e);
+    }
 }
 
 void Viewer::generateSlice()
@@ -121,9 +141,11 @@ void Viewer::generateSlice()
     }
     QElapsedTimer t;
     t.start();
-    while (!gen_->isDone() && t.elapsed() < 25)
-        gen_->generateUntil(gen_->pageCount() + 1);
-    if (gen_->isDone())
+    advance([&] {
+        while (!gen_->isDone() && t.elapsed() < 25)
+            gen_->generateUntil(gen_->pageCount() + 1);
+    });
+    if (!isGenerating())
         timer_->stop();
     updateStatus();
 }
@@ -132,7 +154,7 @@ void Viewer::ensurePage(int page)
 {
     if (gen_ && !gen_->isDone() && gen_->pageCount() < page) {
         setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
-        gen_->generateUntil(page);
+        advance([&] { gen_->generateUntil(page); });
     }
 }
 
@@ -151,7 +173,7 @@ void Viewer::nextPage() { gotoPage(current_ + 1); }
 void Viewer::lastPage()
 {
     if (gen_) {
-        gen_->generateAll();
+        advance([&] { gen_->generateAll(); });
         timer_->stop();
     }
     gotoPage(pageCount());
@@ -179,6 +201,13 @@ void Viewer::setCurrent(int page)
 void Viewer::print()
 {
     if (report_) {
+        // The preview's own generation ends first: printing walks the same data again.
+        if (isGenerating()) {
+            advance([&] { gen_->generateAll(); });
+            timer_->stop();
+            if (!gen_)
+                return;
+        }
         printOnPrinter(*report_, true);
     } else if (doc_) {
         QPrinter printer(QPrinter::HighResolution);

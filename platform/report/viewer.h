@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -73,6 +74,9 @@ protected:
 private:
     class PageView;
     void start(int keepPage);
+    // Runs a step of the laying out. An error stops the generation for good, keeps the pages
+    // complete so far and goes to the report platform's error handler, once.
+    void advance(const std::function<void()>& step);
     void generateSlice();
     void ensurePage(int page);
     void setCurrent(int page);

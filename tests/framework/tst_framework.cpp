@@ -4,8 +4,11 @@
 #include "report/report.h"
 #include "report/ui_hooks.h"
 #include "report/viewer.h"
+#include "ui/scripted_dialogs.h"
 
 #include <QComboBox>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -444,6 +447,69 @@ private slots:
         p.form.B_Imprime->click();
         QCOMPARE(dialogs, 2);
         setPrintDialog({});
+    }
+
+    // Printing while the preview is still laying out leaves the preview whole.
+    void previewPrintsDuringGeneration()
+    {
+        Preview p;
+        QVERIFY(p.form.ppViewer1->isGenerating());
+        QTemporaryDir dir;
+        setPrintDialog([&](QPrinter& printer, const PrintDialogOptions&) {
+            printer.setOutputFileName(dir.filePath("printed.pdf"));
+            return true;
+        });
+        p.form.B_Imprime->click();
+        setPrintDialog({});
+        QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
+        p.form.ppViewer1->lastPage();
+        QCOMPARE(p.form.ppViewer1->pageCount(), 6);
+        QCOMPARE(p.form.ppViewer1->document()->pageTexts(5), QStringList({"25", "26", "27", "28", "29"}));
+    }
+
+    // The window's keys work whichever control has the focus (the page box would take Ctrl+Z
+    // as undo).
+    void previewKeysFromEveryControl_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("page box") << "NumEdit1";
+        QTest::newRow("zoom box") << "AdrockComboBox1";
+        QTest::newRow("viewer") << "ppViewer1";
+        QTest::newRow("exit button") << "B_Sair";
+    }
+
+    void previewKeysFromEveryControl()
+    {
+        QFETCH(QString, focus);
+        Preview p;
+        kv::ui::ScriptedDialogs script;
+        int dialogs = 0;
+        setPrintDialog([&](QPrinter&, const PrintDialogOptions&) { ++dialogs; return false; });
+        const auto press = [&](int key) {
+            auto* w = p.form.findChild<QWidget*>(focus);
+            w->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        };
+        press(Qt::CTRL | Qt::Key_Z);
+        QCOMPARE(QApplication::focusWidget(), p.form.AdrockComboBox1);
+        press(Qt::CTRL | Qt::Key_G);
+        QCOMPARE(QApplication::focusWidget(), p.form.NumEdit1);
+        press(Qt::CTRL | Qt::Key_P);
+        QCOMPARE(dialogs, 1);
+        setPrintDialog({});
+        QCOMPARE(script.beeps, 0);
+    }
+
+    // Choosing the zoom already shown applies it again (the user may have scrolled or zoomed).
+    void previewSameZoomAgain()
+    {
+        Preview p;
+        p.form.AdrockComboBox1->setCurrentText("Página Inteira");
+        p.form.ppViewer1->setZoomPercentage(150);
+        const int index = p.form.AdrockComboBox1->currentIndex();
+        emit p.form.AdrockComboBox1->activated(index);
+        QCOMPARE(p.form.ppViewer1->zoomSetting(), Viewer::ZoomSetting::WholePage);
     }
 
 private:

@@ -750,6 +750,44 @@ private slots:
         QCOMPARE(viewer.statusText(), QString("Página 2 de 3"));
     }
 
+    // An error while later pages are laid out (a lost connection on one row) reaches the error
+    // handler once and stops the generation; the pages laid out stay readable.
+    void viewerStopsAtAnError()
+    {
+        Fixture f;
+        for (int i = 0; i < 200; ++i)
+            f.data.addRow({"X", "x", i});
+        int details = 0;
+        f.report.beforePrint = [&](Report&) { details = 0; };
+        f.report.detail.beforePrint = [&](Band&) {
+            if (++details == 60) // on page 2
+                throw std::runtime_error("ORA-03113: end-of-file on communication channel");
+        };
+        QStringList errors;
+        setErrorHandler([&](const std::exception& e) { errors << e.what(); });
+        Viewer viewer;
+        viewer.resize(900, 700);
+        viewer.show();
+        viewer.setReport(&f.report);
+        QCOMPARE(viewer.currentPage(), 1);
+        QTRY_VERIFY(!viewer.isGenerating());
+        QTest::qWait(100); // timer ticks that would raise it again
+        QCOMPARE(errors, QStringList{"ORA-03113: end-of-file on communication channel"});
+        QCOMPARE(viewer.pageCount(), 1);
+        QCOMPARE(viewer.statusText(), QString("Página 1 de 1"));
+        viewer.nextPage();
+        viewer.lastPage();
+        QCOMPARE(viewer.currentPage(), 1);
+        QCOMPARE(errors.size(), 1);
+        // Met first by "last page": the same, once.
+        f.report.printToDevices();
+        viewer.lastPage();
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(viewer.currentPage(), 1);
+        QVERIFY(!viewer.isGenerating());
+        setErrorHandler({});
+    }
+
 private:
     std::shared_ptr<Document> readArchiveFrom(const Document& doc)
     {
