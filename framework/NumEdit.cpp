@@ -181,10 +181,25 @@ void TNumEdit::typeChar(QChar k, QKeyEvent* e)
             }
         }
     }
-    if (c == 3 || c == 8 || c == 22 || c == 24)
+    if (c == 3 || c == 8 || c == 22 || c == 24) {
         QLineEdit::keyPressEvent(e); // copy, backspace, paste, cut as the edit does them
-    else
-        insert(QString(k));
+        return;
+    }
+    // 5. The box does not scroll: typing stops where the text would leave its visible width.
+    const int from = hasSelectedText() ? selectionStart() : cursorPosition();
+    const QString typed = text().left(from) + k + text().mid(from + int(selectedText().size()));
+    if (fontMetrics().horizontalAdvance(typed) > visibleTextWidth()) {
+        kv::report::beep();
+        return;
+    }
+    insert(QString(k));
+}
+
+int TNumEdit::visibleTextWidth() const
+{
+    const int fw = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    const int b = hasFrame() ? 1 : 0;
+    return width() - 2 * fw - 2 * (textMargins().left() + b) - 1;
 }
 
 // --- focus and mouse ---

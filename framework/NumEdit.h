@@ -27,6 +27,7 @@ public:
     // The text painted when the box has no focus, and where it goes.
     QString displayText() const;
     QPoint displayTextOrigin() const; // left end of the text, top of its line
+    int visibleTextWidth() const;     // pixels of text the box shows without scrolling
 
     static constexpr QChar kDecimalSeparator = u',';
     static constexpr QChar kThousandsSeparator = u'.';

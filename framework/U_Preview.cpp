@@ -240,6 +240,12 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+TF_Preview::~TF_Preview()
+{
+    if (F_Preview == this)
+        F_Preview = nullptr;
+}
+
 void TF_Preview::Execute(kv::report::Report* report)
 {
     ppViewer1->setReport(report);

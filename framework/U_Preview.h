@@ -16,6 +16,7 @@ class TF_Preview : public QDialog {
     Q_OBJECT
 public:
     explicit TF_Preview(QWidget* parent = nullptr);
+    ~TF_Preview() override;
 
     // Shows `report` (the caller's, set to the screen) modally; returns when the window closes.
     void Execute(kv::report::Report* report);

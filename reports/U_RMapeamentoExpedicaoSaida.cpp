@@ -197,20 +197,14 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
         return;
     }
     ppRelatorio->deviceType = kv::report::DeviceType::Screen;
-    // No parent window; tracked by the application object, so an unload takes it along.
-    F_Preview = kv::ui::Application::instance().createForm<TF_Preview>();
-    TF_Preview* preview = F_Preview;
-    const auto depois = [&] {
-        kv::ui::Application::release(preview);
-        Q_Relatorio->close();
-    };
+    // The master rows are closed with the preview, also when making or showing it fails.
     try {
-        preview->Execute(ppRelatorio.get());
+        Preview(Sender, ppRelatorio.get());
     } catch (...) {
-        depois();
+        Q_Relatorio->close();
         throw;
     }
-    depois();
+    Q_Relatorio->close();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)

@@ -158,6 +158,28 @@ private slots:
         QTEST(e.value(), "value");
     }
 
+    // A box that does not scroll takes no more digits than it can show.
+    void typingStopsAtTheVisibleWidth()
+    {
+        EditWindow w;
+        w.edit->setFixedWidth(34); // the preview's page box
+        QFont bold = w.edit->font();
+        bold.setBold(true);
+        bold.setPointSize(10);
+        w.edit->setFont(bold);
+        w.edit->setFocus();
+        w.edit->clear();
+        type(w.edit, "1234567890");
+        const QString shown = w.edit->text();
+        QVERIFY2(shown.size() < 10 && shown.size() > 0, qPrintable(shown));
+        QVERIFY(QString("1234567890").startsWith(shown));
+        QVERIFY(w.edit->fontMetrics().horizontalAdvance(shown) <= w.edit->visibleTextWidth());
+        // A digit replacing a selection still fits and is taken.
+        w.edit->selectAll();
+        type(w.edit, "7");
+        QCOMPARE(w.edit->text(), QString("7"));
+    }
+
     void focusRewritesAndPaintsGrouped()
     {
         EditWindow w;

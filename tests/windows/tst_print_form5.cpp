@@ -205,6 +205,7 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(F_Preview, shown.data());
         QTRY_VERIFY(!shown); // released once its pending events are processed
+        QVERIFY(!F_Preview); // no reference left to the released window
     }
 };
 
