@@ -20,6 +20,8 @@ constexpr int kDigestSize = 32;        // SHA-256
 constexpr char kTrailerTag[4] = {'S', 'U', 'M', 'S'};
 constexpr quint32 kMaxRawSection = 512u << 20;
 constexpr qint64 kMaxFileSize = qint64(2) << 30;
+// Pages are compressed in runs: one page alone gives the compressor too little to go on.
+constexpr quint32 kPagesPerSection = 32;
 
 QByteArray tagBytes(const char* tag) { return QByteArray(tag, 4); }
 
@@ -94,9 +96,12 @@ public:
                     damaged();
                 doc->images.push_back(image);
             } else if (sec.tag == "PAGE") {
-                if (!fonts)
+                quint32 n = 0;
+                s >> n;
+                if (!fonts || n == 0 || n > kPagesPerSection)
                     damaged();
-                doc->pages.push_back(readPage(s, *doc));
+                for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i)
+                    doc->pages.push_back(readPage(s, *doc));
             } else {
                 damaged();
             }
@@ -193,7 +198,9 @@ private:
             Item it;
             quint8 kind = 0, align = 0;
             double x, y, w, h;
-            s >> kind >> align >> it.font >> it.color >> it.fill >> it.weight >> it.image >> x >> y >> w >> h >> it.text;
+            QByteArray text;
+            s >> kind >> align >> it.font >> it.color >> it.fill >> it.weight >> it.image >> x >> y >> w >> h >> text;
+            it.text = QString::fromUtf8(text);
             if (kind > quint8(Item::Kind::Image) || align > quint8(HAlign::Right)
                 || (kind == quint8(Item::Kind::Text) && it.font >= doc.fonts.size())
                 || (kind == quint8(Item::Kind::Image) && (it.image < 0 || size_t(it.image) >= doc.images.size())))
@@ -220,7 +227,8 @@ QByteArray archiveBytes(const Document& doc)
     char head[8];
     qToBigEndian(kArchiveVersion, head);
     qToBigEndian(quint16(0), head + 2);
-    qToBigEndian(quint32(2 + doc.images.size() + doc.pages.size()), head + 4);
+    const size_t pageSections = (doc.pages.size() + kPagesPerSection - 1) / kPagesPerSection;
+    qToBigEndian(quint32(2 + doc.images.size() + pageSections), head + 4);
     out.append(head, 8);
 
     appendSection(out, "META", streamed([&](QDataStream& s) {
@@ -239,13 +247,18 @@ QByteArray archiveBytes(const Document& doc)
             throw std::runtime_error("a picture of the report could not be stored");
         appendSection(out, "IMAG", png);
     }
-    for (const Page& page : doc.pages) {
+    for (size_t first = 0; first < doc.pages.size(); first += kPagesPerSection) {
+        const size_t end = qMin(doc.pages.size(), first + kPagesPerSection);
         appendSection(out, "PAGE", streamed([&](QDataStream& s) {
-                          s << quint32(page.items.size());
-                          for (const Item& it : page.items)
-                              s << quint8(it.kind) << quint8(it.align) << it.font << it.color << it.fill << it.weight
-                                << it.image << it.rect.x() << it.rect.y() << it.rect.width() << it.rect.height()
-                                << it.text;
+                          s << quint32(end - first);
+                          for (size_t p = first; p < end; ++p) {
+                              const Page& page = doc.pages[p];
+                              s << quint32(page.items.size());
+                              for (const Item& it : page.items)
+                                  s << quint8(it.kind) << quint8(it.align) << it.font << it.color << it.fill
+                                    << it.weight << it.image << it.rect.x() << it.rect.y() << it.rect.width()
+                                    << it.rect.height() << it.text.toUtf8();
+                          }
                       }));
     }
     out.append(kTrailerTag, 4);
