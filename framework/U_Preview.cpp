@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -156,6 +158,22 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);
 
+    PainelLocalizar = new QFrame(this);
+    PainelLocalizar->setObjectName(QStringLiteral("PainelLocalizar"));
+    auto* findRow = new QHBoxLayout(PainelLocalizar);
+    findRow->setContentsMargins(4, 2, 4, 2);
+    findRow->addWidget(new QLabel(QStringLiteral("Localizar:"), PainelLocalizar));
+    EdLocalizar = new QLineEdit(PainelLocalizar);
+    EdLocalizar->setObjectName(QStringLiteral("EdLocalizar"));
+    EdLocalizar->setToolTip(QStringLiteral("Enter: próxima ocorrência; Shift+Enter: anterior; Esc: fechar"));
+    EdLocalizar->setFixedWidth(200);
+    findRow->addWidget(EdLocalizar);
+    L_Localizar = new QLabel(PainelLocalizar);
+    L_Localizar->setObjectName(QStringLiteral("L_Localizar"));
+    findRow->addWidget(L_Localizar);
+    findRow->addStretch();
+    PainelLocalizar->hide();
+
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
     panel1->setFixedHeight(15);
@@ -174,6 +192,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(ppViewer1, 1);
+    layout->addWidget(PainelLocalizar);
     layout->addWidget(panel1);
 
     PopupMenu1 = new QMenu(this);
@@ -192,6 +211,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     Zoom1 = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator();
     Sair1 = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    // Finding is the window's own key, not an entry of the menu.
+    Localizar1 = new QAction(QStringLiteral("Localizar"), this);
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Localizar1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Localizar1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
@@ -209,6 +234,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(Irparapgina1, &QAction::triggered, &TF_Preview::Irparapgina1Click);
     on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
     on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
+    on(Localizar1, &QAction::triggered, &TF_Preview::Localizar1Click);
     on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
     // Choosing the item already shown changes no index; it applies the zoom again all the same.
     connect(AdrockComboBox1, &QComboBox::activated, this, [this](int index) {
@@ -230,6 +256,21 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == EdLocalizar && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (key->key() == Qt::Key_Escape || enter) {
+            // Esc closes the bar, not the window; Enter finds, not the window's default button.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+            } else if (enter) {
+                guarded([&] { Localizar(key->modifiers() & Qt::ShiftModifier); });
+            } else {
+                guarded([&] { FecharLocalizar(); });
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -379,3 +420,27 @@ void TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TF_Preview::ppViewer1PageChange() { NumEdit1->setValue(ppViewer1->currentPage()); }
 void TF_Preview::ppViewer1StatusChange() { L_Status->setText(ppViewer1->statusText()); }
+
+void TF_Preview::Localizar1Click()
+{
+    PainelLocalizar->show();
+    EdLocalizar->setFocus(Qt::ShortcutFocusReason);
+    EdLocalizar->selectAll();
+}
+
+void TF_Preview::Localizar(bool anterior)
+{
+    if (ppViewer1->find(EdLocalizar->text().trimmed(), anterior))
+        L_Localizar->setText(QStringLiteral("%1 de %2").arg(ppViewer1->findIndex()).arg(ppViewer1->findCount()));
+    else
+        L_Localizar->setText(EdLocalizar->text().trimmed().isEmpty() ? QString()
+                                                                      : QStringLiteral("Nenhuma ocorrência"));
+}
+
+void TF_Preview::FecharLocalizar()
+{
+    ppViewer1->clearFind();
+    L_Localizar->clear();
+    PainelLocalizar->hide();
+    ppViewer1->setFocus();
+}

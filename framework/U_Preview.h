@@ -3,6 +3,8 @@
 #include <memory>
 
 class QComboBox;
+class QFrame;
+class QLineEdit;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -38,6 +40,11 @@ public:
     QAction* Irparapgina1;
     QAction* Zoom1;
     QAction* Sair1;
+    // The find bar (Ctrl+F), below the pages: the text, "n de m", closed by Esc.
+    QFrame* PainelLocalizar;
+    QLineEdit* EdLocalizar;
+    QLabel* L_Localizar;
+    QAction* Localizar1;
 
     bool Executed = false; // regenerated for the page box since the window was last shown
 
@@ -59,6 +66,9 @@ public:
     void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
+    void Localizar1Click();
+    void Localizar(bool anterior);
+    void FecharLocalizar();
 
 protected:
     void showEvent(QShowEvent* e) override;

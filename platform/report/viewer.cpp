@@ -5,6 +5,7 @@
 #include "report.h"
 #include "ui_hooks.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QPainter>
@@ -36,6 +37,8 @@ protected:
             painter_ = std::make_unique<PagePainter>(*doc);
         }
         painter_->paint(p, page, pageRect.topLeft(), viewer_->pxPerMm());
+        if (const QRectF mark = viewer_->markedRect(); !mark.isEmpty())
+            p.fillRect(mark, QColor(255, 200, 0, 110));
     }
 
 private:
@@ -87,10 +90,81 @@ void Viewer::setReport(Report* report)
 void Viewer::setDocument(std::shared_ptr<Document> doc)
 {
     setReport(nullptr);
+    clearFind();
     doc_ = std::move(doc);
     setCurrent(doc_ && !doc_->pages.empty() ? 1 : 0);
     relayout();
     updateStatus();
+}
+
+QRectF Viewer::markedRect() const
+{
+    if (found_ < 0 || found_ >= int(matches_.size()) || !doc_)
+        return {};
+    const Occurrence& o = matches_[found_];
+    if (o.page != current_ - 1 || o.page >= int(doc_->pages.size()))
+        return {};
+    const QRectF& r = doc_->pages[o.page].items[o.item].rect;
+    const double s = pxPerMm();
+    return QRectF(view_->pageRect.topLeft() + r.topLeft() * s, r.size() * s).adjusted(-2, -1, 2, 1);
+}
+
+void Viewer::clearFind()
+{
+    matches_.clear();
+    found_ = -1;
+    findText_.clear();
+    view_->update();
+}
+
+bool Viewer::find(const QString& text, bool backward)
+{
+    if (text.isEmpty() || !doc_) {
+        clearFind();
+        return false;
+    }
+    if (isGenerating()) {
+        advance([&] {
+            while (!gen_->isDone()) {
+                gen_->generateUntil(gen_->pageCount() + 1);
+                setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        });
+        timer_->stop();
+    }
+    if (text != findText_ || matches_.empty()) {
+        matches_.clear();
+        for (int p = 0; p < pageCount(); ++p) {
+            const auto& items = doc_->pages[p].items;
+            for (int i = 0; i < int(items.size()); ++i)
+                if (items[i].kind == Item::Kind::Text && items[i].text.contains(text, Qt::CaseInsensitive))
+                    matches_.push_back({p, i});
+        }
+        findText_ = text;
+        found_ = -1;
+        // A new search starts at the page shown.
+        const int n = int(matches_.size());
+        int first = 0;
+        while (first < n && matches_[first].page < current_ - 1)
+            ++first;
+        if (n > 0)
+            found_ = backward ? (first + n - 1) % n : first % n;
+    } else {
+        const int n = int(matches_.size());
+        found_ = backward ? (found_ + n - 1) % n : (found_ + 1) % n;
+    }
+    if (found_ < 0) {
+        view_->update();
+        updateStatus();
+        return false;
+    }
+    gotoPage(matches_[found_].page + 1);
+    const QRectF mark = markedRect();
+    scroll_->ensureVisible(int(mark.center().x()), int(mark.center().y()), int(mark.width() / 2) + 40,
+                           int(mark.height() / 2) + 40);
+    view_->update();
+    return true;
 }
 
 void Viewer::regenerate()
@@ -101,6 +175,9 @@ void Viewer::regenerate()
 
 void Viewer::start(int keepPage)
 {
+    matches_.clear();
+    found_ = -1;
+    findText_.clear();
     timer_->stop();
     gen_.reset(); // a generation in progress ends here
     gen_ = std::make_unique<Generator>(*report_);

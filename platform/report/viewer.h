@@ -41,6 +41,14 @@ public:
     void gotoPage(int page); // 1-based; outside the report: the nearest page
     void print();            // on the printer, through the print dialog
 
+    // Finds `text` in the printed texts (ignoring case), laying out the rest of the report first:
+    // the next occurrence after the one found last (the previous one when `backward`), from the
+    // page shown when the text is new. Shows its page with the occurrence marked. False: none.
+    bool find(const QString& text, bool backward = false);
+    int findIndex() const { return found_ + 1; } // 1-based number of the occurrence marked; 0: none
+    int findCount() const { return int(matches_.size()); }
+    void clearFind();
+
     int currentPage() const { return current_; } // 1-based; 0 before any page
     int pageCount() const;                       // pages laid out so far
     bool isGenerating() const;
@@ -83,6 +91,7 @@ private:
     void setStatus(const QString& text);
     void updateStatus();
     double pxPerMm() const;
+    QRectF markedRect() const; // the occurrence found, in the page view's pixels; empty when not shown
     void relayout();
     QScrollBar* bar(Qt::Orientation o) const;
 
@@ -94,6 +103,13 @@ private:
     QTimer* timer_;
     int current_ = 0;
     QString status_;
+    struct Occurrence {
+        int page;
+        int item;
+    };
+    std::vector<Occurrence> matches_;
+    int found_ = -1;
+    QString findText_;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int percent_ = 100;
 };

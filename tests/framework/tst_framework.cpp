@@ -523,6 +523,40 @@ private slots:
         QCOMPARE(script.beeps, 0);
     }
 
+    // Ctrl+F finds a printed text on pages not laid out yet, steps through the occurrences both
+    // ways, and Esc closes the bar, not the window.
+    void previewFind()
+    {
+        Preview p;
+        QVERIFY(p.form.ppViewer1->isGenerating());
+        QVERIFY(!p.form.PainelLocalizar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(p.form.PainelLocalizar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), p.form.EdLocalizar);
+        QTest::keyClicks(p.form.EdLocalizar, "27");
+        QTest::keyClick(p.form.EdLocalizar, Qt::Key_Return);
+        QCOMPARE(p.form.ppViewer1->currentPage(), 6);
+        QCOMPARE(p.form.L_Localizar->text(), QString("1 de 1"));
+        QVERIFY(p.form.isVisible());
+        // "2" is printed in 2, 12 and 20 to 29: from page 6 on, the first is 25... then round.
+        p.form.EdLocalizar->setText("2");
+        QTest::keyClick(p.form.EdLocalizar, Qt::Key_Return);
+        QCOMPARE(p.form.L_Localizar->text(), QString("8 de 12"));
+        QTest::keyClick(p.form.EdLocalizar, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(p.form.L_Localizar->text(), QString("7 de 12"));
+        QCOMPARE(p.form.ppViewer1->currentPage(), 5);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(p.form.EdLocalizar, Qt::Key_Return);
+        QCOMPARE(p.form.L_Localizar->text(), QString("1 de 12"));
+        QCOMPARE(p.form.ppViewer1->currentPage(), 1);
+        p.form.EdLocalizar->setText("nada disso");
+        QTest::keyClick(p.form.EdLocalizar, Qt::Key_Return);
+        QCOMPARE(p.form.L_Localizar->text(), QString("Nenhuma ocorrência"));
+        QTest::keyClick(p.form.EdLocalizar, Qt::Key_Escape);
+        QVERIFY(!p.form.PainelLocalizar->isVisible());
+        QVERIFY(p.form.isVisible());
+    }
+
     // Choosing the zoom already shown applies it again (the user may have scrolled or zoomed).
     void previewSameZoomAgain()
     {

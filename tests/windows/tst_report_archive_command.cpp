@@ -5,17 +5,20 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
+// The PDF's text; the issue time of the footer masked, the two prints being a minute apart at most.
 QString pdfText(const QString& pdf)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression issued(QStringLiteral("Emissão: \\S+ \\S+"));
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(issued, QStringLiteral("Emissão: -"));
 }
 
 QByteArray bytesOf(const QString& path)
@@ -65,6 +68,10 @@ private slots:
         QVERIFY2(shown.code == 0, shown.err.constData());
         QVERIFY(shown.out.contains("Página 1 de"));
         QVERIFY(!QImage(png).isNull());
+        // Without a display there is nothing to show the window on: refused, not left waiting.
+        const auto headless = kvtest::runKovra({"report", "view", raf});
+        QCOMPARE(headless.code, 2);
+        QVERIFY(headless.err.contains("--png"));
     }
 
     // Refusals name the file and the reason; nothing is written.

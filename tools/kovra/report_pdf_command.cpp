@@ -156,6 +156,8 @@ int reportView(const QStringList& argv)
     args.done();
     return runRefusable([&] {
         auto& app = aplicacaoGrafica();
+        if (pngPath.isEmpty() && QGuiApplication::platformName() == u"offscreen")
+            refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
         const auto doc = kv::report::readArchive(path);
         auto* preview = app.createForm<TF_Preview>();
         if (pngPath.isEmpty()) {
