@@ -124,6 +124,7 @@ bool Viewer::find(const QString& text, bool backward)
         return false;
     }
     if (isGenerating()) {
+        timer_->stop(); // the pages are laid out here, not also from the timer
         advance([&] {
             while (!gen_->isDone()) {
                 gen_->generateUntil(gen_->pageCount() + 1);
