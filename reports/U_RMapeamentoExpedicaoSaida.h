@@ -1,9 +1,13 @@
 #pragma once
 #include "C_Print_Form5.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+
 #include <QImage>
+#include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +17,7 @@ class QLabel;
 namespace kv::db { class Query; }
 namespace kv::report {
 class Band;
+class DataText;
 class Image;
 class Label;
 class QueryPipeline;
@@ -62,17 +67,31 @@ public:
     bool SelecionarLinha(double idLinhaProducao);
     double LinhaSelecionada() const;
 
+    void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
+
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
-        int linhasMestre = 0; // master rows printed (detail bands)
-        qint64 bandas = 0;    // sides printed in the sequence grids
+        int linhasMestre = 0; // master rows (detail bands, printed or not)
+        // Distinct sides in the sequence grids: line, slaughter date, origin SIF, sequence code.
+        QSet<QString> lados;
         qint64 nsConsultas = 0; // time spent opening the statements
     };
     Contagem contagem;
 
 private:
+    void ContarLado();
+
     kv::report::Image* ppImage1;
     kv::report::Label* ppLabel20;
     kv::report::Label* ppLabel24;
     kv::report::Label* ppLblTotalClassificacao;
+    kv::report::DataText* ppDBText10;
+    // The values of the last sequence grid printed in the current classification, and the sides
+    // its grids have listed.
+    std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
+    qint64 totalClassificacao = 0;
+    // The part of a side's key that the master row gives, and where the list holds the rest.
+    QString chaveLista;
+    int colunaSif = -1;
+    int colunaSequencia = -1;
 };
