@@ -259,8 +259,9 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
     Q_RelatorioItem->open();
     listaImpressa = valores;
-    chaveLista = Q_Relatorio->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asString() + u'|'
-                 + Q_Relatorio->fieldByName(QStringLiteral("DATA_ABATE")).asString() + u'|';
+    chaveLista.clear();
+    for (const kv::db::ParamValue& v : valores)
+        chaveLista += v.value.toString() + u'|';
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
 }

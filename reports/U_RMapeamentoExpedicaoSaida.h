@@ -72,7 +72,8 @@ public:
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
         int linhasMestre = 0; // master rows (detail bands, printed or not)
-        // Distinct sides in the sequence grids: line, slaughter date, origin SIF, sequence code.
+        // The sides the sequence grids list, each once per classification group (a side prints
+        // under each of its cuts): the list's values, the origin SIF, the sequence code.
         QSet<QString> lados;
         qint64 nsConsultas = 0; // time spent opening the statements
     };
@@ -90,7 +91,7 @@ private:
     // its grids have listed.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
     qint64 totalClassificacao = 0;
-    // The part of a side's key that the master row gives, and where the list holds the rest.
+    // The part of a side's key that the list's values give, and where the list holds the rest.
     QString chaveLista;
     int colunaSif = -1;
     int colunaSequencia = -1;

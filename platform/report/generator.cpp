@@ -443,8 +443,10 @@ struct Generator::Impl {
             p->first();
         const bool any = p && !p->eof();
         const double headerHeight = c.columnHeader.visible ? c.columnHeader.height : 0;
-        // Room for the band's own elements and the first row; later rows may move on.
-        ensureRoom(any ? s.geometry.top() + headerHeight + c.detail.height : own.height, keep);
+        // Room for the band's own elements and the first row; later rows may move on. An empty grid
+        // is no line of its own: like a footer, it takes the body's last line along.
+        ensureRoom(any ? s.geometry.top() + headerHeight + c.detail.height : own.height,
+                   any || !movable(tail) ? keep : tail);
         const double bandTop = y;
         const int startPage = pageNo;
         emitItems(std::move(own.items), bandTop);

@@ -276,6 +276,31 @@ private slots:
         QVERIFY(code->rect.top() < findText(*doc, 1, "fi")->rect.top());
     }
 
+    // A group whose grid is empty heads no line: at the foot of a page it takes the last row of
+    // the grid before it along, rather than open a page of headers and footers only.
+    void emptyGridTakesTheLastRowAlong()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        f.addGrid(0);
+        f.report.detail.beforePrint = [&](Band&) {
+            f.grid.clear();
+            if (f.data.value("N") == "a")
+                for (int i = 1; i <= 17 * 50; ++i) // 50 rows: the next group's header just fits
+                    f.grid.addRow({i});
+        };
+        f.addRows({{"X", "x", "a"}, {"X", "y", "b"}});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        QStringList p2{"H"};
+        for (int i = 0; i < 17; ++i)
+            p2 << "Seq.";
+        for (int i = 17 * 49 + 1; i <= 17 * 50; ++i)
+            p2 << QString::number(i);
+        p2 << "fi" << "a" << "y" << "b" << "fi" << "b" << "fo" << "b" << "SUM" << "P2"; // "b": the detail's own text
+        QCOMPARE(doc->pageTexts(1), p2);
+    }
+
     void growingText()
     {
         Fixture f;
