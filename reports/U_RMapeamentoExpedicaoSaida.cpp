@@ -234,13 +234,14 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
     // Without master rows the footer has no row to read the user from; it is the session's.
     ppDBText10->nullText = Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
-    contagem.lados.clear();
+    contagem.lados = 0;
     listaImpressa.reset();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
     listaImpressa.reset();
+    ladosDaClassificacao.clear();
     totalClassificacao = 0;
     ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
@@ -259,17 +260,17 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
     Q_RelatorioItem->open();
     listaImpressa = valores;
-    chaveLista.clear();
-    for (const kv::db::ParamValue& v : valores)
-        chaveLista += v.value.toString() + u'|';
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
 }
 
 void TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
+    // A side prints once per list, but a list may show it in two of its rows (two warehouses).
     const kv::db::Query& item = *Q_RelatorioItem;
-    contagem.lados.insert(chaveLista + item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
+    const qsizetype antes = ladosDaClassificacao.size();
+    ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
+    contagem.lados += ladosDaClassificacao.size() - antes;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)

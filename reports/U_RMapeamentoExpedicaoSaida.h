@@ -72,9 +72,9 @@ public:
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
         int linhasMestre = 0; // master rows (detail bands, printed or not)
-        // The sides the sequence grids list, each once per classification group (a side prints
-        // under each of its cuts): the list's values, the origin SIF, the sequence code.
-        QSet<QString> lados;
+        // Sides the sequence grids list, each counted once per classification group (a side
+        // prints under each of its cuts).
+        qint64 lados = 0;
         qint64 nsConsultas = 0; // time spent opening the statements
     };
     Contagem contagem;
@@ -87,12 +87,12 @@ private:
     kv::report::Label* ppLabel24;
     kv::report::Label* ppLblTotalClassificacao;
     kv::report::DataText* ppDBText10;
-    // The values of the last sequence grid printed in the current classification, and the sides
-    // its grids have listed.
+    // The values of the last sequence grid printed in the current classification, the sum of
+    // its grids' totals, and its sides (origin SIF and sequence code) for the count.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
     qint64 totalClassificacao = 0;
-    // The part of a side's key that the list's values give, and where the list holds the rest.
-    QString chaveLista;
+    QSet<QString> ladosDaClassificacao;
+    // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;
     int colunaSequencia = -1;
 };

@@ -93,7 +93,7 @@ int reportPdf(const QStringList& argv)
 
         const auto& c = janela->contagem;
         out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
-              << c.lados.size() << " sides\n";
+              << c.lados << " sides\n";
         if (timing) {
             rusage use{};
             getrusage(RUSAGE_SELF, &use);
