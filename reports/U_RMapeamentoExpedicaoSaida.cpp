@@ -266,7 +266,7 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
 
 void TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
-    // A side prints once per list, but a list may show it in two of its rows (two warehouses).
+    // A list may hold a side in two rows (lots of two warehouses): it counts once.
     const kv::db::Query& item = *Q_RelatorioItem;
     const qsizetype antes = ladosDaClassificacao.size();
     ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());

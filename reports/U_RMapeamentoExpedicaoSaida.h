@@ -59,6 +59,8 @@ public:
     void ppRelatorioBeforePrint(kv::report::Report& Sender);
     void ppDetailBand1BeforePrint(kv::report::Band& Sender);
     void ppDetailBand1AfterPrint(kv::report::Band& Sender);
+    // A classification starts: its grids and its total start again.
+    void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
 
     // Steps of the run shared by the preview, the printer and a PDF file: binds and opens the
     // master and the first sequence list, and switches the optional bands.
@@ -66,8 +68,6 @@ public:
     // Selects the line with this identifier in the combo box; false when it is not listed.
     bool SelecionarLinha(double idLinhaProducao);
     double LinhaSelecionada() const;
-
-    void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
 
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {

@@ -475,7 +475,7 @@ struct Generator::Impl {
                 break;
             if (yy + (headerOut ? 0 : headerHeight) + rowH > bodyBottom + kEps && (yy > freshTop + kEps)) {
                 if (headerOut)
-                    printColumnBand(c.columnFooter, p, subLeft, c, columns, yy);
+                    yy += printColumnBand(c.columnFooter, p, subLeft, c, columns, yy);
                 y = yy;
                 newPageCarrying(keep); // the first row takes the headers printed for it along
                 yy = y;
