@@ -113,14 +113,18 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     ppLabel24 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel24")));
     ppLblTotalClassificacao =
         static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLblTotalClassificacao")));
+    ppDBText10 = static_cast<kv::report::DataText*>(ppRelatorio->element(QStringLiteral("ppDBText10")));
 
     CarregarLogotipo = LogotipoEmpresa;
     ppRelatorio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
     Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
     detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
+    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand5"))->beforePrint = [this](Band& b) {
+        ppGroupHeaderBand5BeforePrint(b);
+    };
     auto* grade = static_cast<kv::report::SubReport*>(ppRelatorio->element(QStringLiteral("ppSubReport1")));
-    grade->child().detail.afterPrint = [this](Band&) { ++contagem.bandas; };
+    grade->child().detail.afterPrint = [this](Band&) { ContarLado(); };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -222,22 +226,52 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
     ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(dtDataInicio->date())
                          + QStringLiteral(" a ") + formato.formatDate(dtDataFim->date());
+    // Without master rows the footer has no row to read the user from; it is the session's.
+    ppDBText10->nullText = Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
+    contagem.linhasMestre = 0;
+    contagem.lados = 0;
+    listaImpressa.reset();
 }
 
-void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band&)
+void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
+    listaImpressa.reset();
+    ladosDaClassificacao.clear();
+    totalClassificacao = 0;
+    ppLblTotalClassificacao->caption = QStringLiteral("0");
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
+{
+    ++contagem.linhasMestre;
     Cronometro c(contagem.nsConsultas);
-    stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, ChkQuebrarPorAlmoxarifado->isChecked(),
-                             chkExibirSIFOrigem->isChecked());
+    const stm::SequenceListValues valores = stm::sequenceListValues(
+        *Q_Relatorio, ChkQuebrarPorAlmoxarifado->isChecked(), chkExibirSIFOrigem->isChecked());
+    // Master rows that differ only in what the list does not read (the origin SIF with "Exibir SIF
+    // de Origem" unticked, the company) share one list: it prints under the first of them only.
+    Sender.visible = !listaImpressa || !stm::sameSequenceListValues(*listaImpressa, valores);
+    if (!Sender.visible)
+        return;
+    stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
     Q_RelatorioItem->open();
+    listaImpressa = valores;
+    colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
+    colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
+}
+
+void TF_RMapeamentoExpedicaoSaida::ContarLado()
+{
+    // A list may hold a side in two rows (lots of two warehouses): it counts once.
+    const kv::db::Query& item = *Q_RelatorioItem;
+    const qsizetype antes = ladosDaClassificacao.size();
+    ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
+    contagem.lados += ladosDaClassificacao.size() - antes;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
 {
-    ++contagem.linhasMestre;
     // The grid has run the list to its end; the total reads as on its last row.
     kv::db::Query& item = *Q_RelatorioItem;
-    QString total;
     if (item.isOpen() && !item.isEmpty()) {
         if (item.eof()) {
             const int ultima = item.fetchedCount() - 1;
@@ -245,7 +279,8 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
             while (item.recNo() < ultima)
                 item.next();
         }
-        total = item.fieldByName(QStringLiteral("TOTAL")).asString();
+        totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
     }
-    ppLblTotalClassificacao->caption = total;
+    // Every list of the classification counts, not only the last SIF code's.
+    ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
 }

@@ -1,9 +1,13 @@
 #pragma once
 #include "C_Print_Form5.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+
 #include <QImage>
+#include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +17,7 @@ class QLabel;
 namespace kv::db { class Query; }
 namespace kv::report {
 class Band;
+class DataText;
 class Image;
 class Label;
 class QueryPipeline;
@@ -54,6 +59,8 @@ public:
     void ppRelatorioBeforePrint(kv::report::Report& Sender);
     void ppDetailBand1BeforePrint(kv::report::Band& Sender);
     void ppDetailBand1AfterPrint(kv::report::Band& Sender);
+    // A classification starts: its grids and its total start again.
+    void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
 
     // Steps of the run shared by the preview, the printer and a PDF file: binds and opens the
     // master and the first sequence list, and switches the optional bands.
@@ -64,15 +71,28 @@ public:
 
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
-        int linhasMestre = 0; // master rows printed (detail bands)
-        qint64 bandas = 0;    // sides printed in the sequence grids
+        int linhasMestre = 0; // master rows (detail bands, printed or not)
+        // Sides the sequence grids list, each counted once per classification group (a side
+        // prints under each of its cuts).
+        qint64 lados = 0;
         qint64 nsConsultas = 0; // time spent opening the statements
     };
     Contagem contagem;
 
 private:
+    void ContarLado();
+
     kv::report::Image* ppImage1;
     kv::report::Label* ppLabel20;
     kv::report::Label* ppLabel24;
     kv::report::Label* ppLblTotalClassificacao;
+    kv::report::DataText* ppDBText10;
+    // The values of the last sequence grid printed in the current classification, the sum of
+    // its grids' totals, and its sides (origin SIF and sequence code) for the count.
+    std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
+    qint64 totalClassificacao = 0;
+    QSet<QString> ladosDaClassificacao;
+    // Where the open list holds a side's origin SIF and sequence code.
+    int colunaSif = -1;
+    int colunaSequencia = -1;
 };

@@ -167,7 +167,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     auto* page = pf.add<SystemVariable>(QStringLiteral("ppSystemVariable2"), {179.123, 1.256, 1.852, 3.704});
     page->variable = SystemVariable::Variable::PageNumber;
     page->font = arial(9);
-    page->alignment = HAlign::Right;
+    page->alignment = HAlign::Left; // a number of three digits or more grows away from "Página:"
 
     // Summary.
     Band& s = r.summary;
@@ -177,7 +177,9 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     s.addLabel(QStringLiteral("ppLabel5"), {124.090, 1.323, 21.696, 4.233}, QStringLiteral("Total Geral:"),
                arial(10, true, true), HAlign::Right);
     s.addDataText(QStringLiteral("ppDBText9"), {147.393, 1.588, 17.992, 4.233}, QStringLiteral("TOTAL_GERAL"),
-                  arial(10, true));
+                  arial(10, true))
+        ->nullText = QStringLiteral("0"); // a report without rows
+
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

@@ -863,6 +863,14 @@ SequenceListValues sequenceListValues(const Query& master, bool quebrarAlmoxarif
     }};
 }
 
+bool sameSequenceListValues(const SequenceListValues& a, const SequenceListValues& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].type != b[i].type || a[i].value != b[i].value)
+            return false;
+    return true;
+}
+
 void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
 {
     static const QString nomes[] = {QStringLiteral("CLASSIFICACAO"),     QStringLiteral("REFERENCIA"),
@@ -874,14 +882,14 @@ void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
     // Consecutive master rows often differ only in columns the list does not read (the origin SIF
     // or the company with both switches off). While the master is open the session reads one
     // state of the database, so running the list again would return the rows it already has.
-    bool mesmos = item.isOpen();
-    for (size_t i = 0; i < valores.size(); ++i) {
-        const ParamValue atual = item.param(nomes[i]);
-        mesmos = mesmos && atual.type == valores[i].type && atual.value == valores[i].value;
-    }
-    if (mesmos) {
-        item.first();
-        return;
+    if (item.isOpen()) {
+        SequenceListValues atuais;
+        for (size_t i = 0; i < valores.size(); ++i)
+            atuais[i] = item.param(nomes[i]);
+        if (sameSequenceListValues(atuais, valores)) {
+            item.first();
+            return;
+        }
     }
     item.close();
     for (size_t i = 0; i < valores.size(); ++i)
@@ -892,6 +900,14 @@ void bindQ_RelatorioItem(Query& item, const Query& master, bool quebrarAlmoxarif
 {
     // Every value is read before any is set: a missing master column fails with the list untouched.
     bindQ_RelatorioItem(item, sequenceListValues(master, quebrarAlmoxarifado, exibirSIFOrigem));
+}
+
+QString sessionUser(kv::db::Database& db)
+{
+    Query q(db);
+    q.setText(QStringLiteral("SELECT USER FROM DUAL"));
+    q.open();
+    return q.field(0).asString();
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

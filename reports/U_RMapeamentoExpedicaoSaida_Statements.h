@@ -36,6 +36,8 @@ void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDat
 // CODIGO_ALMOXARIFADO, codigo_sif.
 using SequenceListValues = std::array<kv::db::ParamValue, 7>;
 SequenceListValues sequenceListValues(const kv::db::Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem);
+// The same values of the same types: a list bound with either returns the same rows.
+bool sameSequenceListValues(const SequenceListValues& a, const SequenceListValues& b);
 
 // Closes the sequence-list query and sets its seven parameters, from the master query's current
 // row and the two switches or from values taken from it earlier. The caller opens it. When the
@@ -44,5 +46,9 @@ SequenceListValues sequenceListValues(const kv::db::Query& master, bool quebrarA
 void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, bool quebrarAlmoxarifado,
                          bool exibirSIFOrigem);
 void bindQ_RelatorioItem(kv::db::Query& item, const SequenceListValues& values);
+
+// The session's database user, as the master query's NOME_USUARIO reads it: for a run whose
+// master query has no rows.
+QString sessionUser(kv::db::Database& db);
 
 } // namespace U_RMapeamentoExpedicaoSaida

@@ -38,8 +38,9 @@ public:
     double height;        // mm
     bool visible = true;
     bool canGrow = false; // grows with elements that stretch (text, sub-reports)
-    // Events: before-print runs before the band is measured (it may change captions, visibility,
-    // or reopen the data of a sub-report); after-print runs once the band is on the page.
+    // Events: before-print runs before the band is measured, also while the band is hidden (it may
+    // change captions, show or hide the band for this print, or reopen the data of a sub-report);
+    // after-print runs once the band is on the page.
     std::function<void(Band&)> beforePrint;
     std::function<void(Band&)> afterPrint;
 

@@ -52,6 +52,7 @@ public:
     Pipeline* pipeline = nullptr; // none: the report's main pipeline
     QString field;
     QString displayFormat;
+    QString nullText; // printed for a null value, and when the pipeline has no record
 };
 
 class SystemVariable : public TextElement {

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QTextLayout>
+#include <climits>
 
 namespace kv::report {
 
@@ -17,6 +18,21 @@ constexpr double kEps = 1e-6;
 struct Measured {
     double height = 0;
     std::vector<Item> items;
+};
+
+// Where something began on the page being laid out, so that it can still move to the next page
+// with what follows it.
+struct Mark {
+    int page = 0;    // 1-based; 0: nothing marked
+    size_t item = 0; // the first item that moves
+    double y = 0;    // its top
+    int reprint = 0; // groups whose headers a new page repeats above it
+    // A row of a sequence grid that is not the first on its page: on the next page it goes under
+    // the grid's column header, printed again for its `gridColumns` cells.
+    ChildReport* grid = nullptr;
+    Pipeline* gridData = nullptr;
+    double gridLeft = 0;
+    int gridColumns = 0;
 };
 } // namespace
 
@@ -37,6 +53,11 @@ struct Generator::Impl {
     int completed = 0;
     double y = 0, bodyBottom = 0, freshTop = 0;
     bool inNewPage = false;
+    // Keep-together: the headers of groups that started with this record go to the next page with
+    // the first line of what they head; a footer that would open a page alone takes the body's
+    // last line (and whatever followed it) along.
+    Mark keep; // headers waiting for their first line
+    Mark tail; // where the body's last line began
     QDateTime now;
     // Per document font, made on first use: the Qt font and its metrics.
     std::vector<QFont> qfonts;
@@ -88,7 +109,8 @@ struct Generator::Impl {
         case Element::Kind::Label: return static_cast<const Label&>(e).caption;
         case Element::Kind::DataText: {
             const auto& t = static_cast<const DataText&>(e);
-            return valueText(fieldValue(t.pipeline ? t.pipeline : defaultPipeline, t.field), t.displayFormat);
+            const QVariant v = fieldValue(t.pipeline ? t.pipeline : defaultPipeline, t.field);
+            return v.isNull() ? t.nullText : valueText(v, t.displayFormat);
         }
         case Element::Kind::SystemVariable: {
             const auto& s = static_cast<const SystemVariable&>(e);
@@ -240,10 +262,38 @@ struct Generator::Impl {
     }
 
     // --- pages ---
-    void ensureRoom(double h)
+    Mark markHere(double top, int reprint) const
+    {
+        return Mark{pageNo, doc->pages.back().items.size(), top, reprint};
+    }
+    bool movable(const Mark& m) const { return pageOpen && m.page == pageNo && m.y > freshTop + kEps; }
+
+    // The mark whose content moves with a band that does not fit: headers and details keep the
+    // pending headers with them, footers and the summary take the body's last line.
+    const Mark& carriedBy(const Band& b) const
+    {
+        static const Mark none;
+        switch (b.kind()) {
+        case Band::Kind::GroupHeader:
+        case Band::Kind::Detail: return keep;
+        case Band::Kind::GroupFooter:
+        case Band::Kind::Summary: return tail;
+        default: return none;
+        }
+    }
+
+    void ensureRoom(double h, const Mark& carry)
     {
         if (!inNewPage && y + h > bodyBottom + kEps && y > freshTop + kEps)
-            newPage();
+            newPageCarrying(carry);
+    }
+
+    // A body line has been placed from `line` on: it is now the last line, and any pending headers
+    // have their first line.
+    void lineLanded(const Mark& line)
+    {
+        tail = keep.page == line.page ? keep : line;
+        keep = Mark{};
     }
 
     void placeFixed(Band& b, double top)
@@ -256,14 +306,12 @@ struct Generator::Impl {
     void finishPage()
     {
         Band& f = r.pageFooter;
+        if (f.beforePrint)
+            f.beforePrint(f);
         if (f.visible) {
-            if (f.beforePrint)
-                f.beforePrint(f);
-            if (f.visible) {
-                placeFixed(f, pageSize().height() - r.page.margins.bottom() - f.height);
-                if (f.afterPrint)
-                    f.afterPrint(f);
-            }
+            placeFixed(f, pageSize().height() - r.page.margins.bottom() - f.height);
+            if (f.afterPrint)
+                f.afterPrint(f);
         }
         pageOpen = false;
         ++completed;
@@ -271,7 +319,8 @@ struct Generator::Impl {
             (*onPageComplete)(completed);
     }
 
-    void newPage()
+    // `reprint`: how many of the active groups, outermost first, may repeat their headers.
+    void newPage(int reprint = INT_MAX)
     {
         if (pageOpen)
             finishPage();
@@ -287,11 +336,49 @@ struct Generator::Impl {
         if (pageNo == 1)
             printBand(r.title, main);
         printBand(r.pageHeader, main);
-        for (int g = 0; g < activeGroups; ++g)
+        for (int g = 0; g < std::min(activeGroups, reprint); ++g)
             if (r.groups()[g]->reprintHeader)
                 printBand(r.groups()[g]->header, main);
         freshTop = y;
         inNewPage = false;
+    }
+
+    // Starts a new page and moves onto it what `m` marks on the page being left: everything laid
+    // out from the mark on, under the repeated headers of the groups it does not begin itself.
+    // Without a movable mark the new page starts empty.
+    void newPageCarrying(const Mark& carry)
+    {
+        if (!movable(carry)) {
+            newPage();
+            return;
+        }
+        const Mark m = carry;
+        auto& leaving = doc->pages.back().items;
+        std::vector<Item> moved(std::make_move_iterator(leaving.begin() + qsizetype(m.item)),
+                                std::make_move_iterator(leaving.end()));
+        leaving.erase(leaving.begin() + qsizetype(m.item), leaving.end());
+        const double height = y - m.y;
+        const int from = pageNo;
+        newPage(m.reprint);
+        const Mark top = markHere(y, m.reprint);
+        if (m.grid)
+            y += printColumnBand(m.grid->columnHeader, m.gridData, m.gridLeft, *m.grid, m.gridColumns, y);
+        const double dy = y - m.y;
+        const size_t first = doc->pages.back().items.size();
+        emitItems(std::move(moved), dy);
+        y += height;
+        // Marks inside what moved move with it.
+        for (Mark* k : {&keep, &tail}) {
+            if (k->page != from || k->item < m.item)
+                continue;
+            if (k->item == m.item) {
+                *k = top;
+            } else {
+                k->page = pageNo;
+                k->item = first + (k->item - m.item);
+                k->y += dy;
+            }
+        }
     }
 
     // --- bands ---
@@ -305,8 +392,7 @@ struct Generator::Impl {
 
     void printBand(Band& b, Pipeline* defaultPipeline)
     {
-        if (!b.visible)
-            return;
+        // Before-print runs for a hidden band too: it may show or hide the band for this print.
         if (b.beforePrint)
             b.beforePrint(b);
         if (!b.visible)
@@ -316,13 +402,34 @@ struct Generator::Impl {
         } else {
             Measured m = measure(b, defaultPipeline, left());
             if (m.height > kEps || !m.items.empty()) {
-                ensureRoom(m.height);
+                ensureRoom(m.height, carriedBy(b));
+                const Mark line = markHere(y, activeGroups);
                 emitItems(std::move(m.items), y);
                 y += m.height;
+                if (b.kind() == Band::Kind::Detail)
+                    lineLanded(line);
             }
         }
         if (b.afterPrint)
             b.afterPrint(b);
+    }
+
+    // A column header or footer of a grid across `used` columns, at `top`; returns its height.
+    double printColumnBand(Band& band, Pipeline* p, double gridLeft, const ChildReport& c, int used, double top)
+    {
+        if (!band.visible)
+            return 0;
+        if (band.beforePrint)
+            band.beforePrint(band);
+        double h = band.height;
+        for (int i = 0; i < used; ++i) {
+            Measured m = measure(band, p, gridLeft + c.columnLefts[i]);
+            h = std::max(h, m.height);
+            emitItems(std::move(m.items), top);
+        }
+        if (band.afterPrint)
+            band.afterPrint(band);
+        return h;
     }
 
     // The band's own elements, then the child report's records in rows across its columns; rows
@@ -335,10 +442,11 @@ struct Generator::Impl {
         if (p)
             p->first();
         const bool any = p && !p->eof();
-        // Room for the band's own elements and the first row; later rows may move on.
-        ensureRoom(any ? s.geometry.top() + (c.columnHeader.visible ? c.columnHeader.height : 0)
-                             + c.detail.height
-                       : own.height);
+        const double headerHeight = c.columnHeader.visible ? c.columnHeader.height : 0;
+        // Room for the band's own elements and the first row; later rows may move on. An empty grid
+        // is no line of its own: like a footer, it takes the body's last line along.
+        ensureRoom(any ? s.geometry.top() + headerHeight + c.detail.height : own.height,
+                   any || !movable(tail) ? keep : tail);
         const double bandTop = y;
         const int startPage = pageNo;
         emitItems(std::move(own.items), bandTop);
@@ -346,26 +454,9 @@ struct Generator::Impl {
         const double subLeft = left() + s.geometry.left();
         const int columns = std::max<int>(1, int(c.columnLefts.size()));
 
-        auto columnBand = [&](Band& band, int used) {
-            if (!band.visible)
-                return;
-            if (band.beforePrint)
-                band.beforePrint(band);
-            double h = band.height;
-            for (int i = 0; i < used; ++i) {
-                Measured m = measure(band, p, subLeft + c.columnLefts[i]);
-                h = std::max(h, m.height);
-                emitItems(std::move(m.items), yy);
-            }
-            yy += h;
-            if (band.afterPrint)
-                band.afterPrint(band);
-        };
-
         bool headerOut = false;
         while (p && !p->eof()) {
             std::vector<Measured> row;
-            std::vector<int> cols;
             double rowH = 0;
             for (int col = 0; col < columns && !p->eof(); ++col, p->next()) {
                 if (c.detail.beforePrint)
@@ -382,25 +473,31 @@ struct Generator::Impl {
             }
             if (row.empty())
                 break;
-            const double headerH = headerOut ? 0 : (c.columnHeader.visible ? c.columnHeader.height : 0);
-            if (yy + headerH + rowH > bodyBottom + kEps && (yy > freshTop + kEps)) {
+            if (yy + (headerOut ? 0 : headerHeight) + rowH > bodyBottom + kEps && (yy > freshTop + kEps)) {
                 if (headerOut)
-                    columnBand(c.columnFooter, columns);
+                    yy += printColumnBand(c.columnFooter, p, subLeft, c, columns, yy);
                 y = yy;
-                newPage();
+                newPageCarrying(keep); // the first row takes the headers printed for it along
                 yy = y;
                 headerOut = false;
             }
-            if (!headerOut) {
-                columnBand(c.columnHeader, int(row.size()));
+            Mark line = markHere(yy, activeGroups);
+            if (headerOut) {
+                line.grid = &c;
+                line.gridData = p;
+                line.gridLeft = subLeft;
+                line.gridColumns = int(row.size());
+            } else {
+                yy += printColumnBand(c.columnHeader, p, subLeft, c, int(row.size()), yy);
                 headerOut = true;
             }
             for (Measured& m : row)
                 emitItems(std::move(m.items), yy);
             yy += rowH;
+            lineLanded(line);
         }
         if (headerOut)
-            columnBand(c.columnFooter, columns);
+            yy += printColumnBand(c.columnFooter, p, subLeft, c, columns, yy);
         const double below = std::max(0.0, b.height - s.geometry.bottom());
         double end = yy + below;
         if (pageNo == startPage && !b.canGrow)
@@ -473,6 +570,8 @@ struct Generator::Impl {
             wantsPage = wantsPage || groups[g]->newPage;
         if (wantsPage && y > freshTop + kEps)
             newPage();
+        if (level < n)
+            keep = markHere(y, activeGroups);
         for (int g = level; g < n; ++g) {
             groupValues[g] = groupValue(*groups[g]);
             printBand(groups[g]->header, main);

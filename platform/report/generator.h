@@ -14,6 +14,10 @@ class Report;
 // header (and the title on page 1); per record the footers of the groups that end, the headers of
 // those that start, the detail band (before-print, layout, after-print); at the end the footers of
 // every group and the summary. Page footers run as each page is completed.
+// Keep-together: the headers of the groups that start with a record move to the next page with
+// the first line of what they head (a detail, or the first row of its sub-report), and a group
+// footer or the summary that does not fit takes the body's last line along, so that neither a
+// header ends a page nor a footer stands alone on one. Groups that start a new page still do.
 class Generator {
 public:
     explicit Generator(Report& report);

@@ -25,10 +25,14 @@ using Rows = QList<QVariantList>;
 
 namespace {
 
+const QVector<double> kSequenceColumns{0, 10.16, 22.86, 33.02, 43.18, 53.34, 63.5, 73.66, 83.82,
+                                       93.98, 104.14, 114.3, 124.46, 134.62, 144.78, 154.94, 165.1};
+
 // A report on plain A4 with 10 mm margins: page header "H", page footer "P<n>", a detail of 5 mm
 // printing field N, a summary "SUM". 51 details fill a page.
 struct Fixture {
     MemoryPipeline data{{"O", "I", "N"}};
+    MemoryPipeline grid{{"SEQ"}};
     Report report;
     Group* outer = nullptr;
     Group* inner = nullptr;
@@ -66,6 +70,22 @@ struct Fixture {
         inner->footer.addLabel("fi", {0, 0, 10, 5}, "fi");
         inner->footer.addDataText("fin", {20, 0, 20, 5}, "N");
     }
+    // A detail that prints the codes 1 to `codes` in the report's sequence grid: 17 columns under
+    // "Seq." headings, rows of 4.498 mm.
+    void addGrid(int codes)
+    {
+        for (int i = 1; i <= codes; ++i)
+            grid.addRow({i});
+        auto* sub = report.detail.add<SubReport>("grid", {0, 0, 184.6, 4.233});
+        report.detail.canGrow = true;
+        ChildReport& c = sub->child();
+        c.pipeline = &grid;
+        c.columnLefts = kSequenceColumns;
+        c.columnHeader.height = 6.615;
+        c.columnHeader.addLabel("seq", {0, 1.323, 7.938, 4.233}, "Seq.");
+        c.detail.height = 4.498;
+        c.detail.addDataText("code", {0, 0, 7.938, 4.233}, "SEQ");
+    }
     void addRows(const Rows& rows)
     {
         for (const auto& r : rows)
@@ -102,9 +122,6 @@ int pdfPageCount(const QString& path)
         return -1;
     return int(f.readAll().count("/Type /Page\n"));
 }
-
-const QVector<double> kSequenceColumns{0, 10.16, 22.86, 33.02, 43.18, 53.34, 63.5, 73.66, 83.82,
-                                       93.98, 104.14, 114.3, 124.46, 134.62, 144.78, 154.94, 165.1};
 
 } // namespace
 
@@ -187,6 +204,106 @@ private slots:
                 QVERIFY(it.rect.bottom() <= 297 - 10 - 10 + 1e-6);
     }
 
+    // 257 mm of body hold 51 bands of 5 mm. Headers go to the next page with the first detail
+    // they head, and a footer that would open a page alone takes the last detail along.
+    void keepTogether_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<bool>("outerReprint");
+        QTest::addColumn<QStringList>("page1End"); // the last texts before the page footer
+        QTest::addColumn<QStringList>("page2");
+        const auto details = [](const QString& o, const QString& i, int count) {
+            Rows rows;
+            for (int n = 1; n <= count; ++n)
+                rows.push_back({o, i, QString("n%1").arg(n)});
+            return rows;
+        };
+        const QStringList lastGroup{"y", "m1", "fi", "m1", "fo", "m1", "SUM", "P2"};
+        QTest::newRow("header at the foot") << details("X", "x", 47) + Rows{{"X", "y", "m1"}} << false
+                                            << QStringList{"n47", "fi", "n47"} << QStringList{"H"} + lastGroup;
+        QTest::newRow("header at the foot, outer repeated")
+            << details("X", "x", 47) + Rows{{"X", "y", "m1"}} << true << QStringList{"n47", "fi", "n47"}
+            << QStringList{"H", "X"} + lastGroup;
+        QTest::newRow("two headers at the foot, outer repeated")
+            << details("X", "x", 46) + Rows{{"Y", "y", "m1"}} << true << QStringList{"n46", "fo", "n46"}
+            << QStringList{"H", "Y"} + lastGroup;
+        QTest::newRow("footer at the foot") << details("X", "x", 49) << false << QStringList{"n46", "n47", "n48"}
+                                            << QStringList{"H", "n49", "fi", "n49", "fo", "n49", "SUM", "P2"};
+        QTest::newRow("footer of a one-detail group at the foot")
+            << details("X", "x", 46) + Rows{{"X", "y", "m1"}} << true << QStringList{"n46", "fi", "n46"}
+            << QStringList{"H", "X"} + lastGroup;
+    }
+
+    void keepTogether()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(bool, outerReprint);
+        QFETCH(QStringList, page1End);
+        QFETCH(QStringList, page2);
+        Fixture f;
+        f.addGroups(false, false, outerReprint);
+        f.addRows(rows);
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        const QStringList p1 = doc->pageTexts(0);
+        QCOMPARE(p1.mid(p1.size() - 1 - page1End.size(), page1End.size()), page1End);
+        QCOMPARE(doc->pageTexts(1), page2);
+        for (const Page& page : doc->pages) // nothing runs into the page footer
+            for (const Item& it : page.items)
+                QVERIFY(it.text.startsWith('P') || it.rect.bottom() <= 277 + 1e-6);
+    }
+
+    // A grid's last row is what a footer that does not fit takes along, under the grid's column
+    // header printed again.
+    void footerTakesTheLastGridRow()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        f.addGrid(17 * 53); // 53 rows fill the first page
+        f.report.detail.height = 8.202;
+        f.addRows({{"X", "x", "only"}});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        const QStringList p1 = doc->pageTexts(0);
+        QCOMPARE(p1.at(p1.size() - 2), QString::number(17 * 52));
+        QStringList p2{"H"};
+        for (int i = 0; i < 17; ++i)
+            p2 << "Seq.";
+        for (int i = 17 * 52 + 1; i <= 17 * 53; ++i)
+            p2 << QString::number(i);
+        p2 << "fi" << "only" << "fo" << "only" << "SUM" << "P2";
+        QCOMPARE(doc->pageTexts(1), p2);
+        const Item* heading = findText(*doc, 1, "Seq.");
+        const Item* code = findText(*doc, 1, QString::number(17 * 52 + 1));
+        QVERIFY(heading->rect.top() < code->rect.top());
+        QVERIFY(code->rect.top() < findText(*doc, 1, "fi")->rect.top());
+    }
+
+    // A group whose grid is empty heads no line: at the foot of a page it takes the last row of
+    // the grid before it along, rather than open a page of headers and footers only.
+    void emptyGridTakesTheLastRowAlong()
+    {
+        Fixture f;
+        f.addGroups(false, false);
+        f.addGrid(0);
+        f.report.detail.beforePrint = [&](Band&) {
+            f.grid.clear();
+            if (f.data.value("N") == "a")
+                for (int i = 1; i <= 17 * 50; ++i) // 50 rows: the next group's header just fits
+                    f.grid.addRow({i});
+        };
+        f.addRows({{"X", "x", "a"}, {"X", "y", "b"}});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        QStringList p2{"H"};
+        for (int i = 0; i < 17; ++i)
+            p2 << "Seq.";
+        for (int i = 17 * 49 + 1; i <= 17 * 50; ++i)
+            p2 << QString::number(i);
+        p2 << "fi" << "a" << "y" << "b" << "fi" << "b" << "fo" << "b" << "SUM" << "P2"; // "b": the detail's own text
+        QCOMPARE(doc->pageTexts(1), p2);
+    }
+
     void growingText()
     {
         Fixture f;
@@ -262,18 +379,7 @@ private slots:
     void subReportContinuesOnNextPage()
     {
         Fixture f;
-        MemoryPipeline seq({"SEQ"});
-        for (int i = 1; i <= 17 * 70; ++i)
-            seq.addRow({i});
-        auto* sub = f.report.detail.add<SubReport>("grid", {0, 0, 184.6, 4.233});
-        f.report.detail.canGrow = true;
-        ChildReport& c = sub->child();
-        c.pipeline = &seq;
-        c.columnLefts = kSequenceColumns;
-        c.columnHeader.height = 6.615;
-        c.columnHeader.addLabel("seq", {0, 1.323, 7.938, 4.233}, "Seq.");
-        c.detail.height = 4.498;
-        c.detail.addDataText("code", {0, 0, 7.938, 4.233}, "SEQ");
+        f.addGrid(17 * 70);
         f.addRows({{"X", "x", "only"}});
         const auto doc = f.run();
         QCOMPARE(int(doc->pages.size()), 2);
@@ -320,6 +426,35 @@ private slots:
         f.report.element("fon")->visible = false;
         f.addRows({{"X", "x", "n1"}});
         QCOMPARE(allTexts(*f.run()), Pages({{"H", "x", "n1", "fo", "SUM", "P1"}}));
+    }
+
+    // A band's before-print runs also while the band is hidden, so it can show it again.
+    void beforePrintDecidesEachTime()
+    {
+        Fixture f;
+        f.report.detail.beforePrint = [&](Band& b) { b.visible = f.data.value("N") != "n2"; };
+        f.addRows({{"X", "x", "n1"}, {"X", "x", "n2"}, {"X", "x", "n3"}});
+        QCOMPARE(allTexts(*f.run()), Pages({{"H", "n1", "n3", "SUM", "P1"}}));
+    }
+
+    void nullText_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("a value") << Rows{{"X", "x", "n1"}} << "n1";
+        QTest::newRow("a null value") << Rows{{"X", "x", QVariant()}} << "0";
+        QTest::newRow("no record") << Rows{} << "0";
+    }
+
+    void nullText()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QString, total);
+        Fixture f;
+        f.report.summary.addDataText("total", {50, 0, 40, 5}, "N")->nullText = "0";
+        f.addRows(rows);
+        const QStringList texts = f.run()->pageTexts(0);
+        QCOMPARE(texts.at(texts.indexOf("SUM") + 1), total);
     }
 
     void systemVariables()

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "report/display_list.h"
+#include "report/fonts.h"
 #include "report/generator.h"
 #include "report/report.h"
 #include "report/ui_hooks.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -77,12 +79,57 @@ Dataset plantOf(const std::vector<Side>& sides)
     return d;
 }
 
+// The body of an A4 page of the report ends where its page footer begins.
+constexpr double kBodyBottom = 297 - 12.7 - 8.467;
+
 struct Generated {
     std::shared_ptr<kv::report::Document> doc;
     int masterRows = 0;
     int pages() const { return int(doc->pages.size()); }
     QStringList texts(int page) const { return doc->pageTexts(page); }
+    // The sequence codes of every page, in printing order.
+    QStringList codes() const
+    {
+        QStringList c;
+        for (int p = 0; p < pages(); ++p)
+            for (const QString& t : texts(p))
+                if (t.front().isDigit() && (t.endsWith(u'A') || t.endsWith(u'B')))
+                    c << t;
+        return c;
+    }
+    // The texts printed right after `label` on every page ("Total por Classificação:" -> totals).
+    QStringList after(const QString& label) const
+    {
+        QStringList found;
+        for (int p = 0; p < pages(); ++p) {
+            const QStringList t = texts(p);
+            for (int i = 0; i + 1 < t.size(); ++i)
+                if (t[i] == label)
+                    found << t[i + 1];
+        }
+        return found;
+    }
+    // A text of the page footer.
+    const kv::report::Item* footerItem(int page, const QString& text) const
+    {
+        for (const kv::report::Item& it : doc->pages[page].items)
+            if (it.kind == kv::report::Item::Kind::Text && it.text == text && it.rect.top() >= kBodyBottom)
+                return &it;
+        return nullptr;
+    }
+    // Where a text's ink lies across the page, in millimetres: its advance from its aligned edge.
+    std::pair<double, double> ink(const kv::report::Item& it) const
+    {
+        const QFontMetricsF fm(kv::report::qtFont(doc->fonts[it.font]));
+        const double w = kv::report::unitsToMm(fm.horizontalAdvance(it.text));
+        if (it.align == kv::report::HAlign::Right)
+            return {it.rect.right() - w, it.rect.right()};
+        if (it.align == kv::report::HAlign::Center)
+            return {it.rect.center().x() - w / 2, it.rect.center().x() + w / 2};
+        return {it.rect.left(), it.rect.left() + w};
+    }
 };
+
 
 } // namespace
 
@@ -91,6 +138,7 @@ class TestReportWindow : public QObject {
 
     QTemporaryDir tmp;
     QString emptyDb;
+    QString plantDb; // the file of the last plant opened
     int plants = 0;
     std::unique_ptr<kv::db::Database> host;
     TF_RMapeamentoExpedicaoSaida* w = nullptr;
@@ -103,6 +151,7 @@ class TestReportWindow : public QObject {
         QString error;
         const QString db = d.load(emptyDb, tmp.filePath(QStringLiteral("plant%1").arg(++plants)), &error);
         QVERIFY2(!db.isEmpty(), qPrintable(error));
+        plantDb = db;
 
         delete w;
         w = nullptr;
@@ -329,6 +378,119 @@ private slots:
         QCOMPARE(codes[17]->rect.left(), codes[0]->rect.left());
         QVERIFY(qAbs(codes[2]->rect.left() - codes[1]->rect.left() - 12.7) < 1e-6); // the wider second step
         QVERIFY(g.texts(0).contains("20")); // the classification's total
+    }
+
+    // Sides of two origin SIF codes in one classification make two master rows. Unticked, both
+    // rows bind the same list: it prints once. Ticked, each prints its code's sides, and the
+    // classification's total counts them all. A following classification starts again.
+    void eachSideOnceAndTotalsThatAddUp_data()
+    {
+        QTest::addColumn<bool>("sif");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("headings"); // "Seq." printed
+        QTest::newRow("SIF origin unticked") << false << QStringList{"1A", "2A", "3A", "4A"} << 3 + 1;
+        QTest::newRow("SIF origin ticked") << true << QStringList{"1A", "3A", "2A", "4A"} << 2 + 1 + 1;
+    }
+    void eachSideOnceAndTotalsThatAddUp()
+    {
+        QFETCH(bool, sif);
+        QFETCH(QStringList, codes);
+        QFETCH(int, headings);
+        open(plantOf({Side{.seq = 1}, Side{.seq = 2, .sif = QStringLiteral("5678")}, Side{.seq = 3},
+                      Side{.seq = 4, .result = QStringLiteral("C"), .sif = QStringLiteral("5678")}}));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, false, sif);
+        QCOMPARE(g.pages(), 1);
+        QCOMPARE(g.masterRows, 3);
+        QCOMPARE(g.codes(), codes);
+        QCOMPARE(g.texts(0).count("Seq."), headings);
+        QCOMPARE(g.after("Total por Classificação:"), QStringList({"3", "1"}));
+        QCOMPARE(g.after("Total Geral:"), QStringList{"4"});
+        QCOMPARE(g.texts(0).count("SIF Origem:"), sif ? 3 : 0);
+        QVERIFY(errors.isEmpty());
+
+        // The command line counts the sides, not the codes printed.
+        const QString pdf = tmp.filePath(QStringLiteral("sides.pdf"));
+        QStringList args{"report", "pdf", plantDb, "--from", "2023-12-01", "--to", "2023-12-05", "--user", kUser,
+                         "--out", pdf};
+        if (sif)
+            args << "--sif-origin";
+        const kvtest::KovraRun run = kvtest::runKovra(args);
+        QVERIFY2(run.code == 0, run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
+    }
+
+    void reportWithoutRowsStillNamesUserAndTotal()
+    {
+        open(plantOf({Side{}}));
+        const Generated g = generate(QDate(2020, 1, 1), QDate(2020, 1, 1));
+        QCOMPARE(g.pages(), 1);
+        QCOMPARE(g.masterRows, 0);
+        QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
+        QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+    }
+
+    // A report of 101 slaughter dates: 101 pages. Whatever its digits, the number stands clear
+    // of "Página:" and inside the paper's margin.
+    void pageNumbersStandClearOfTheirLabel()
+    {
+        std::vector<Side> sides;
+        for (int i = 0; i < 101; ++i) {
+            const QDate abate = QDate(2023, 8, 1).addDays(i);
+            sides.push_back(Side{.seq = i + 1, .abate = day(abate.year(), abate.month(), abate.day())});
+        }
+        open(plantOf(sides));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        QCOMPARE(g.pages(), 101);
+        for (int page : {1, 9, 10, 99, 100, 101}) {
+            const kv::report::Item* label = g.footerItem(page - 1, QStringLiteral("Página:"));
+            const kv::report::Item* number = g.footerItem(page - 1, QString::number(page));
+            QVERIFY(label && number);
+            QVERIFY(qAbs(label->rect.left() - (12.7 + 166.019)) < 1e-6); // where it always was
+            QVERIFY2(g.ink(*label).second + 0.5 < g.ink(*number).first, qPrintable(QString::number(page)));
+            QVERIFY(g.ink(*number).second < 210 - 12.7 + 5);
+        }
+    }
+
+    // Classifications of one side take 25.665 mm each; seven fill a page but for 25 mm. The sizes
+    // below put the eighth classification's bar, or its total, at the foot of the first page.
+    void nothingOrphanedAtTheFootOfAPage_data()
+    {
+        QTest::addColumn<QList<int>>("sizes"); // sides of each classification, C1 to C8
+        QTest::newRow("classification bar at the foot") << QList<int>{52, 1, 1, 1, 1, 1, 1, 1};
+        QTest::newRow("total of a one-row list at the foot") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1};
+        QTest::newRow("total of a three-row list at the foot") << QList<int>{1, 1, 1, 1, 1, 1, 1, 35};
+    }
+    void nothingOrphanedAtTheFootOfAPage()
+    {
+        QFETCH(QList<int>, sizes);
+        std::vector<Side> sides;
+        QStringList expected;
+        for (int c = 0; c < sizes.size(); ++c)
+            for (int i = 0; i < sizes[c]; ++i) {
+                sides.push_back(Side{.seq = int(sides.size()) + 1, .result = QStringLiteral("C%1").arg(c + 1)});
+                expected << QStringLiteral("%1A").arg(sides.size());
+            }
+        open(plantOf(sides));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        QCOMPARE(g.pages(), 2);
+        QCOMPARE(g.codes(), expected); // each once, in order
+        for (int p = 0; p < g.pages(); ++p) {
+            const kv::report::Item* lowest = nullptr;
+            bool codes = false, total = false;
+            for (const kv::report::Item& it : g.doc->pages[p].items) {
+                if (it.kind != kv::report::Item::Kind::Text || it.rect.top() >= kBodyBottom)
+                    continue;
+                QVERIFY(it.rect.bottom() <= kBodyBottom + 1e-6);
+                codes = codes || (it.text.front().isDigit() && it.text.endsWith(u'A'));
+                total = total || it.text == QStringLiteral("Total por Classificação:");
+                if (!lowest || it.rect.top() >= lowest->rect.top())
+                    lowest = &it;
+            }
+            QVERIFY2(!total || codes, qPrintable(QStringLiteral("page %1: a total alone").arg(p + 1)));
+            QVERIFY2(!lowest->text.startsWith(u'C') && lowest->text != QStringLiteral("Seq."),
+                     qPrintable(QStringLiteral("page %1 ends with %2").arg(p + 1).arg(lowest->text)));
+        }
+        QCOMPARE(g.after("Total por Classificação:").size(), sizes.size());
     }
 
     // A list is kept from one detail to the next when they bind the same values, never from one

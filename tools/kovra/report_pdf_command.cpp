@@ -103,7 +103,7 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
 
         const auto& c = janela->contagem;
         out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
-              << c.bandas << " sides\n";
+              << c.lados << " sides\n";
         if (timing) {
             rusage use{};
             getrusage(RUSAGE_SELF, &use);
