@@ -1,6 +1,7 @@
 #include "data_grid.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 
 namespace kv::ui {
 
@@ -25,6 +26,26 @@ void DataGrid::setSelectedColumn(int column)
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
     if (row < model()->rowCount())
         setCurrentIndex(model()->index(row, column));
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    QAbstractItemModel* m = model();
+    if (!m || fetching_ || !isColumnHidden(0) || !m->canFetchMore(rootIndex()))
+        return;
+    int shown = -1;
+    for (int visual = 0; visual < horizontalHeader()->count() && shown < 0; ++visual)
+        if (!isColumnHidden(horizontalHeader()->logicalIndex(visual)))
+            shown = horizontalHeader()->logicalIndex(visual);
+    if (shown < 0)
+        return;
+    const int last = m->rowCount(rootIndex()) - 1;
+    if (last >= 0 && !viewport()->rect().intersects(visualRect(m->index(last, shown, rootIndex()))))
+        return;
+    fetching_ = true;
+    m->fetchMore(rootIndex());
+    fetching_ = false;
 }
 
 } // namespace kv::ui

@@ -16,8 +16,15 @@ public:
     // Makes `column` current on the current row (row 0 when there is none).
     void setSelectedColumn(int column);
 
+protected:
+    // A view asks its model for more rows only while the last fetched row shows in its first
+    // column; with that column hidden (a row identifier kept out of sight) it would stop at the
+    // rows fetched on opening. The grid asks by its first shown column instead.
+    void updateGeometries() override;
+
 private:
     int column_ = 0;
+    bool fetching_ = false;
 };
 
 } // namespace kv::ui
