@@ -55,6 +55,7 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
     QFont titulos = DBGrid1->horizontalHeader()->font();
     titulos.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titulos);
+    DBGrid1->setFitsFirstScreen(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     layout_->addWidget(DBGrid1, 1);
 

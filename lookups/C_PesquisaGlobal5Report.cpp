@@ -63,6 +63,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     Panel5->setObjectName(QStringLiteral("Panel5"));
     auto* linha = new QHBoxLayout(Panel5);
     linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(2);
     linha->addWidget(ComboBox1);
     linha->addWidget(ComboBox2);
     linha->addWidget(Word_Search);
@@ -92,7 +93,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     casos->addWidget(RadioMinuscula);
     casos->addWidget(RadioIdentico);
     auto* painel = new QHBoxLayout(Panel1);
-    painel->setContentsMargins(6, 3, 6, 3);
+    painel->setContentsMargins(3, 3, 3, 3);
+    painel->setSpacing(2);
     painel->addWidget(Panel4);
     painel->addStretch(1);
     painel->addWidget(Panel3);

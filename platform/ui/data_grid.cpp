@@ -28,11 +28,27 @@ void DataGrid::setSelectedColumn(int column)
         setCurrentIndex(model()->index(row, column));
 }
 
+void DataGrid::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    fitPending_ = true;
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { fitPending_ = true; });
+}
+
 void DataGrid::updateGeometries()
 {
     QTableView::updateGeometries();
     QAbstractItemModel* m = model();
-    if (!m || fetching_ || !isColumnHidden(0) || !m->canFetchMore(rootIndex()))
+    if (!m || fetching_)
+        return;
+    const int rows = m->rowCount(rootIndex());
+    const bool screenFull = rows > 0 && !viewport()->rect().contains(visualRect(m->index(rows - 1, 0, rootIndex())).bottomLeft());
+    if (fitsFirstScreen_ && fitPending_ && rows > 0 && (screenFull || !m->canFetchMore(rootIndex()))) {
+        fitPending_ = false;
+        resizeColumnsToContents();
+    }
+    if (!isColumnHidden(0) || !m->canFetchMore(rootIndex()))
         return;
     int shown = -1;
     for (int visual = 0; visual < horizontalHeader()->count() && shown < 0; ++visual)

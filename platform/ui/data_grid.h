@@ -15,6 +15,10 @@ public:
     int selectedColumn() const;
     // Makes `column` current on the current row (row 0 when there is none).
     void setSelectedColumn(int column);
+    // Each time the model starts over, fit the columns to their titles and to the rows of the
+    // first screen once those have come.
+    void setFitsFirstScreen(bool on) { fitsFirstScreen_ = on; }
+    void setModel(QAbstractItemModel* model) override;
 
 protected:
     // A view asks its model for more rows only while the last fetched row shows in its first
@@ -25,6 +29,8 @@ protected:
 private:
     int column_ = 0;
     bool fetching_ = false;
+    bool fitsFirstScreen_ = false;
+    bool fitPending_ = false;
 };
 
 } // namespace kv::ui

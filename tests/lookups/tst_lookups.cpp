@@ -672,6 +672,42 @@ private slots:
         }
     }
 
+    // `kovra lookup` draws each dialog as it shows over the plant database and cancels: nothing
+    // printed, exit 1. A statement the server rejects is refused with its message.
+    void kovraLookup_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("current") << QStringList{"--sql", kLinhas, "--default-field", "2"} << QSize(540, 438);
+        QTest::newRow("report") << QStringList{"--sql", kLinhasAtivo, "--dialog", "report", "--multi"} << QSize(526, 380);
+        QTest::newRow("second") << QStringList{"--sql", kLinhas, "--dialog", "second", "--style", "single"} << QSize(705, 440);
+        QTest::newRow("first") << QStringList{"--sql", kLinhas + " where Upper(descricao) like :WordSearch", "--dialog", "first"}
+                               << QSize(426, 336);
+    }
+    void kovraLookup()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QSize, tamanho);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString png = tmp.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
+        const kvtest::KovraRun r =
+            kvtest::runKovra(QStringList{"lookup", tmp.filePath(QStringLiteral("plant.db"))} + argumentos + QStringList{"--png", png}, env);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(QImage(png).size(), tamanho);
+    }
+    void kovraLookupRefusesARejectedStatement()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const kvtest::KovraRun r =
+            kvtest::runKovra({"lookup", tmp.filePath(QStringLiteral("plant.db")), "--sql", "select nada from lugar_nenhum"}, env);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.contains("kovra: no such table: lugar_nenhum"), r.err.constData());
+    }
+
     // A 100,000-row result shows its first screen without fetching the rest; selecting all in the
     // report lookup fetches every row first.
     void largeResultsAreFetchedOnDemand()

@@ -29,7 +29,9 @@ public:
     {
         janela.setAttribute(Qt::WA_DontShowOnScreen);
         janela.show();
-        QCoreApplication::processEvents();
+        // Layout and the grid's first fetches are queued work: let them all run before drawing.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         desenhou = janela.grab().save(arquivo_, "PNG");
         janela.reject();
         return QDialog::Rejected;
