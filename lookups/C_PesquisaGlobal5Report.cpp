@@ -122,6 +122,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     colunas_ = new TModeloPesquisaReport(this);
     ordem_ = new OrdemDaGrade(this);
     ordem_->setSourceModel(colunas_);
+    ordem_->setSortRole(Qt::EditRole); // numbers and dates by value, not by their text
     DBGrid1->setObjectName(QStringLiteral("cxGrid1"));
     DBGrid1->setModel(ordem_);
     DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

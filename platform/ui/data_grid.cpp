@@ -2,6 +2,9 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QPainter>
+
+#include "suite_localizer.h"
 
 namespace kv::ui {
 
@@ -26,6 +29,21 @@ void DataGrid::setSelectedColumn(int column)
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
     if (row < model()->rowCount())
         setCurrentIndex(model()->index(row, column));
+}
+
+QString DataGrid::emptyText()
+{
+    return suiteText(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<No data to display>"));
+}
+
+void DataGrid::paintEvent(QPaintEvent* e)
+{
+    QTableView::paintEvent(e);
+    if (!model() || model()->rowCount(rootIndex()) > 0 || model()->columnCount(rootIndex()) == 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, emptyText());
 }
 
 void DataGrid::setModel(QAbstractItemModel* model)

@@ -19,12 +19,15 @@ public:
     // first screen once those have come.
     void setFitsFirstScreen(bool on) { fitsFirstScreen_ = on; }
     void setModel(QAbstractItemModel* model) override;
+    // What an empty grid shows in its data area, in the suite localizer's words.
+    static QString emptyText();
 
 protected:
     // A view asks its model for more rows only while the last fetched row shows in its first
     // column; with that column hidden (a row identifier kept out of sight) it would stop at the
     // rows fetched on opening. The grid asks by its first shown column instead.
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     int column_ = 0;

@@ -672,6 +672,22 @@ private slots:
         }
     }
 
+    // An empty grid says so in the words of the suite's localization file.
+    void emptyGridTextFromTheLocalizer()
+    {
+        QFile ini(tmp.filePath(QStringLiteral("traducaodevexpress.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[English]\nscxGridNoDataInfoText=<No data>\n[Portugues]\nscxGridNoDataInfoText=<Nenhum registro>\n");
+        ini.close();
+        QCOMPARE(kv::ui::DataGrid::emptyText(), QStringLiteral("<No data to display>"));
+        auto& loc = DataModule_Library->cxLocalizer;
+        loc.loadFromFile(ini.fileName());
+        loc.setLanguageIndex(1);
+        loc.setActive(true);
+        QCOMPARE(kv::ui::DataGrid::emptyText(), QStringLiteral("<Nenhum registro>"));
+        loc.setActive(false);
+    }
+
     // `kovra lookup` draws each dialog as it shows over the plant database and cancels: nothing
     // printed, exit 1. A statement the server rejects is refused with its message.
     void kovraLookup_data()
@@ -708,8 +724,8 @@ private slots:
         QVERIFY2(r.err.contains("kovra: no such table: lugar_nenhum"), r.err.constData());
     }
 
-    // A 100,000-row result shows its first screen without fetching the rest; selecting all in the
-    // report lookup fetches every row first.
+    // A 100,000-row result shows its first screen without fetching the rest; the report lookup's
+    // title sort and selecting all fetch every row first.
     void largeResultsAreFetchedOnDemand()
     {
         const QString grande = QStringLiteral("with n(x) as (select 1 from dual union all select x + 1 from n where x < 100000) "
@@ -720,6 +736,8 @@ private slots:
             auto& r = static_cast<TF_PesquisaGlobal5Report&>(d);
             QCoreApplication::processEvents();
             buscadas = r.Query->fetchedCount();
+            r.DBGrid1->sortByColumn(1, Qt::DescendingOrder);
+            QCOMPARE(r.DBGrid1->model()->index(0, 1).data().toString(), QStringLiteral("100000"));
             r.b_SelecionarTodos->click();
             marcadas = 0;
             for (int i = 0; i < r.colunas()->rowCount(); ++i)
