@@ -498,30 +498,33 @@ private slots:
     }
 
     // A sort the server rejects: "Erro no filtro!", then the previous statement with its
-    // parameter value back and open.
+    // parameter value back; when that cannot be reopened either, its error goes to the error window.
     void firstGenerationFailedSortRestores()
     {
+        executar(QStringLiteral("create view kovra_pcp.v_linhas as select id_linha_producao, descricao, codigo_empresa "
+                                "from kovra_pcp.linha_producao"));
         kv::ui::ScriptedDialogs script;
         QStringList antes, depois;
-        int linhas = -1;
+        QVariant empresa;
         roteiro(script, [&](QDialog& d) {
             auto& g = static_cast<TF_PesquisaGlobal&>(d);
+            QCOMPARE(linhasNaGrade(g), 3);
             antes = g.Query->sql();
+            executar(QStringLiteral("drop view kovra_pcp.v_linhas")); // the server loses what the statement reads
             g.DBGrid1->horizontalHeader()->sectionClicked(0);
             depois = g.Query->sql();
-            linhas = linhasNaGrade(g);
+            empresa = g.Query->param(QStringLiteral("EMPRESA")).value;
         });
-        // An expression without a name of its own, in a compound statement: the server refuses to
-        // order by what the result calls it.
-        g1->consulta().setText(QStringLiteral("select id_linha_producao + 0, descricao from kovra_pcp.linha_producao\n"
-                                              "where codigo_empresa = :EMPRESA\nunion all select 0, 'x' from dual"));
+        g1->consulta().setText(QStringLiteral("select id_linha_producao, descricao from kovra_pcp.v_linhas\n"
+                                              "where codigo_empresa = :EMPRESA"));
         g1->consulta().setFloat(QStringLiteral("EMPRESA"), 1);
         g1->WordSearch = false;
-        g1->Open();
+        QVERIFY(g1->Open().isNull());
         QCOMPARE(script.messageTexts(), QStringList{"Erro no filtro!"});
         QCOMPARE(depois, antes);
-        QCOMPARE(linhas, 4);
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(empresa.toDouble(), 1.0);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     // The report lookup in multi-select mode: marks, the one-row rule, the order of the result.
