@@ -199,12 +199,11 @@ void TF_PesquisaGlobal5Report::configurarGrade()
     DBGrid1->setColumnHidden(TModeloPesquisaReport::ColunaAtivo, true);
     QHeaderView* titulos = DBGrid1->horizontalHeader();
     titulos->setMinimumSectionSize(20);
-    if (ComboBox1->count() > 3) {
-        titulos->setSectionResizeMode(QHeaderView::Interactive);
-        DBGrid1->resizeColumnsToContents();
-    } else {
-        titulos->setSectionResizeMode(QHeaderView::Stretch);
-    }
+    // Many fields: each fitted to its content (once the first screen has come); few: they share
+    // the grid's width.
+    const bool ajustar = ComboBox1->count() > 3;
+    DBGrid1->setFitsFirstScreen(ajustar);
+    titulos->setSectionResizeMode(ajustar ? QHeaderView::Interactive : QHeaderView::Stretch);
     if (multipla) {
         titulos->setSectionResizeMode(TModeloPesquisaReport::ColunaMarca, QHeaderView::Fixed);
         DBGrid1->setColumnWidth(TModeloPesquisaReport::ColunaMarca, 41);
