@@ -630,6 +630,19 @@ private slots:
         QCOMPARE(linhaSql, QStringLiteral(" AND \"ATIVO\" = 0 "));
         QCOMPARE(script.messageTexts(), QStringList{"Informe uma das situações, \"Ativo\" ou \"Inativo\" !"});
 
+        // The next call starts from "Ativos" alone, without a message, and one search.
+        script.messages.clear();
+        roteiro(script, [&](QDialog& d) {
+            auto& r = static_cast<TF_PesquisaGlobal5Report&>(d);
+            QVERIFY(r.chkAtivos->isChecked() && !r.chkInativos->isChecked());
+            contagens = {QString::number(linhasNaGrade(r))};
+        });
+        rep->parametrosPesquisa.Sql = kLinhasAtivo;
+        rep->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        rep->Open();
+        QCOMPARE(contagens, QStringList{"4"});
+        QVERIFY(script.messages.isEmpty());
+
         // The letters alone, without such a column, leave the panel off and every search working.
         script.messages.clear();
         bool painel = true;
@@ -657,10 +670,24 @@ private slots:
             QVERIFY(!r.pnlMultiplasSelecao->isVisible());
             QTest::keyClick(r.DBGrid1, Qt::Key_Return);
         });
+        rep->Word_Search->clear();
         rep->parametrosPesquisa.Sql = kLinhas + QStringLiteral(" where 1 = 0");
         auto vazia = rep->Open();
         QVERIFY(vazia);
         QVERIFY(vazia->isEmpty());
+
+        // The search of the show never closes the dialog, even on a single row.
+        bool aberto = false;
+        roteiro(script, [&](QDialog& d) {
+            aberto = d.isVisible() && linhasNaGrade(static_cast<TPesquisaBase&>(d)) == 1;
+            QTest::keyClick(static_cast<TPesquisaBase&>(d).DBGrid1, Qt::Key_Return);
+        });
+        rep->parametrosPesquisa.Sql = kLinhas + QStringLiteral(" where id_linha_producao = 6");
+        rep->parametrosPesquisa.ResultField = 2;
+        auto uma = rep->Open();
+        QVERIFY(aberto);
+        QVERIFY(uma);
+        QCOMPARE(*uma, QStringList{"O'BRIEN 10% A_B"});
 
         for (const QString& sql : {QStringLiteral("select nada from lugar_nenhum"),
                                    QStringLiteral("select 1 a, 2 b, 3 c, 4 d, 5 e, 6 f, 7 g, 8 h, 9 i, 10 j, 11 k from dual")}) {
