@@ -128,8 +128,11 @@ void TPesquisaBase::Pesquisar1Click(QObject*)
 
 kv::db::Query& TPesquisaBase::consulta()
 {
-    if (!Query)
-        Query = std::make_unique<kv::db::Query>(Data_Base());
+    // A data module made anew (after another one was released) brings its own connection.
+    if (kv::db::Database& db = Data_Base(); !Query || Query->database() != &db) {
+        modelo_->setQuery(nullptr);
+        Query = std::make_unique<kv::db::Query>(db);
+    }
     return *Query;
 }
 
