@@ -38,6 +38,7 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main.setParent(this);
+    kv::ui::setSuiteLocalizer(&cxLocalizer); // the grids of every window read their texts from it
     Database1.setDriverName(settings_.driver);
     Database1.setParams(parametrosIniciais(settings_));
     Database1.afterConnect = [this](kv::db::Database& db) { Database1AfterConnect(db); };
@@ -50,6 +51,8 @@ TDataModule_Library::~TDataModule_Library()
     // Destroyed by its owner rather than by LibExit (at unload): nobody may reach it any more.
     if (DataModule_Library == this)
         DataModule_Library = nullptr;
+    if (kv::ui::suiteLocalizer() == &cxLocalizer)
+        kv::ui::setSuiteLocalizer(nullptr);
 }
 
 QStringList TDataModule_Library::parametrosIniciais(const ModuleSettings& s)

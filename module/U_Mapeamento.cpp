@@ -1,5 +1,9 @@
 #include "U_Mapeamento.h"
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_KOVRA.h"
@@ -57,8 +61,10 @@ void CarregarBiblioteca()
 {
     auto& app = kv::ui::Application::instance();
     app.ensureApplication();
-    // The lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
-    // F_PesquisaGlobal5Report are created here, in that order, before the error window.
+    F_PesquisaGlobal = app.createForm<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app.createForm<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app.createForm<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = app.createForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.createForm<TF_Erro>();
     DataModule_Library = app.createForm<TDataModule_Library>();
     kv::ui::moduleFormat().shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -122,8 +128,10 @@ void AbrirRelatorio(bool modal)
 
 void LiberarBiblioteca()
 {
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_PesquisaGlobal5Report are
-    // destroyed here first, in that order.
+    destruir(F_PesquisaGlobal);
+    destruir(F_PesquisaGlobal2);
+    destruir(F_PesquisaGlobal5);
+    destruir(F_PesquisaGlobal5Report);
     destruir(F_Erro);
     destruir(DataModule_Library);
     estado = EstadoBiblioteca::Liberada;

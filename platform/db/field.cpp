@@ -20,9 +20,10 @@ QString numberText(double v)
 
 const QVariant& Field::raw() const
 {
-    if (query_->eof())
+    const int row = row_ < 0 ? query_->pos_ : row_;
+    if (row >= int(query_->rows_.size()))
         return kNull;
-    return query_->rows_[size_t(query_->pos_)][index_];
+    return query_->rows_[size_t(row)][index_];
 }
 
 QString Field::name() const { return query_->columns_[index_].name; }

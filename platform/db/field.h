@@ -9,11 +9,11 @@ namespace kv::db {
 
 class Query;
 
-// A field of the query's current row. Reads convert as a report tool's field does: a null
-// reads as empty text, 0, or the zero date 30/12/1899.
+// A field of the query's current row, or of one fetched row when `row` is given. Reads convert
+// as a report tool's field does: a null reads as empty text, 0, or the zero date 30/12/1899.
 class KVDB_EXPORT Field {
 public:
-    Field(const Query* query, int index) : query_(query), index_(index) {}
+    Field(const Query* query, int index, int row = -1) : query_(query), index_(index), row_(row) {}
 
     QString name() const;
     FieldType type() const;
@@ -31,6 +31,7 @@ private:
     const QVariant& raw() const;
     const Query* query_;
     int index_;
+    int row_; // -1: the query's current row
 };
 
 // Plain text of a number: integers without a decimal part, others with up to 15 digits.

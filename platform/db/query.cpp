@@ -3,6 +3,8 @@
 #include "error.h"
 #include "driver.h"
 
+#include <algorithm>
+
 namespace kv::db {
 
 namespace {
@@ -33,6 +35,15 @@ void Query::setSql(const QStringList& lines)
     lines_ = lines;
     params_.clear();
     parse();
+}
+
+void Query::replaceSql(const QStringList& lines)
+{
+    ParamMap kept = std::move(params_);
+    setSql(lines);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (statement_.keys.contains(it.key()))
+            params_.insert(it.key(), it.value());
 }
 
 void Query::parse()
@@ -167,6 +178,14 @@ int Query::rowCount()
     return int(rows_.size());
 }
 
+int Query::fetch(int count)
+{
+    int fetched = 0;
+    while (fetched < count && fetchOne())
+        ++fetched;
+    return fetched;
+}
+
 int Query::fieldIndex(const QString& name) const
 {
     for (int i = 0; i < columns_.size(); ++i)
@@ -180,6 +199,13 @@ Field Query::field(int index) const
     if (index < 0 || index >= columns_.size())
         throw Error(QStringLiteral("Field index out of range: %1").arg(index));
     return Field(this, index);
+}
+
+Field Query::fieldAt(int row, int column) const
+{
+    if (column < 0 || column >= columns_.size())
+        throw Error(QStringLiteral("Field index out of range: %1").arg(column));
+    return Field(this, column, std::max(row, 0));
 }
 
 Field Query::fieldByName(const QString& name) const

@@ -22,6 +22,9 @@ public:
     // The statement. Changing it closes the query and forgets parameter values.
     QStringList sql() const { return lines_; }
     void setSql(const QStringList& lines);
+    // Changes the statement as setSql does, but keeps the values of the parameters the new text
+    // still names (a grid re-sorting a parameterised statement edits only its last lines).
+    void replaceSql(const QStringList& lines);
     void setText(const QString& text) { setSql(text.split(u'\n')); }
     QString text() const { return lines_.join(u'\n'); }
 
@@ -52,9 +55,16 @@ public:
     int recNo() const { return pos_; } // 0-based position in the rows fetched
     int fetchedCount() const { return int(rows_.size()); }
     int rowCount(); // fetches every remaining row
+    // Fetches up to `count` further rows without moving the cursor; returns how many came.
+    int fetch(int count);
+    // True when closed or when the last row has been fetched.
+    bool allFetched() const { return !cursor_ || exhausted_; }
 
     int fieldCount() const { return int(columns_.size()); }
     Field field(int index) const;
+    // Field `column` of fetched row `row` (0-based), read without moving the cursor; a row that
+    // has not been fetched reads as null.
+    Field fieldAt(int row, int column) const;
     Field fieldByName(const QString& name) const; // throws when there is no such field
     int fieldIndex(const QString& name) const;    // -1 when absent
     const QVector<Column>& columns() const { return columns_; }

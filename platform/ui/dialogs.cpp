@@ -7,10 +7,14 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace kv::ui {
 
@@ -57,16 +61,23 @@ Dialogs* setDialogs(Dialogs* service)
     return previous;
 }
 
-QMessageBox::StandardButton QtDialogs::message(QMessageBox::Icon icon, const QString& text,
-                                               QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton, QWidget* parent)
+QMessageBox::StandardButton Dialogs::message(QMessageBox::Icon icon, const QString& text,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton, QWidget* parent)
+{
+    return captionedMessage(icon, messageTitle(icon), text, buttons, defaultButton, parent);
+}
+
+QMessageBox::StandardButton QtDialogs::captionedMessage(QMessageBox::Icon icon, const QString& caption,
+                                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton, QWidget* parent)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No widgets are possible in this process; the message must not be lost.
-        qWarning("%s: %s", qPrintable(messageTitle(icon)), qPrintable(text));
+        qWarning("%s: %s", qPrintable(caption), qPrintable(text));
         return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
     }
-    QMessageBox box(icon, messageTitle(icon), text, buttons, parent);
+    QMessageBox box(icon, caption, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     static const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
@@ -88,6 +99,31 @@ QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const Q
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString QtDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir,
+                                          const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool QtDialogs::openDocument(const QString& path)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    for (const char* program : {"libreoffice", "soffice"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!found.isEmpty() && QProcess::startDetached(found, {path}))
+            return true;
+    }
+    return false;
 }
 
 bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)

@@ -24,10 +24,23 @@ public:
     virtual QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                                QWidget* parent = nullptr) = 0;
+                                                QWidget* parent = nullptr);
+    // A message box with a title of its own.
+    virtual QMessageBox::StandardButton captionedMessage(QMessageBox::Icon icon, const QString& caption,
+                                                         const QString& text,
+                                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                                         QWidget* parent = nullptr) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+    // A save dialog that adds `defaultSuffix` to a name typed without one and leaves the question
+    // of replacing an existing file to the caller. Empty when the user cancels.
+    virtual QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir,
+                                           const QString& filter, const QString& defaultSuffix) = 0;
+    // Opens a file for the user in the program the desktop has for it, else in LibreOffice when
+    // installed. False when nothing could open it.
+    virtual bool openDocument(const QString& path) = 0;
     // The print dialog for `printer`; true when the user confirms. `options` says what it offers
     // and receives the archive the user chose, if any.
     virtual bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) = 0;
@@ -54,10 +67,14 @@ QString messageTitle(QMessageBox::Icon icon);
 // Real dialogs, clipboard and clock.
 class QtDialogs : public Dialogs {
 public:
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton, QWidget* parent) override;
+    QMessageBox::StandardButton captionedMessage(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                   const QString& defaultSuffix) override;
+    bool openDocument(const QString& path) override;
     bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;

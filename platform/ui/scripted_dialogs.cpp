@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include <QDialog>
+#include <QFileInfo>
 
 namespace kv::ui {
 
@@ -19,11 +20,11 @@ QStringList ScriptedDialogs::messageTexts() const
     return texts;
 }
 
-QMessageBox::StandardButton ScriptedDialogs::message(QMessageBox::Icon icon, const QString& text,
-                                                     QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton, QWidget*)
+QMessageBox::StandardButton ScriptedDialogs::captionedMessage(QMessageBox::Icon icon, const QString& caption,
+                                                              const QString& text, QMessageBox::StandardButtons buttons,
+                                                              QMessageBox::StandardButton defaultButton, QWidget*)
 {
-    messages.append({icon, messageTitle(icon), text, buttons});
+    messages.append({icon, caption, text, buttons});
     if (!answers.isEmpty())
         return answers.takeFirst();
     if (defaultButton != QMessageBox::NoButton)
@@ -43,6 +44,21 @@ QString ScriptedDialogs::saveFileName(QWidget*, const QString& caption, const QS
 {
     fileCaptions << caption;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir,
+                                                const QString& filter, const QString& defaultSuffix)
+{
+    const QString typed = saveFileName(parent, caption, dir, filter);
+    if (typed.isEmpty() || defaultSuffix.isEmpty() || !QFileInfo(typed).suffix().isEmpty())
+        return typed;
+    return typed + u'.' + defaultSuffix;
+}
+
+bool ScriptedDialogs::openDocument(const QString& path)
+{
+    openedDocuments << path;
+    return openDocumentAnswer;
 }
 
 bool ScriptedDialogs::print(QPrinter& printer, QWidget*, PrintOptions& options)

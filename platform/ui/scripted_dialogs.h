@@ -27,6 +27,9 @@ public:
 
     QStringList fileAnswers;   // open and save dialogs, in order; empty = cancelled
     QStringList fileCaptions;  // captions of the file dialogs shown
+    // Documents handed to the desktop to open, and whether opening them succeeds.
+    QStringList openedDocuments;
+    bool openDocumentAnswer = true;
     bool printAnswer = true;
     int printDialogs = 0;
     PrintOptions printOffered; // what the last print dialog offered
@@ -44,10 +47,15 @@ public:
 
     QStringList messageTexts() const;
 
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton, QWidget* parent) override;
+    QMessageBox::StandardButton captionedMessage(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton, QWidget* parent) override;
     QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
+    // The answer as a person would have typed it; the suffix is added as the real dialog adds it.
+    QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                   const QString& defaultSuffix) override;
+    bool openDocument(const QString& path) override;
     bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;

@@ -61,4 +61,16 @@ QString SuiteLocalizer::text(const QString& name, const QString& builtIn) const
     return languages_[size_t(index_)].texts.value(name, builtIn);
 }
 
+namespace {
+SuiteLocalizer* current = nullptr;
+} // namespace
+
+SuiteLocalizer* suiteLocalizer() { return current; }
+void setSuiteLocalizer(SuiteLocalizer* localizer) { current = localizer; }
+
+QString suiteText(const QString& name, const QString& builtIn)
+{
+    return current ? current->text(name, builtIn) : builtIn;
+}
+
 } // namespace kv::ui

@@ -34,4 +34,10 @@ private:
     bool active_ = false;
 };
 
+// The localizer the standard controls read (the data module's, while it exists).
+SuiteLocalizer* suiteLocalizer();
+void setSuiteLocalizer(SuiteLocalizer* localizer);
+// A standard control's text: the suite localizer's entry `name`, or `builtIn`.
+QString suiteText(const QString& name, const QString& builtIn);
+
 } // namespace kv::ui

@@ -181,6 +181,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, q.open());
     }
 
+    void replacedStatementKeepsNamedValues_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected"); // empty: the open must fail for a missing value
+        QTest::newRow("same names, new ending") << "select s from t where id = :id\n order by 1" << "um";
+        QTest::newRow("another case") << "select s from t where id = :ID" << "um";
+        QTest::newRow("one name dropped") << "select s from t where id = 1" << "um";
+        QTest::newRow("a new name") << "select s from t where id = :id and :novo is null" << "";
+    }
+    void replacedStatementKeepsNamedValues()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Database db(QStringLiteral("k"));
+        db.setParams(params());
+        Query q(db);
+        q.setText(QStringLiteral("select s from t where id = :id and :extra = 0"));
+        q.setInteger(QStringLiteral("id"), 1);
+        q.setInteger(QStringLiteral("extra"), 0);
+        q.open();
+        q.replaceSql(sql.split(u'\n'));
+        QVERIFY(!q.isOpen());
+        QCOMPARE(q.param(QStringLiteral("extra")).type, ParamType::Unset); // not named any more
+        if (expected.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(Error, q.open());
+            return;
+        }
+        q.open();
+        QCOMPARE(q.field(0).asString(), expected);
+    }
+
     void typedReadsAndNulls()
     {
         Database db(QStringLiteral("r"));
@@ -239,13 +270,27 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
-                                 "select x from c"));
+                                 "select x, case when x = 3 then null else x end y from c"));
         q.open();
         QCOMPARE(q.fetchedCount(), 1);
         for (int i = 0; i < 9; ++i)
             q.next();
         QCOMPARE(q.field(0).asInteger(), 10);
         QVERIFY(q.fetchedCount() <= 11);
+
+        // Fetching ahead and reading any fetched row leave the cursor where it is.
+        const int before = q.fetchedCount();
+        QCOMPARE(q.fetch(20), 20);
+        QCOMPARE(q.fetchedCount(), before + 20);
+        QCOMPARE(q.recNo(), 9);
+        QCOMPARE(q.fieldAt(24, 0).asInteger(), 25);
+        QVERIFY(q.fieldAt(2, 1).isNull());
+        QVERIFY(q.fieldAt(before + 20, 0).isNull()); // not fetched yet
+        QCOMPARE(q.field(0).asInteger(), 10);
+        QVERIFY(!q.allFetched());
+        QVERIFY_THROWS_EXCEPTION(Error, q.fieldAt(0, 2));
+        q.close();
+        QVERIFY(q.allFetched());
     }
 
     void errorsCarryTheServerText()

@@ -1,5 +1,9 @@
 #include "fake_server.h"
 
+#include "C_PesquisaGlobal.h"
+#include "C_PesquisaGlobal2.h"
+#include "C_PesquisaGlobal5.h"
+#include "C_PesquisaGlobal5Report.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_Mapeamento.h"
@@ -161,6 +165,50 @@ private slots:
         QCOMPARE(shown.last(), QStringLiteral("Database handle owned by a different session"));
         QVERIFY(script.messages.isEmpty());
         kv::db::Engine::instance().close(other);
+    }
+
+    // The load-time instances are made hidden in their order, each in its variable, and released
+    // by LibExit in the same order, none of them touching the database before it is used.
+    void loadAndReleaseOrder()
+    {
+        const QStringList ordem = {"TF_PesquisaGlobal", "TF_PesquisaGlobal2", "TF_PesquisaGlobal5",
+                                   "TF_PesquisaGlobal5Report", "TF_Erro", "TDataModule_Library"};
+        LiberarBiblioteca();
+        kv::ui::Application::instance().destroyOwned();
+        server.log.clear();
+        CarregarBiblioteca();
+        QStringList criadas;
+        for (QObject* o : kv::ui::Application::instance().owned())
+            criadas << QString::fromLatin1(o->metaObject()->className());
+        QCOMPARE(criadas, ordem);
+        const QList<QObject*> instancias = {F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                            F_PesquisaGlobal5Report, F_Erro, DataModule_Library};
+        QCOMPARE(instancias, kv::ui::Application::instance().owned());
+        for (QObject* o : instancias)
+            if (o->isWidgetType())
+                QVERIFY(!static_cast<QWidget*>(o)->isVisible());
+        QVERIFY(!F_PesquisaGlobal5->Query); // made at the first Open, on the data module's connection
+        QVERIFY(server.log.isEmpty());
+
+        QStringList liberadas;
+        for (QObject* o : instancias)
+            connect(o, &QObject::destroyed, this,
+                    [&liberadas, nome = QString::fromLatin1(o->metaObject()->className())] { liberadas << nome; });
+        LiberarBiblioteca();
+        QCOMPARE(liberadas, ordem);
+        QVERIFY(!F_PesquisaGlobal && !F_PesquisaGlobal2 && !F_PesquisaGlobal5 && !F_PesquisaGlobal5Report);
+        QVERIFY(kv::ui::Application::instance().owned().isEmpty());
+    }
+
+    // Load and release a hundred times; the leak checker of the sanitized build sees what stays.
+    void loadReleaseCycles()
+    {
+        LiberarBiblioteca();
+        for (int i = 0; i < 100; ++i) {
+            CarregarBiblioteca();
+            LiberarBiblioteca();
+        }
+        QVERIFY(kv::ui::Application::instance().owned().isEmpty());
     }
 
     void cleanupTestCase()

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(script.executed, QStringList{"TF_RMapeamentoExpedicaoSaida"});
         QVERIFY(script.messages.isEmpty());
         open(0, 0);
-        QCOMPARE(kv::ui::Application::instance().owned().size(), 3); // error window, data module, report window
+        QCOMPARE(kv::ui::Application::instance().owned().size(), 7); // four lookups, error window, data module, report window
 
         // An error inside an export reaches the handler and the call returns.
         kv::db::Engine::instance().createSession(QStringLiteral("Other"));

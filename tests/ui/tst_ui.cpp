@@ -6,8 +6,11 @@
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_localizer.h"
 #include "ui/translator.h"
+#include "ui/query_table_model.h"
 
+#include "db/database.h"
 #include "db/error.h"
+#include "db/query.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -318,6 +322,71 @@ private slots:
         QCOMPARE(fileShown, options.printFileName);
         QCOMPARE(archiveShown, options.archiveFileName);
         QCOMPARE(options.archive, options.archiveFileName);
+    }
+
+    // A grid over a large result reads only what it shows, and reading never moves the cursor.
+    void queryModelFetchesAsTheViewScrolls()
+    {
+        QTemporaryDir dir;
+        kv::db::Database db(QStringLiteral("grid"));
+        db.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("g.db")), QStringLiteral("CREATE=TRUE")});
+        kv::db::Query q(db);
+        q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000) "
+                                 "select x, case when x % 2 = 0 then null else 'impar' end paridade, "
+                                 "45356.5 + x dia from c"));
+        q.setDeclaredTypes({{QStringLiteral("DIA"), kv::db::FieldType::DateTime}});
+        q.open();
+        QueryTableModel model(&q);
+        model.setBatchSize(50);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("PARIDADE"));
+
+        QTableView view;
+        view.resize(300, 200);
+        view.setModel(&model);
+        view.show();
+        QCoreApplication::processEvents();
+        QVERIFY2(q.fetchedCount() <= 200, qPrintable(QString::number(q.fetchedCount())));
+        QVERIFY(model.canFetchMore());
+        view.scrollToBottom();
+        QCoreApplication::processEvents();
+        const int afterScroll = model.rowCount();
+        QVERIFY(afterScroll > 1 && afterScroll <= 400);
+        QCOMPARE(q.recNo(), 0);
+        QCOMPARE(model.index(1, 1).data().toString(), QString()); // NULL reads blank
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("impar"));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("06/03/2024 12:00:00"));
+        QCOMPARE(model.index(0, 2).data(Qt::EditRole).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(12, 0)));
+
+        // Rows the query fetched on its own walk are shown by the next fetchMore.
+        int inserted = 0;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            inserted += last - first + 1;
+        });
+        while (q.recNo() < afterScroll + 10)
+            q.next();
+        QCOMPARE(q.recNo(), afterScroll + 10);
+        model.fetchMore();
+        QCOMPARE(model.rowCount(), q.fetchedCount());
+        QCOMPARE(inserted, model.rowCount() - afterScroll);
+
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 100000);
+        QVERIFY(!model.canFetchMore());
+        QCOMPARE(model.index(99999, 0).data().toString(), QStringLiteral("100000"));
+
+        // Closed behind the model: nothing to read, nothing to fetch; reload starts over.
+        q.close();
+        QVERIFY(!model.index(5, 0).data().isValid());
+        QVERIFY(!model.canFetchMore());
+        view.grab(); // paints over the closed query without touching its rows
+        model.reload();
+        QCOMPARE(model.rowCount(), 0);
+        q.open();
+        model.reload();
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.canFetchMore());
     }
 };
 
