@@ -63,6 +63,18 @@ public:
     // Places the visible toolbar buttons side by side (done on every show).
     void ArrumarBotoes();
 
+    // Exports. Each returns true only when the file was written whole and put in place; on any
+    // other outcome (No to a question, a failure) a file that was there is left as it was.
+    // The query's rows, by field type, to a workbook of one sheet "Relatório"; offers to open it.
+    bool exportar_excel2(kv::db::Query* Q_Registro, const QString& caminho);
+    // The first NumeroTotalColunas fields (0: all), a text becoming a number or a date only when
+    // nothing of it is lost; columns widened to their contents.
+    bool exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    // The report produced into a PDF file; the report is left set to that file.
+    bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
+    // The export dialog over the query and the report, modally.
+    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+
 protected:
     void FormCreate(QObject* Sender);
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -70,5 +82,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Opens a saved workbook for the user, or says that nothing could.
+    void abrir_planilha(const QString& arquivo);
+    // The question before replacing an existing file; true to go on.
+    bool podeGravar(const QString& caminho);
     void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
 };

@@ -104,6 +104,13 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
           row, column);
 }
 
+void XlsxWriter::setColumnWidth(int column, double width)
+{
+    if (!book_->sheet)
+        throw XlsxError("The workbook is already closed");
+    check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
+}
+
 void XlsxWriter::commit()
 {
     if (!book_->workbook)

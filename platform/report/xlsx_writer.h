@@ -30,6 +30,9 @@ public:
     // Shown as dd/mm/yyyy, or dd/mm/yyyy hh:mm:ss when the value has a time of day.
     void writeDateTime(int row, int column, const QDateTime& value);
 
+    // In characters of the default font; any time before commit().
+    void setColumnWidth(int column, double width);
+
     // Finishes the workbook and replaces the file at the path with it.
     void commit();
 
