@@ -10,8 +10,12 @@ class QPrinter;
 class QToolButton;
 
 namespace kv::db { class Query; }
-namespace kv::report { class Report; }
+namespace kv::report { class Report; struct QuerySheet; }
 namespace kv::ui { class Translator; }
+
+// The sheet exportar_excel2 writes: every field, by its type, into "Relatório". For anything that
+// exports a query the same way without a window.
+kv::report::QuerySheet FolhaExportarExcel2();
 
 // The base of every report window: a toolbar that starts a preview or a print run, its texts in
 // three languages, the Enter rule, and a guard that keeps a second run from starting while one

@@ -46,6 +46,13 @@ QVariant celulaPorTexto(const kv::db::Field& field)
 
 } // namespace
 
+kv::report::QuerySheet FolhaExportarExcel2()
+{
+    kv::report::QuerySheet folha;
+    folha.sheetName = planilha;
+    return folha;
+}
+
 bool TF_Print_Form5::podeGravar(const QString& caminho)
 {
     if (!QFileInfo::exists(caminho))
@@ -63,9 +70,7 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
     try {
         if (!Q_Registro)
             throw kv::db::Error(QStringLiteral("No query to export"));
-        kv::report::QuerySheet folha;
-        folha.sheetName = planilha;
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
+        kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
     } catch (const std::exception&) {
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "

@@ -119,17 +119,7 @@ int reportData(const QStringList& argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         openPlant(db, filter.path, filter.user);
 
-        // Only a line the filter window would offer can be asked for.
-        {
-            kv::db::Query linhas(db);
-            stm::prepareQ_Linha(linhas);
-            linhas.open();
-            bool known = false;
-            for (; !linhas.eof() && !known; linhas.next())
-                known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
-            if (!known)
-                refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-        }
+        refuseUnknownLine(db, idLinha, filter.line);
 
         kv::db::Query master(db);
         stm::prepareQ_Relatorio(master);

@@ -1,6 +1,8 @@
 #include "report_options.h"
 
 #include "db/error.h"
+#include "db/query.h"
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
 
 #include <QFileInfo>
@@ -38,6 +40,18 @@ int runRefusable(const std::function<void()>& work)
 namespace {
 QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }
 } // namespace
+
+void refuseUnknownLine(kv::db::Database& db, double idLinha, const QString& asGiven)
+{
+    kv::db::Query linhas(db);
+    U_RMapeamentoExpedicaoSaida::prepareQ_Linha(linhas);
+    linhas.open();
+    bool known = false;
+    for (; !linhas.eof() && !known; linhas.next())
+        known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
+    if (!known)
+        refuse(QStringLiteral("unknown line: %1").arg(asGiven));
+}
 
 void openPlant(kv::db::Database& db, const QString& path, const QString& user)
 {

@@ -28,6 +28,9 @@ QString oneLine(QString text);
 // a person at the plant runs the report as); a missing file is refused with a plain message.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 
+// Refuses a line the filter window would not offer (0, every line, is always offered).
+void refuseUnknownLine(kv::db::Database& db, double idLinha, const QString& asGiven);
+
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; resolve() checks them.
 struct ReportFilter {
