@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace kovra;
 
@@ -56,12 +55,10 @@ double ms(qint64 ns) { return double(ns) / 1e6; }
 int reportPdf(const QStringList& argv)
 {
     Args args(argv);
-    const QString outPath = args.option(QStringLiteral("out"));
-    const bool timing = args.flag(QStringLiteral("timing"));
-    const ReportFilter filter = ReportFilter::take(args);
-    args.done();
-    if (outPath.isEmpty())
-        throw UsageError("--out is required");
+    const ReportOutput output = ReportOutput::take(args);
+    const QString& outPath = output.out;
+    const bool timing = output.timing;
+    const ReportFilter& filter = output.filter;
 
     QElapsedTimer whole;
     whole.start();
@@ -95,14 +92,12 @@ int reportPdf(const QStringList& argv)
         out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
               << c.bandas << " sides\n";
         if (timing) {
-            rusage use{};
-            getrusage(RUSAGE_SELF, &use);
             out() << QStringLiteral("statements %1 ms, layout %2 ms, pdf %3 ms, whole %4 ms, peak %5 MB\n")
                          .arg(ms(c.nsConsultas), 0, 'f', 1)
                          .arg(ms(nsGeracao - c.nsConsultas), 0, 'f', 1)
                          .arg(ms(nsPdf), 0, 'f', 1)
                          .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
-                         .arg(double(use.ru_maxrss) / 1024.0, 0, 'f', 1);
+                         .arg(peakMemoryMb(), 0, 'f', 1);
         }
         out().flush();
         delete janela;
