@@ -38,6 +38,12 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent), P
 
 TF_Consult_Form5::~TF_Consult_Form5() = default;
 
+void TF_Consult_Form5::showEvent(QShowEvent* e)
+{
+    Panel_ToolBar->closeUp(B_Sair->x(), {B_Sair, ToolButton1, B_Localiza, b_detalhe, b_imprime, b_grafico});
+    TF_Single_Form5::showEvent(e);
+}
+
 void TF_Consult_Form5::B_LocalizaClick(QObject*)
 {
     if (QWidget* focused = focusWidget())

@@ -31,4 +31,7 @@ public:
     // through the statement's ORDER BY marker. A statement the server refuses is put back as it
     // was, reopened, and the error passed on.
     void CliqueTitulo(kv::ui::DataGrid* grid, int Column);
+
+protected:
+    void showEvent(QShowEvent* e) override; // the visible buttons close up
 };

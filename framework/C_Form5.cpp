@@ -134,6 +134,16 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
     return b;
 }
 
+void TForm5ToolStrip::closeUp(int left, std::initializer_list<QWidget*> inOrder)
+{
+    for (QWidget* w : inOrder) {
+        if (w->isHidden())
+            continue;
+        w->move(left, w->y());
+        left += w->width();
+    }
+}
+
 QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const char* caption, const char* hint,
                                              QStyle::StandardPixmap picture)
 {

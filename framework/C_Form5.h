@@ -31,6 +31,8 @@ public:
 
     // A flat speed button on ToolBar1, 65 x 26, navy bold, picture above the caption.
     QToolButton* addSpeedButton(const char* name, int left, const QString& caption, const QString& hint);
+    // As a tool bar does: hidden controls take no room, the others close up in this order from `left`.
+    void closeUp(int left, std::initializer_list<QWidget*> inOrder);
     // The same with one of the style's pictures; caption and hint in UTF-8.
     QToolButton* addSpeedButton(const char* name, int left, const char* caption, const char* hint,
                                 QStyle::StandardPixmap picture);

@@ -173,15 +173,7 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* e)
 
 void TF_Print_Form5::ArrumarBotoes()
 {
-    // As a tool bar does: hidden buttons take no room, the others close up in their order.
-    int left = 0;
-    for (QToolButton* b : {B_Visualiza, B_Imprime, B_Exportar, B_Envia, B_Sair}) {
-        if (b->isHidden())
-            continue;
-        b->move(left, b->y());
-        left += b->width();
-    }
-    ToolButton1->move(left, ToolButton1->y());
+    Panel_ToolBar->closeUp(0, {B_Visualiza, B_Imprime, B_Exportar, B_Envia, B_Sair, ToolButton1});
 }
 
 void TF_Print_Form5::showEvent(QShowEvent* e)
