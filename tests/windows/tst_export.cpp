@@ -14,6 +14,7 @@
 #include "ui/query_table_model.h"
 #include "ui/scripted_dialogs.h"
 
+#include "../support/kovra_process.h"
 #include "../support/xlsx_reader.h"
 
 #include <QApplication>
@@ -381,6 +382,26 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(hidden.isNull());
+    }
+
+    // The consult window over a large table, as a person opens it: the first screen, not the table.
+    void browseThroughKovra()
+    {
+        QTemporaryDir here;
+        const QString plant = here.filePath(QStringLiteral("plant.db"));
+        QCOMPARE(kvtest::runKovra({"db", "create", plant}).code, 0);
+        for (const char* sql : {"create table big (id integer primary key, nome varchar2(30))",
+                                "insert into big with recursive c(x) as (select 1 union all select x + 1 from c "
+                                "where x < 100000) select x, 'linha ' || x from c"})
+            QCOMPARE(kvtest::runKovra({"db", "sql", plant, QString::fromUtf8(sql)}).code, 0);
+        const QString png = here.filePath(QStringLiteral("consulta.png"));
+        const auto r = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--png", png});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.startsWith(png.toUtf8() + ": 257 rows fetched"), r.out.constData());
+        QVERIFY(QImage(png).width() >= 800);
+        const auto refused = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from nenhuma", "--png", png});
+        QCOMPARE(refused.code, 2);
+        QVERIFY2(refused.err.contains("nenhuma"), refused.err.constData());
     }
 };
 
