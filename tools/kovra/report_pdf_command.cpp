@@ -5,6 +5,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
+#include "U_RelatorioExportar.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "db/query.h"
@@ -50,6 +51,23 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
     return app.createForm<TF_RMapeamentoExpedicaoSaida>();
 }
 
+// The report window with its filters set as `filter` says, as a person would set them.
+TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
+{
+    const QDate dataInicial = filter.dataInicial();
+    const QDate dataFinal = filter.dataFinal();
+    const double idLinha = filter.idLinha();
+    auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
+    janela->FormShow(janela);
+    if (!janela->SelecionarLinha(idLinha))
+        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
+    janela->dtDataInicio->setDate(dataInicial);
+    janela->dtDataFim->setDate(dataFinal);
+    janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
+    janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
+    return janela;
+}
+
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
 int reportPdf(const QStringList& argv)
@@ -63,18 +81,8 @@ int reportPdf(const QStringList& argv)
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
-        const QDate dataInicial = filter.dataInicial();
-        const QDate dataFinal = filter.dataFinal();
-        const double idLinha = filter.idLinha();
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-        janela->FormShow(janela);
-        if (!janela->SelecionarLinha(idLinha))
-            refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-        janela->dtDataInicio->setDate(dataInicial);
-        janela->dtDataFim->setDate(dataFinal);
-        janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
-        janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
+        auto* janela = janelaFiltrada(host, filter);
 
         QElapsedTimer t;
         t.start();
@@ -132,6 +140,42 @@ int reportWindow(const QStringList& argv)
         delete janela;
     });
 }
+
+int reportExport(const QStringList& argv)
+{
+    Args args(argv);
+    const QString pngPath = args.option(QStringLiteral("png"));
+    const ReportFilter filter = ReportFilter::take(args);
+    args.done();
+    return runRefusable([&] {
+        kv::db::Database host(QStringLiteral("kovra"));
+        std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
+        janela->PrepararRelatorio();
+        kv::db::Query* mestre = janela->Q_Relatorio.get();
+        if (pngPath.isEmpty()) {
+            janela->exportar_relatorio(mestre, janela->ppRelatorio.get(), mestre->fieldCount());
+            return;
+        }
+        // Drawn as it opens, without waiting for anyone.
+        TF_RelatorioExportar dialogo;
+        dialogo.Q_Registro = mestre;
+        dialogo.ppRelatorio = janela->ppRelatorio.get();
+        dialogo.setAttribute(Qt::WA_DontShowOnScreen);
+        dialogo.show();
+        QCoreApplication::processEvents();
+        if (!dialogo.grab().save(pngPath, "PNG"))
+            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
+              << "\n";
+    });
+}
+
+const Registration exportCommand(
+    {QStringLiteral("report"), QStringLiteral("export"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME] [--png FILE.png]"),
+     QStringLiteral("the Exportar dialog over the report's master rows and the report (--png: drawn, headless)"),
+     reportExport});
 
 const Registration windowCommand(
     {QStringLiteral("report"), QStringLiteral("window"),
