@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -31,16 +30,10 @@ void monthMasterRows(const QString& dir)
     const kvbench::DemoSpan s = kvbench::demoSpan(db);
     const QStringList args{"report", "xlsx", db, "--from", s.first.toString(Qt::ISODate), "--to",
                            s.last.toString(Qt::ISODate), "--out", QDir(dir).filePath("month.xlsx"), "--timing"};
-    std::vector<double> times;
-    QByteArray out;
-    for (int i = 0; i < 3; ++i) {
-        double t = 0;
-        out = kvbench::runKovra(args, &t);
-        times.push_back(t);
-    }
-    std::sort(times.begin(), times.end());
+    double median = 0;
+    QByteArray out = kvbench::runKovraMedian(args, &median);
     std::printf("month demo, all lines %s..%s: whole command %.3f s (median of 3)\n  %s",
-                qPrintable(s.first.toString(Qt::ISODate)), qPrintable(s.last.toString(Qt::ISODate)), times[1],
+                qPrintable(s.first.toString(Qt::ISODate)), qPrintable(s.last.toString(Qt::ISODate)), median,
                 out.replace("\n", "\n  ").chopped(2).constData());
 }
 
@@ -77,17 +70,9 @@ void browseFirstScreen(const QString& dir)
                            "where x < 1000000) select x, 'linha ' || x, x * 1.5 from c"},
                           &s);
     }
-    std::vector<double> times;
-    QByteArray out;
-    for (int i = 0; i < 3; ++i) {
-        out = kvbench::runKovra({"db", "browse", db, "--sql", "select * from linhas", "--png",
-                                 QDir(dir).filePath("browse.png")},
-                                &s);
-        times.push_back(s);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("kovra db browse, 1,000,000-row table: whole command %.3f s (median of 3)\n  %s", times[1],
-                out.constData());
+    const QByteArray out = kvbench::runKovraMedian(
+        {"db", "browse", db, "--sql", "select * from linhas", "--png", QDir(dir).filePath("browse.png")}, &s);
+    std::printf("kovra db browse, 1,000,000-row table: whole command %.3f s (median of 3)\n  %s", s, out.constData());
 }
 
 } // namespace
