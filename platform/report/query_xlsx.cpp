@@ -25,7 +25,9 @@ QVariant cellByFieldType(const kv::db::Field& field)
 
 namespace {
 
-constexpr double defaultWidth = 8.43;
+constexpr double defaultWidth = 8.43;   // a new sheet's columns, in characters
+constexpr double dateWidth = 11;        // dd/mm/yyyy
+constexpr double dateTimeWidth = 19.5;  // dd/mm/yyyy hh:mm:ss
 
 } // namespace
 
@@ -40,7 +42,7 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
         for (int c = 0; c < columns; ++c) {
             const QString name = query.columns()[c].name;
             writer.writeText(0, c, name);
-            if (widths[c] < name.size())
+            if (sheet.fitColumnWidths && widths[c] < name.size())
                 widths[c] = name.size() + 3;
         }
     };
@@ -59,7 +61,13 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
             switch (v.typeId()) {
             case QMetaType::UnknownType: break;
             case QMetaType::Double: writer.writeNumber(row, c, v.toDouble()); break;
-            case QMetaType::QDateTime: writer.writeDateTime(row, c, v.toDateTime()); break;
+            case QMetaType::QDateTime: {
+                // A date wider than its column shows as ### until someone widens it.
+                const QDateTime dt = v.toDateTime();
+                writer.writeDateTime(row, c, dt);
+                widths[c] = qMax(widths[c], dt.time() == QTime(0, 0) ? dateWidth : dateTimeWidth);
+                break;
+            }
             default: writer.writeText(row, c, v.toString()); break;
             }
             if (sheet.fitColumnWidths && !field.isNull()) {
@@ -70,8 +78,8 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
         }
         ++records;
     }
-    if (sheet.fitColumnWidths)
-        for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < columns; ++c)
+        if (widths[c] > defaultWidth)
             writer.setColumnWidth(c, qMin(widths[c], 255.0));
     writer.commit();
     return records;

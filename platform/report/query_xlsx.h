@@ -25,7 +25,7 @@ struct QuerySheet {
 };
 
 // Writes the open query's rows, from the first, to a workbook at `path`: a header of column names
-// on the first row, then one row per record. The query is left after its last row. The file is
+// on the first row, then one row per record. A column holding dates is made wide enough to show them. The query is left after its last row. The file is
 // replaced only when complete (see XlsxWriter); returns the count of records written.
 qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a workbook back with a real reader (openpyxl, run by Debian's own python3) and describes
-// it: sheet names, and every non-blank cell of the first sheet as "A1=kind:value|format".
+// it: sheet names, every non-blank cell of the first sheet as "A1=kind:value|format", and the
+// columns given a width.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@ struct Workbook {
     QString error;
     QStringList sheets;
     QStringList cells; // in row order: "B2=number:1.5|General", "C2=date:2024-03-05T00:00:00|dd/mm/yyyy"
+    QStringList widths; // columns of a width of their own: "C=11.0"
 };
 
 inline Workbook readXlsx(const QString& path)
@@ -37,7 +39,8 @@ for row in ws.iter_rows():
         else:
             kind, text = 'text', v
         cells.append('%s=%s:%s|%s' % (c.coordinate, kind, text, c.number_format))
-print(json.dumps({'sheets': wb.sheetnames, 'cells': cells}))
+widths = ['%s=%.1f' % (k, d.width) for k, d in sorted(ws.column_dimensions.items()) if d.customWidth]
+print(json.dumps({'sheets': wb.sheetnames, 'cells': cells, 'widths': widths}))
 )";
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
@@ -51,6 +54,8 @@ print(json.dumps({'sheets': wb.sheetnames, 'cells': cells}))
         w.sheets << s.toString();
     for (const auto& c : o.value(QStringLiteral("cells")).toArray())
         w.cells << c.toString();
+    for (const auto& c : o.value(QStringLiteral("widths")).toArray())
+        w.widths << c.toString();
     w.read = true;
     return w;
 }

@@ -129,6 +129,7 @@ private slots:
             "A3=number:2|General", // NULLs are blank cells
             "A4=number:3|General", QStringLiteral("B4=text:três|General"), "C4=number:2|General",
             "D4=date:2024-03-05T12:00:00|dd/mm/yyyy hh:mm:ss", "E4=text:12345678901234567890|General"}));
+        QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
     }
 
     void spreadsheetByText()
@@ -149,6 +150,8 @@ private slots:
             "A4=text:12345678901234567890|General", "B4=number:3|General",
             "A5=number:1.5|General", "B5=number:4|General",
             "A6=date:2023-02-01T00:00:00|dd/mm/yyyy", "B6=number:5|General"}));
+        // Widened to the name + 3 and to the longest text + 10, when narrower than those.
+        QCOMPARE(book.widths, (QStringList{"A=30.7"})); // 30 characters and the padding
 
         // An empty result: nothing at all is written, not even the header.
         auto empty = query(QStringLiteral("select codigo from t where id < 0"));
