@@ -395,13 +395,20 @@ private slots:
         QCOMPARE(kvtest::runKovra({"db", "create", plant}).code, 0);
         for (const char* sql : {"create table big (id integer primary key, nome varchar2(30))",
                                 "insert into big with recursive c(x) as (select 1 union all select x + 1 from c "
-                                "where x < 100000) select x, 'linha ' || x from c"})
+                                "where x < 100000) select x, 'linha ' || (100001 - x) from c"})
             QCOMPARE(kvtest::runKovra({"db", "sql", plant, QString::fromUtf8(sql)}).code, 0);
         const QString png = here.filePath(QStringLiteral("consulta.png"));
         const auto r = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--png", png});
         QVERIFY2(r.code == 0, r.err.constData());
         QVERIFY2(r.out.startsWith(png.toUtf8() + ": 257 rows fetched"), r.out.constData());
+        QVERIFY2(r.out.endsWith("first row: 1 | linha 100000\n"), r.out.constData());
         QVERIFY(QImage(png).width() >= 800);
+        // Title clicks: the last one wins.
+        const auto sorted = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--sort", "ID",
+                                              "--sort", "NOME", "--png", png});
+        QVERIFY2(sorted.out.endsWith("first row: 100000 | linha 1\n"), sorted.out.constData());
+        QCOMPARE(kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--sort", "X", "--png", png}).code,
+                 2);
         const auto refused = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from nenhuma", "--png", png});
         QCOMPARE(refused.code, 2);
         QVERIFY2(refused.err.contains("nenhuma"), refused.err.constData());

@@ -60,6 +60,7 @@ int dbBrowse(const QStringList& argv)
     const QString sql = args.option(QStringLiteral("sql"));
     const QString user = args.option(QStringLiteral("user"));
     const QString pngPath = args.option(QStringLiteral("png"));
+    const QStringList sorts = args.options(QStringLiteral("sort"));
     const QString path = args.positional(QStringLiteral("DB"));
     args.done();
     if (sql.isEmpty())
@@ -78,6 +79,12 @@ int dbBrowse(const QStringList& argv)
         query.setText(sql);
         query.open();
         TF_ConsultaPlanta janela(query);
+        for (const QString& campo : sorts) {
+            const int coluna = query.fieldIndex(campo);
+            if (coluna < 0)
+                refuse(QStringLiteral("no column %1").arg(campo));
+            janela.CliqueTitulo(janela.grid, coluna); // as a click on its title
+        }
         if (pngPath.isEmpty()) {
             kv::ui::dialogs().exec(janela);
             return;
@@ -89,14 +96,18 @@ int dbBrowse(const QStringList& argv)
         const double ms = double(shown.nsecsElapsed()) / 1e6;
         if (!image.save(pngPath, "PNG"))
             refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        QStringList primeira;
+        for (int c = 0; c < janela.model.columnCount(); ++c)
+            primeira << janela.model.index(0, c).data().toString();
         out() << pngPath << ": " << janela.model.rowCount() << " rows fetched, first screen in "
-              << QString::number(ms, 'f', 1) << " ms\n";
+              << QString::number(ms, 'f', 1) << " ms, first row: " << primeira.join(QStringLiteral(" | ")) << "\n";
     });
 }
 
 const Registration browseCmd({QStringLiteral("db"), QStringLiteral("browse"),
-                              QStringLiteral("DB --sql STATEMENT [--user NAME] [--png FILE.png]"),
-                              QStringLiteral("a consult window over a statement (--png: drawn to a file, headless)"),
+                              QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
+                              QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
+                                             "(--png: drawn to a file, headless)"),
                               dbBrowse});
 
 } // namespace
