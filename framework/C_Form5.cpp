@@ -84,6 +84,7 @@ TForm5ToolStrip::TForm5ToolStrip(QWidget* form) : QFrame(form)
     setFrameShape(QFrame::NoFrame);
     paintWhite(this);
     setGeometry(0, 0, form->width(), 37);
+    form->installEventFilter(this); // aligned to the top: as wide as the form, whatever its size
 
     Panel_TopToolBar = new QFrame(this);
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
@@ -97,6 +98,13 @@ TForm5ToolStrip::TForm5ToolStrip(QWidget* form) : QFrame(form)
     Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
     Bevel_Panel->setFrameShape(QFrame::HLine);
     Bevel_Panel->setFrameShadow(QFrame::Sunken);
+}
+
+bool TForm5ToolStrip::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == parent() && e->type() == QEvent::Resize)
+        resize(parentWidget()->width(), height());
+    return QFrame::eventFilter(watched, e);
 }
 
 void TForm5ToolStrip::resizeEvent(QResizeEvent* e)
@@ -123,6 +131,24 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
     QPalette pal = b->palette();
     pal.setColor(QPalette::ButtonText, Navy);
     b->setPalette(pal);
+    return b;
+}
+
+void TForm5ToolStrip::closeUp(int left, std::initializer_list<QWidget*> inOrder)
+{
+    for (QWidget* w : inOrder) {
+        if (w->isHidden())
+            continue;
+        w->move(left, w->y());
+        left += w->width();
+    }
+}
+
+QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const char* caption, const char* hint,
+                                             QStyle::StandardPixmap picture)
+{
+    QToolButton* b = addSpeedButton(name, left, QString::fromUtf8(caption), QString::fromUtf8(hint));
+    b->setIcon(style()->standardIcon(picture));
     return b;
 }
 

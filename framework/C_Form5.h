@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QFrame>
+#include <QStyle>
 #include <functional>
 
 class QAction;
@@ -30,9 +31,15 @@ public:
 
     // A flat speed button on ToolBar1, 65 x 26, navy bold, picture above the caption.
     QToolButton* addSpeedButton(const char* name, int left, const QString& caption, const QString& hint);
+    // As a tool bar does: hidden controls take no room, the others close up in this order from `left`.
+    void closeUp(int left, std::initializer_list<QWidget*> inOrder);
+    // The same with one of the style's pictures; caption and hint in UTF-8.
+    QToolButton* addSpeedButton(const char* name, int left, const char* caption, const char* hint,
+                                QStyle::StandardPixmap picture);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override; // follows the form's width
 };
 
 // Only the look: caption, fixed border, 398 x 210 client area, the toolbar strip.

@@ -58,17 +58,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Guarded<QDialog>(parent), Prin
     Bevel_Panel = Panel_ToolBar->Bevel_Panel;
     ToolBar1 = Panel_ToolBar->ToolBar1;
 
-    const auto button = [this](const char* name, int left, const char* caption, const char* hint,
-                               QStyle::StandardPixmap icon) {
-        QToolButton* b = Panel_ToolBar->addSpeedButton(name, left, QString::fromUtf8(caption), QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(icon));
-        return b;
-    };
-    B_Visualiza = button("B_Visualiza", 0, "&Visualiza", "Exibir o relatório em vídeo", QStyle::SP_FileDialogContentsView);
-    B_Imprime = button("B_Imprime", 65, "&Imprime", "Imprimir o relatório", QStyle::SP_DialogSaveButton);
-    B_Exportar = button("B_Exportar", 130, "E&xportar", "Exportar", QStyle::SP_DialogOpenButton);
-    B_Envia = button("B_Envia", 195, "&Envia", "Enviar E-mail", QStyle::SP_ArrowForward);
-    B_Sair = button("B_Sair", 260, "&Sair", "Fechar a janela", QStyle::SP_DialogCloseButton);
+    B_Visualiza = Panel_ToolBar->addSpeedButton("B_Visualiza", 0, "&Visualiza", "Exibir o relatório em vídeo", QStyle::SP_FileDialogContentsView);
+    B_Imprime = Panel_ToolBar->addSpeedButton("B_Imprime", 65, "&Imprime", "Imprimir o relatório", QStyle::SP_DialogSaveButton);
+    B_Exportar = Panel_ToolBar->addSpeedButton("B_Exportar", 130, "E&xportar", "Exportar", QStyle::SP_DialogOpenButton);
+    B_Envia = Panel_ToolBar->addSpeedButton("B_Envia", 195, "&Envia", "Enviar E-mail", QStyle::SP_ArrowForward);
+    B_Sair = Panel_ToolBar->addSpeedButton("B_Sair", 260, "&Sair", "Fechar a janela", QStyle::SP_DialogCloseButton);
     B_Exportar->hide();
     B_Envia->hide();
     // The hidden buttons keep their places: the visible ones do not move.
@@ -180,15 +174,7 @@ bool TF_Print_Form5::eventFilter(QObject* watched, QEvent* e)
 
 void TF_Print_Form5::ArrumarBotoes()
 {
-    // As a tool bar does: hidden buttons take no room, the others close up in their order.
-    int left = 0;
-    for (QToolButton* b : {B_Visualiza, B_Imprime, B_Exportar, B_Envia, B_Sair}) {
-        if (b->isHidden())
-            continue;
-        b->move(left, b->y());
-        left += b->width();
-    }
-    ToolButton1->move(left, ToolButton1->y());
+    Panel_ToolBar->closeUp(0, {B_Visualiza, B_Imprime, B_Exportar, B_Envia, B_Sair, ToolButton1});
 }
 
 void TF_Print_Form5::showEvent(QShowEvent* e)

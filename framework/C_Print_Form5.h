@@ -10,8 +10,12 @@ class QPrinter;
 class QToolButton;
 
 namespace kv::db { class Query; }
-namespace kv::report { class Report; }
+namespace kv::report { class Report; struct QuerySheet; }
 namespace kv::ui { class Translator; }
+
+// The sheet exportar_excel2 writes: every field, by its type, into "Relatório". For anything that
+// exports a query the same way without a window.
+kv::report::QuerySheet FolhaExportarExcel2();
 
 // The base of every report window: a toolbar that starts a preview or a print run, its texts in
 // three languages, the Enter rule, and a guard that keeps a second run from starting while one
@@ -63,6 +67,18 @@ public:
     // Places the visible toolbar buttons side by side (done on every show).
     void ArrumarBotoes();
 
+    // Exports. Each returns true only when the file was written whole and put in place; on any
+    // other outcome (No to a question, a failure) a file that was there is left as it was.
+    // The query's rows, by field type, to a workbook of one sheet "Relatório"; offers to open it.
+    bool exportar_excel2(kv::db::Query* Q_Registro, const QString& caminho);
+    // The first NumeroTotalColunas fields (0: all), a text becoming a number or a date only when
+    // nothing of it is lost; columns widened to their contents.
+    bool exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    // The report produced into a PDF file; the report is left set to that file.
+    bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
+    // The export dialog over the query and the report, modally.
+    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+
 protected:
     void FormCreate(QObject* Sender);
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -70,5 +86,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Opens a saved workbook for the user, or says that nothing could.
+    void abrir_planilha(const QString& arquivo);
+    // The question before replacing an existing file; true to go on.
+    bool podeGravar(const QString& caminho);
     void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
 };

@@ -31,17 +31,11 @@ void workload(const char* name, const QString& db, const QString& pdf, QDate fro
                      "--out", pdf, "--timing"};
     if (line != 0)
         args << "--line" << QString::number(line);
-    std::vector<double> times;
-    QByteArray out;
-    for (int i = 0; i < 3; ++i) {
-        double s = 0;
-        out = kvbench::runKovra(args, &s);
-        times.push_back(s);
-    }
-    std::sort(times.begin(), times.end());
+    double median = 0;
+    QByteArray out = kvbench::runKovraMedian(args, &median);
     std::printf("%-26s %s..%s line %s: whole command %.3f s (median of 3)\n  %s", name,
                 qPrintable(from.toString(Qt::ISODate)), qPrintable(to.toString(Qt::ISODate)),
-                line == 0 ? "all" : qPrintable(QString::number(line)), times[1],
+                line == 0 ? "all" : qPrintable(QString::number(line)), median,
                 out.replace("\n", "\n  ").chopped(2).constData());
     std::fflush(stdout);
 }

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +35,21 @@ inline QByteArray runKovra(const QStringList& args, double* seconds)
         std::exit(1);
     }
     return p.readAllStandardOutput();
+}
+
+// Runs `kovra` three times; the median time, and what the last run printed.
+inline QByteArray runKovraMedian(const QStringList& args, double* medianSeconds)
+{
+    std::vector<double> times;
+    QByteArray out;
+    for (int i = 0; i < 3; ++i) {
+        double s = 0;
+        out = runKovra(args, &s);
+        times.push_back(s);
+    }
+    std::sort(times.begin(), times.end());
+    *medianSeconds = times[1];
+    return out;
 }
 
 // The folder the bench works in: its first argument, or one in the temporary folder.

@@ -20,8 +20,8 @@ QString numberText(double v)
 
 const QVariant& Field::raw() const
 {
-    const int row = row_ < 0 ? query_->pos_ : row_;
-    if (row >= int(query_->rows_.size()))
+    const int row = row_ < 0 ? query_->pos_ : row_ - query_->passed_;
+    if (row < 0 || row >= int(query_->rows_.size()))
         return kNull;
     return query_->rows_[size_t(row)][index_];
 }

@@ -103,6 +103,7 @@ void Query::open()
     exhausted_ = false;
     rows_.clear();
     pos_ = 0;
+    passed_ = 0;
     try {
         fetchOne();
     } catch (...) {
@@ -140,6 +141,7 @@ void Query::close()
     rows_.shrink_to_fit();
     columns_.clear();
     pos_ = 0;
+    passed_ = 0;
     exhausted_ = false;
 }
 
@@ -156,7 +158,12 @@ bool Query::fetchOne()
     return true;
 }
 
-void Query::first() { pos_ = 0; }
+void Query::first()
+{
+    if (passed_ > 0)
+        throw Error(QStringLiteral("A forward-only query cannot return to its first row"));
+    pos_ = 0;
+}
 
 void Query::next()
 {
@@ -165,11 +172,16 @@ void Query::next()
     ++pos_;
     if (pos_ == int(rows_.size()))
         fetchOne();
+    if (unidirectional_) {
+        rows_.erase(rows_.begin(), rows_.begin() + pos_);
+        passed_ += pos_;
+        pos_ = 0;
+    }
 }
 
 bool Query::eof() const { return pos_ >= int(rows_.size()); }
 
-bool Query::isEmpty() const { return rows_.empty(); }
+bool Query::isEmpty() const { return passed_ == 0 && rows_.empty(); }
 
 int Query::rowCount()
 {

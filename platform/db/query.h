@@ -48,12 +48,16 @@ public:
     void close();
     bool isOpen() const { return cursor_ != nullptr; }
 
+    // Forward only: rows behind the cursor are let go as it moves, so a walk over any number of
+    // rows holds one; first() then fails once the cursor has left the first row. Set before open().
+    void setUnidirectional(bool on) { unidirectional_ = on; }
+
     void first();
     void next();
     bool eof() const;
     bool isEmpty() const;
-    int recNo() const { return pos_; } // 0-based position in the rows fetched
-    int fetchedCount() const { return int(rows_.size()); }
+    int recNo() const { return passed_ + pos_; } // 0-based position in the rows fetched
+    int fetchedCount() const { return passed_ + int(rows_.size()); }
     int rowCount(); // fetches every remaining row
     // Fetches up to `count` further rows without moving the cursor; returns how many came.
     int fetch(int count);
@@ -87,7 +91,9 @@ private:
     bool exhausted_ = false;
     QVector<Column> columns_;
     std::vector<QVector<QVariant>> rows_;
-    int pos_ = 0;
+    int pos_ = 0;           // in rows_
+    int passed_ = 0;        // rows let go before rows_ (forward only)
+    bool unidirectional_ = false;
 };
 
 } // namespace kv::db

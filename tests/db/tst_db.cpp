@@ -291,6 +291,23 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, q.fieldAt(0, 2));
         q.close();
         QVERIFY(q.allFetched());
+
+        // Forward only: a walk keeps only the current row, and cannot go back.
+        q.setUnidirectional(true);
+        q.open();
+        qint64 sum = 0;
+        for (int i = 0; i < 1000; ++i, q.next())
+            sum += q.field(0).asInteger();
+        QCOMPARE(sum, 500500);
+        QCOMPARE(q.recNo(), 1000);
+        QCOMPARE(q.field(0).asInteger(), 1001);
+        QVERIFY(q.fieldAt(5, 0).isNull()); // let go
+        QVERIFY(!q.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Error, q.first());
+        q.close();
+        q.open(); // reopening starts over
+        q.first();
+        QCOMPARE(q.field(0).asInteger(), 1);
     }
 
     void errorsCarryTheServerText()

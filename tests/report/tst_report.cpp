@@ -9,6 +9,9 @@
 #include "report/text_format.h"
 #include "report/ui_hooks.h"
 #include "report/viewer.h"
+#include "report/xlsx_writer.h"
+
+#include "../support/xlsx_reader.h"
 
 #include <QPrinter>
 #include <QScrollArea>
@@ -921,6 +924,83 @@ private slots:
         QCOMPARE(viewer.currentPage(), 1);
         QVERIFY(!viewer.isGenerating());
         setErrorHandler({});
+    }
+
+    void xlsxCellsReadBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.xlsx"));
+        {
+            XlsxWriter w(path, QStringLiteral("Relatório"));
+            w.writeText(0, 0, QStringLiteral("NOME"));
+            w.writeText(0, 1, QStringLiteral("VALOR"));
+            w.writeText(0, 2, QStringLiteral("DIA"));
+            w.writeText(1, 0, QStringLiteral("a<b & 'ç'"));
+            w.writeNumber(1, 1, 1.5);
+            w.writeDateTime(1, 2, QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+            // row 2, column 0 left blank
+            w.writeNumber(2, 1, 12345678901234.0);
+            w.writeDateTime(2, 2, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)));
+            w.writeText(3, 0, QStringLiteral("00123"));
+            w.writeDateTime(3, 2, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+            w.commit();
+        }
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:NOME|General", "B1=text:VALOR|General", "C1=text:DIA|General",
+            QStringLiteral("A2=text:a<b & 'ç'|General"), "B2=number:1.5|General",
+            "C2=date:2024-03-05T00:00:00|dd/mm/yyyy",
+            "B3=number:12345678901234|General", "C3=date:2024-03-05T13:45:10|dd/mm/yyyy hh:mm:ss",
+            "A4=text:00123|General", "C4=text:30/12/1899|General"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+    }
+
+    // Whatever the library refuses, the file that was there stays as it was and nothing is left beside it.
+    void xlsxRefusalsLeaveTheOldFile_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("textLength");
+        QTest::addColumn<bool>("missingFolder");
+        QTest::newRow("last row of a sheet") << 1048575 << 10 << false;
+        QTest::newRow("row past the last") << 1048576 << 10 << false;
+        QTest::newRow("longest text") << 1 << 32767 << false;
+        QTest::newRow("text too long") << 1 << 32768 << false;
+        QTest::newRow("missing folder") << 1 << 10 << true;
+    }
+    void xlsxRefusalsLeaveTheOldFile()
+    {
+        QFETCH(int, row);
+        QFETCH(int, textLength);
+        QFETCH(bool, missingFolder);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(missingFolder ? QStringLiteral("none/a.xlsx") : QStringLiteral("a.xlsx"));
+        if (!missingFolder) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
+        }
+        const bool fits = row < 1048576 && textLength <= 32767 && !missingFolder;
+        try {
+            XlsxWriter w(path, QStringLiteral("Relatório"));
+            w.writeText(0, 0, QStringLiteral("H"));
+            w.writeText(row, 0, QString(textLength, u'x'));
+            w.commit();
+            QVERIFY(fits);
+        } catch (const XlsxError& e) {
+            QVERIFY2(!fits, e.what());
+        }
+        if (missingFolder) {
+            QVERIFY(QDir(dir.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (!fits)
+            QCOMPARE(f.readAll(), QByteArray("old"));
+        else
+            QCOMPARE(f.read(2), QByteArray("PK"));
     }
 
 private:

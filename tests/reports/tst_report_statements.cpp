@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include "../support/xlsx_reader.h"
+
 #include <QtTest>
 
 Q_DECLARE_METATYPE(plant::Dataset)
@@ -413,6 +415,45 @@ private slots:
             "\"TOTAL_ALMOXARIFADO\": 1, \"itens\": [{\"SEQUENCIA\": \"1A\", \"CODIGO_SIF\": \"1234\", "
             "\"CODIGO_ALMOXARIFADO\": 1, \"TOTAL\": 1, \"TOTAL_POR_ALMOXARIFADO\": 1}]}]}\n";
         QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(expected));
+    }
+
+    // The master rows as the spreadsheet export writes them: header, types, NULL as a blank cell.
+    void masterRowsToWorkbook()
+    {
+        const QString db = load(plantOf({Side{}}));
+        QVERIFY(!db.isEmpty());
+        const QString out = tmp.filePath(QStringLiteral("mestre.xlsx"));
+        const QStringList filter{QStringLiteral("--user"), kUser, QStringLiteral("--from"), QStringLiteral("2024-03-02"),
+                                 QStringLiteral("--to"), QStringLiteral("2024-03-02")};
+        const Run r = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"), out}
+                          + filter);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(r.out, out.toUtf8() + ": 1 master rows\n");
+        const auto book = kvtest::readXlsx(out);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:SIF|General", "B1=text:NOME_USUARIO|General", "C1=text:DESCRICAO_LINHA|General",
+            "D1=text:DATA_MOVIMENTACAO|General", "E1=text:DATA_ABATE|General", "F1=text:ALMOXARIFADO|General",
+            "G1=text:REFERENCIA_RASTREABILIDADE|General", "H1=text:DESCRICAO|General",
+            "I1=text:RESULTADO_CLASSIFICACAO|General", "J1=text:TOTAL_CLASSIFICACAO|General",
+            "K1=text:TOTAL_GERAL|General", "L1=text:CODIGO_SIF|General", "M1=text:CODIGO_ALMOXARIFADO|General",
+            "N1=text:CODIGO_EMPRESA|General", "O1=text:ID_LINHA_PRODUCAO|General", "P1=text:TOTAL_ALMOXARIFADO|General",
+            QStringLiteral("A2=text:Serviço de Inspeção Federal - SIF 1234           Goiânia - GO|General"),
+            "B2=text:TESTE|General", "C2=text: 00000010 - Desossa|General",
+            "D2=date:2024-03-02T00:00:00|dd/mm/yyyy", "E2=date:2024-03-01T00:00:00|dd/mm/yyyy",
+            "G2=number:1|General", "H2=text:TRASEIRO|General", "I2=text:B|General", "J2=number:1|General",
+            "K2=number:1|General", "L2=text:1234|General", "M2=number:0|General", "N2=number:1|General",
+            "O2=number:10|General", "P2=number:1|General"}));
+
+        // Refused: nothing is written, the old file stays.
+        const Run noFolder = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"),
+                                             tmp.filePath(QStringLiteral("none/x.xlsx"))} + filter);
+        QCOMPARE(noFolder.code, 2);
+        const Run badLine = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"),
+                                            out, QStringLiteral("--line"), QStringLiteral("99")} + filter);
+        QCOMPARE(badLine.code, 2);
+        QCOMPARE(kvtest::readXlsx(out).cells.size(), 31);
     }
 
     void rules_data()

@@ -7,6 +7,8 @@
 #include "U_Datamodule_Library.h"
 #include "U_KOVRA.h"
 #include "U_Preview.h"
+#include "U_RelatorioExportar.h"
+#include "tests/support/xlsx_reader.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "report/display_list.h"
@@ -23,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -571,6 +575,43 @@ private slots:
         QVERIFY(errors.isEmpty());
         QVERIFY(!w->BotaoClicado);
         w->hide();
+    }
+
+    // The "Exportar" dialog over the report's master rows and the report itself: one save of each.
+    void exportDialogWritesTheRowsAndTheReport()
+    {
+        open(plantOf({Side{}}));
+        generate(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        kv::ui::ScriptedDialogs d;
+        const QString base = tmp.filePath(QStringLiteral("mapa"));
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            e.caminho->setText(base + ".xlsx");
+            d.answers = {QMessageBox::No};
+            e.B_Localiza->click();
+            e.cxComboFormaExportar->setCurrentIndex(1);
+            e.caminho->setText(base);
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        w->exportar_relatorio(w->Q_Relatorio.get(), w->ppRelatorio.get(), w->Q_Relatorio->fieldCount());
+        QCOMPARE(d.messageTexts(), (QStringList{QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                                                QStringLiteral("Relatório exportado com sucesso")}));
+        const auto book = kvtest::readXlsx(base + ".xlsx");
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
+        QCOMPARE(book.cells.size(), 31); // the header and the one master row, its warehouse NULL left blank
+        QCOMPARE(book.cells.first(), QStringLiteral("A1=text:SIF|General"));
+
+        QProcess check;
+        check.start("qpdf", {"--check", base + ".pdf"});
+        QVERIFY(check.waitForFinished() && check.exitCode() == 0);
+        QProcess text;
+        text.start("pdftotext", {base + ".pdf", "-"});
+        QVERIFY(text.waitForFinished() && text.exitCode() == 0);
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Mapeamento de Expedição")));
+        QVERIFY(errors.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

@@ -112,28 +112,9 @@ int reportData(const QStringList& argv)
     const bool quebrar = filter.quebrarAlmoxarifado;
     const bool exibirSif = filter.exibirSIFOrigem;
     return runRefusable([&] {
-        const QDate dataInicial = filter.dataInicial();
-        const QDate dataFinal = filter.dataFinal();
-        const double idLinha = filter.idLinha();
-
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openPlant(db, filter.path, filter.user);
-
-        // Only a line the filter window would offer can be asked for.
-        {
-            kv::db::Query linhas(db);
-            stm::prepareQ_Linha(linhas);
-            linhas.open();
-            bool known = false;
-            for (; !linhas.eof() && !known; linhas.next())
-                known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
-            if (!known)
-                refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-        }
-
         kv::db::Query master(db);
-        stm::prepareQ_Relatorio(master);
-        stm::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha, quebrar);
+        prepareMaster(db, master, filter);
         master.open();
         const QStringList names = memberNames(master);
         QStringList rows;

@@ -1,10 +1,13 @@
 #include "report_options.h"
 
 #include "db/error.h"
+#include "db/query.h"
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
 
 #include <QFileInfo>
 #include <cmath>
+#include <sys/resource.h>
 
 namespace kovra {
 
@@ -38,6 +41,44 @@ int runRefusable(const std::function<void()>& work)
 namespace {
 QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }
 } // namespace
+
+void prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter)
+{
+    const QDate dataInicial = filter.dataInicial();
+    const QDate dataFinal = filter.dataFinal();
+    const double idLinha = filter.idLinha();
+    openPlant(db, filter.path, filter.user);
+    kv::db::Query linhas(db);
+    U_RMapeamentoExpedicaoSaida::prepareQ_Linha(linhas);
+    linhas.open();
+    bool known = false;
+    for (; !linhas.eof() && !known; linhas.next())
+        known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
+    if (!known)
+        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
+    U_RMapeamentoExpedicaoSaida::prepareQ_Relatorio(master);
+    U_RMapeamentoExpedicaoSaida::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha,
+                                                      filter.quebrarAlmoxarifado);
+}
+
+ReportOutput ReportOutput::take(Args& args)
+{
+    ReportOutput o;
+    o.out = args.option(QStringLiteral("out"));
+    o.timing = args.flag(QStringLiteral("timing"));
+    o.filter = ReportFilter::take(args);
+    args.done();
+    if (o.out.isEmpty())
+        throw UsageError("--out is required");
+    return o;
+}
+
+double peakMemoryMb()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_maxrss) / 1024.0;
+}
 
 void openPlant(kv::db::Database& db, const QString& path, const QString& user)
 {

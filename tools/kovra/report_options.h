@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include "db/database.h"
+#include "db/query.h"
 
 #include <QDate>
 #include <functional>
@@ -28,6 +29,7 @@ QString oneLine(QString text);
 // a person at the plant runs the report as); a missing file is refused with a plain message.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 
+
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; resolve() checks them.
 struct ReportFilter {
@@ -41,5 +43,19 @@ struct ReportFilter {
     QDate dataFinal() const;
     double idLinha() const; // 0 (every line) without --line
 };
+
+// The commands that write a file: --out FILE (required), --timing, then the filter.
+struct ReportOutput {
+    QString out;
+    bool timing = false;
+    ReportFilter filter;
+    static ReportOutput take(Args& args); // the arguments must end there
+};
+// Opens the plant database as `filter` asks and binds the report's master statement on `master`
+// (a query on `db`, not opened) to the filter; a line the filter window would not offer is refused.
+void prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter);
+
+// The process's largest resident size so far, in MB.
+double peakMemoryMb();
 
 } // namespace kovra

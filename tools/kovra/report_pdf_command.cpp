@@ -5,6 +5,7 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_RMapeamentoExpedicaoSaida.h"
+#include "U_RelatorioExportar.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "db/query.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace kovra;
 
@@ -60,34 +60,39 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
     return app.createForm<TF_RMapeamentoExpedicaoSaida>();
 }
 
+// The report window with its filters set as `filter` says, as a person would set them.
+TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
+{
+    const QDate dataInicial = filter.dataInicial();
+    const QDate dataFinal = filter.dataFinal();
+    const double idLinha = filter.idLinha();
+    auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
+    janela->FormShow(janela);
+    if (!janela->SelecionarLinha(idLinha))
+        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
+    janela->dtDataInicio->setDate(dataInicial);
+    janela->dtDataFim->setDate(dataFinal);
+    janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
+    janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
+    return janela;
+}
+
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
 // The report laid out headless as the window prints it, from the command's filter options, and
 // handed to `write` with the output path. Prints pages, master rows and sides (and timings).
 int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Document&, const QString&)>& write)
 {
-    const QString outPath = args.option(QStringLiteral("out"));
-    const bool timing = args.flag(QStringLiteral("timing"));
-    const ReportFilter filter = ReportFilter::take(args);
-    args.done();
-    if (outPath.isEmpty())
-        throw UsageError("--out is required");
+    const ReportOutput output = ReportOutput::take(args);
+    const QString& outPath = output.out;
+    const bool timing = output.timing;
+    const ReportFilter& filter = output.filter;
 
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
-        const QDate dataInicial = filter.dataInicial();
-        const QDate dataFinal = filter.dataFinal();
-        const double idLinha = filter.idLinha();
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-        janela->FormShow(janela);
-        if (!janela->SelecionarLinha(idLinha))
-            refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-        janela->dtDataInicio->setDate(dataInicial);
-        janela->dtDataFim->setDate(dataFinal);
-        janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
-        janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
+        auto* janela = janelaFiltrada(host, filter);
 
         QElapsedTimer t;
         t.start();
@@ -105,14 +110,12 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
         out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
               << c.lados << " sides\n";
         if (timing) {
-            rusage use{};
-            getrusage(RUSAGE_SELF, &use);
             out() << QStringLiteral("statements %1 ms, layout %2 ms, pdf %3 ms, whole %4 ms, peak %5 MB\n")
                          .arg(ms(c.nsConsultas), 0, 'f', 1)
                          .arg(ms(nsGeracao - c.nsConsultas), 0, 'f', 1)
                          .arg(ms(nsPdf), 0, 'f', 1)
                          .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
-                         .arg(double(use.ru_maxrss) / 1024.0, 0, 'f', 1);
+                         .arg(peakMemoryMb(), 0, 'f', 1);
         }
         out().flush();
         delete janela;
@@ -205,6 +208,42 @@ int reportWindow(const QStringList& argv)
         delete janela;
     });
 }
+
+int reportExport(const QStringList& argv)
+{
+    Args args(argv);
+    const QString pngPath = args.option(QStringLiteral("png"));
+    const ReportFilter filter = ReportFilter::take(args);
+    args.done();
+    return runRefusable([&] {
+        kv::db::Database host(QStringLiteral("kovra"));
+        std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
+        janela->PrepararRelatorio();
+        kv::db::Query* mestre = janela->Q_Relatorio.get();
+        if (pngPath.isEmpty()) {
+            janela->exportar_relatorio(mestre, janela->ppRelatorio.get(), mestre->fieldCount());
+            return;
+        }
+        // Drawn as it opens, without waiting for anyone.
+        TF_RelatorioExportar dialogo;
+        dialogo.Q_Registro = mestre;
+        dialogo.ppRelatorio = janela->ppRelatorio.get();
+        dialogo.setAttribute(Qt::WA_DontShowOnScreen);
+        dialogo.show();
+        QCoreApplication::processEvents();
+        if (!dialogo.grab().save(pngPath, "PNG"))
+            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
+              << "\n";
+    });
+}
+
+const Registration exportCommand(
+    {QStringLiteral("report"), QStringLiteral("export"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME] [--png FILE.png]"),
+     QStringLiteral("the Exportar dialog over the report's master rows and the report (--png: drawn, headless)"),
+     reportExport});
 
 const Registration windowCommand(
     {QStringLiteral("report"), QStringLiteral("window"),

@@ -1,0 +1,151 @@
+// The launcher's exports: spreadsheet and PDF files from a query or a report.
+#include "C_Print_Form5.h"
+#include "U_RelatorioExportar.h"
+
+#include "db/error.h"
+#include "db/field.h"
+#include "db/query.h"
+#include "report/query_xlsx.h"
+#include "report/report.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/format_settings.h"
+#include "ui/wait_cursor.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using kv::ui::dialogs;
+
+const QString planilha = QStringLiteral("Relatório");
+
+// A field's text as a number or a date, when that number or date writes back as the same text
+// in the module's formats; otherwise the text itself. "00123" and long digit strings stay text.
+QVariant celulaPorTexto(const kv::db::Field& field)
+{
+    if (field.isNull())
+        return {};
+    if (field.type() == kv::db::FieldType::Float || field.type() == kv::db::FieldType::Integer)
+        return field.asFloat();
+    if (field.type() == kv::db::FieldType::DateTime)
+        return field.asDateTime();
+    const QString texto = field.asString();
+    const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
+    if (const auto numero = formato.toFloat(texto)) {
+        QString deVolta = kv::db::numberText(*numero);
+        deVolta.replace(u'.', formato.decimalSeparator);
+        if (deVolta == texto)
+            return *numero;
+    }
+    const QDate data = QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
+    if (data.isValid() && formato.formatDate(data) == texto)
+        return QDateTime(data, QTime(0, 0));
+    return texto;
+}
+
+} // namespace
+
+kv::report::QuerySheet FolhaExportarExcel2()
+{
+    kv::report::QuerySheet folha;
+    folha.sheetName = planilha;
+    return folha;
+}
+
+bool TF_Print_Form5::podeGravar(const QString& caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    return dialogs().message(QMessageBox::Warning,
+                             QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+           == QMessageBox::Yes;
+}
+
+bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& caminho)
+{
+    if (!podeGravar(caminho))
+        return false;
+    try {
+        if (!Q_Registro)
+            throw kv::db::Error(QStringLiteral("No query to export"));
+        kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
+    } catch (const std::exception&) {
+        dialogs().message(QMessageBox::Information,
+                          QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
+                                         "Office ou OpenOffice."),
+                          QMessageBox::Ok, QMessageBox::NoButton, this);
+        return false;
+    }
+    if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
+                                   QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+        == QMessageBox::Yes)
+        abrir_planilha(caminho);
+    return true;
+}
+
+bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas)
+{
+    if (!podeGravar(caminho))
+        return false;
+    if (!Q_Registro)
+        throw kv::db::Error(QStringLiteral("No query to export"));
+    if (NumeroTotalColunas < 0 || NumeroTotalColunas > Q_Registro->fieldCount())
+        throw kv::db::Error(QStringLiteral("Column count out of range: %1").arg(NumeroTotalColunas));
+    kv::report::QuerySheet folha;
+    folha.sheetName = planilha;
+    folha.columns = NumeroTotalColunas;
+    folha.cell = celulaPorTexto;
+    folha.headerWithFirstRow = true;
+    folha.fitColumnWidths = true;
+    {
+        kv::ui::WaitCursor ampulheta;
+        kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
+    }
+    dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
+                      QMessageBox::NoButton, this);
+    return true;
+}
+
+bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho)
+{
+    if (!podeGravar(caminho))
+        return false;
+    if (!ppRelatorio)
+        throw kv::db::Error(QStringLiteral("No report to export"));
+    ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
+    ppRelatorio->outputFileName = caminho;
+    ppRelatorio->showPrintDialog = false;
+    if (!ppRelatorio->print())
+        return false; // cancelled: the device wrote nothing
+    dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
+                      QMessageBox::NoButton, this);
+    return true;
+}
+
+void TF_Print_Form5::exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    F_RelatorioExportar = kv::ui::Application::instance().createForm<TF_RelatorioExportar>();
+    TF_RelatorioExportar* dialogo = F_RelatorioExportar;
+    dialogo->Q_Registro = Q_Registro;
+    dialogo->ppRelatorio = ppRelatorio;
+    dialogo->NumeroTotalColunas = NumeroTotalColunas;
+    struct Liberar {
+        TF_RelatorioExportar* d;
+        ~Liberar() { kv::ui::Application::release(d); }
+    } liberar{dialogo};
+    dialogs().exec(*dialogo);
+}
+
+void TF_Print_Form5::abrir_planilha(const QString& arquivo)
+{
+    if (dialogs().openDocument(arquivo))
+        return;
+    dialogs().captionedMessage(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
+                               QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                                              "Verifique se algum destes softwares estão instalado!"),
+                               QMessageBox::Ok, QMessageBox::NoButton, this);
+}

@@ -1,0 +1,88 @@
+#include "query_xlsx.h"
+#include "xlsx_writer.h"
+
+#include "db/error.h"
+#include "db/field.h"
+#include "db/query.h"
+
+#include <vector>
+
+namespace kv::report {
+
+using kv::db::FieldType;
+
+QVariant cellByFieldType(const kv::db::Field& field)
+{
+    if (field.isNull())
+        return {};
+    switch (field.type()) {
+    case FieldType::Float:
+    case FieldType::Integer: return field.asFloat();
+    case FieldType::DateTime: return field.asDateTime();
+    default: return field.asString();
+    }
+}
+
+namespace {
+
+constexpr double defaultWidth = 8.43;   // a new sheet's columns, in characters
+constexpr double dateWidth = 11;        // dd/mm/yyyy
+constexpr double dateTimeWidth = 19.5;  // dd/mm/yyyy hh:mm:ss
+
+} // namespace
+
+qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet)
+{
+    if (!query.isOpen())
+        throw kv::db::Error(QStringLiteral("The query is not open"));
+    const int columns = sheet.columns > 0 ? qMin(sheet.columns, query.fieldCount()) : query.fieldCount();
+    XlsxWriter writer(path, sheet.sheetName);
+    std::vector<double> widths(size_t(columns), defaultWidth);
+    const auto header = [&] {
+        for (int c = 0; c < columns; ++c) {
+            const QString name = query.columns()[c].name;
+            writer.writeText(0, c, name);
+            if (sheet.fitColumnWidths && widths[c] < name.size())
+                widths[c] = name.size() + 3;
+        }
+    };
+    if (!sheet.headerWithFirstRow)
+        header();
+    query.first();
+    qint64 records = 0;
+    for (; !query.eof(); query.next()) {
+        if (records == 0 && sheet.headerWithFirstRow)
+            header();
+        // The sheet's last row is the writer's to enforce: a refused row fails the whole file.
+        const int row = int(records) + 1;
+        for (int c = 0; c < columns; ++c) {
+            const kv::db::Field field = query.field(c);
+            const QVariant v = sheet.cell(field);
+            switch (v.typeId()) {
+            case QMetaType::UnknownType: break;
+            case QMetaType::Double: writer.writeNumber(row, c, v.toDouble()); break;
+            case QMetaType::QDateTime: {
+                // A date wider than its column shows as ### until someone widens it.
+                const QDateTime dt = v.toDateTime();
+                writer.writeDateTime(row, c, dt);
+                widths[c] = qMax(widths[c], dt.time() == QTime(0, 0) ? dateWidth : dateTimeWidth);
+                break;
+            }
+            default: writer.writeText(row, c, v.toString()); break;
+            }
+            if (sheet.fitColumnWidths && !field.isNull()) {
+                const qsizetype length = field.asString().size();
+                if (widths[c] < length)
+                    widths[c] = double(length) + 10;
+            }
+        }
+        ++records;
+    }
+    for (int c = 0; c < columns; ++c)
+        if (widths[c] > defaultWidth)
+            writer.setColumnWidth(c, qMin(widths[c], 255.0));
+    writer.commit();
+    return records;
+}
+
+} // namespace kv::report

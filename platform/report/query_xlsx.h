@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kv::db {
+class Field;
+class Query;
+} // namespace kv::db
+
+namespace kv::report {
+
+// What a field's value becomes in a cell: an invalid QVariant leaves the cell blank, a double is
+// a number, a QDateTime a date, anything else its text.
+using CellValue = std::function<QVariant(const kv::db::Field&)>;
+// By the field's type: numbers, dates, text for the rest; NULL is blank.
+QVariant cellByFieldType(const kv::db::Field& field);
+
+struct QuerySheet {
+    QString sheetName;
+    int columns = 0;                // the first fields only; 0 for all
+    CellValue cell = cellByFieldType;
+    bool headerWithFirstRow = false; // an empty result then leaves the sheet empty
+    bool fitColumnWidths = false;   // widen a column to its name + 3 and to its longest text + 10
+};
+
+// Writes the open query's rows, from the first, to a workbook at `path`: a header of column names
+// on the first row, then one row per record. A column holding dates is made wide enough to show them. The query is left after its last row. The file is
+// replaced only when complete (see XlsxWriter); returns the count of records written.
+qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet);
+
+} // namespace kv::report

@@ -1,0 +1,137 @@
+#include "xlsx_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace kv::report {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what, lxw_error error)
+{
+    throw XlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))).toStdString());
+}
+
+void check(lxw_error error, int row, int column)
+{
+    if (error != LXW_NO_ERROR)
+        fail(QStringLiteral("Cell at row %1, column %2").arg(row + 1).arg(column + 1), error);
+}
+
+} // namespace
+
+struct XlsxWriter::Book {
+    QTemporaryFile part; // the workbook being built, beside its target
+    QByteArray partName;
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* date = nullptr;
+    lxw_format* dateTime = nullptr;
+
+    ~Book()
+    {
+        if (workbook)
+            lxw_workbook_free(workbook);
+    }
+};
+
+XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName) : book_(std::make_unique<Book>()), path_(path)
+{
+    const QFileInfo target(path);
+    book_->part.setFileTemplate(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!book_->part.open())
+        throw XlsxError(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), book_->part.errorString())
+                            .toStdString());
+    book_->part.close();
+    book_->partName = QFile::encodeName(book_->part.fileName());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE; // a million rows pass the plain zip's 4 GiB only with it
+    book_->workbook = workbook_new_opt(book_->partName.constData(), &options);
+    if (!book_->workbook)
+        throw XlsxError("Cannot start a workbook");
+    book_->sheet = workbook_add_worksheet(book_->workbook, sheetName.toUtf8().constData());
+    if (!book_->sheet)
+        throw XlsxError(QStringLiteral("Cannot add the sheet '%1'").arg(sheetName).toStdString());
+    book_->date = workbook_add_format(book_->workbook);
+    book_->dateTime = workbook_add_format(book_->workbook);
+    if (!book_->date || !book_->dateTime)
+        throw XlsxError("Cannot add the date formats");
+    format_set_num_format(book_->date, "dd/mm/yyyy");
+    format_set_num_format(book_->dateTime, "dd/mm/yyyy hh:mm:ss");
+}
+
+XlsxWriter::~XlsxWriter() = default;
+
+void XlsxWriter::writeText(int row, int column, const QString& text)
+{
+    if (!book_->sheet)
+        throw XlsxError("The workbook is already closed");
+    check(worksheet_write_string(book_->sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr),
+          row, column);
+}
+
+void XlsxWriter::writeNumber(int row, int column, double value)
+{
+    if (!book_->sheet)
+        throw XlsxError("The workbook is already closed");
+    // The file format has no infinities; their text keeps what the value was.
+    if (!std::isfinite(value))
+        return writeText(row, column, QString::number(value));
+    check(worksheet_write_number(book_->sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr), row, column);
+}
+
+void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
+{
+    if (!book_->sheet)
+        throw XlsxError("The workbook is already closed");
+    const QDate d = value.date();
+    const QTime t = value.time();
+    const bool withTime = t != QTime(0, 0);
+    // A spreadsheet's dates start in 1900; earlier ones keep their text.
+    if (d.year() < 1900 || d.year() > 9999)
+        return writeText(row, column, value.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                              : QStringLiteral("dd/MM/yyyy")));
+    lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    check(worksheet_write_datetime(book_->sheet, lxw_row_t(row), lxw_col_t(column), &dt,
+                                   withTime ? book_->dateTime : book_->date),
+          row, column);
+}
+
+void XlsxWriter::setColumnWidth(int column, double width)
+{
+    if (!book_->sheet)
+        throw XlsxError("The workbook is already closed");
+    check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
+}
+
+void XlsxWriter::commit()
+{
+    if (!book_->workbook)
+        throw XlsxError("The workbook is already closed");
+    book_->sheet = nullptr;
+    const lxw_error closed = workbook_close(book_->workbook); // frees the workbook, whatever it returns
+    book_->workbook = nullptr;
+    if (closed != LXW_NO_ERROR)
+        fail(QStringLiteral("Cannot write %1").arg(path_), closed);
+    // The part was made private; the workbook gets the old file's permissions, or the usual ones.
+    const QString part = book_->part.fileName();
+    const auto permissions = QFileInfo::exists(path_) ? QFile::permissions(path_)
+                                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                            | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    if (!QFile::setPermissions(part, permissions))
+        throw XlsxError(QStringLiteral("Cannot set the permissions of %1").arg(part).toStdString());
+    // rename() replaces the old file in one step: it is there whole until the new one is.
+    if (std::rename(book_->partName.constData(), QFile::encodeName(path_).constData()) != 0)
+        throw XlsxError(QStringLiteral("Cannot replace %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)))
+                            .toStdString());
+    book_->part.setAutoRemove(false);
+}
+
+} // namespace kv::report

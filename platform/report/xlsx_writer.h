@@ -1,0 +1,45 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace kv::report {
+
+// Something the spreadsheet library refused; the message says what and where.
+class XlsxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An Excel 2007 workbook of one sheet, written row by row in constant memory. Rows must come in
+// order (cells within a row in any order). The workbook is built in a file beside `path`; only
+// commit() puts it in place, so a failure or an abandoned writer leaves an existing file as it
+// was. Every refusal of the library (a row past the sheet's last, a text too long, a full disk)
+// throws XlsxError.
+class XlsxWriter {
+public:
+    XlsxWriter(const QString& path, const QString& sheetName);
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter&) = delete;
+    XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+    // Rows and columns from 0. A cell never written stays blank.
+    void writeText(int row, int column, const QString& text);
+    void writeNumber(int row, int column, double value);
+    // Shown as dd/mm/yyyy, or dd/mm/yyyy hh:mm:ss when the value has a time of day.
+    void writeDateTime(int row, int column, const QDateTime& value);
+
+    // In characters of the default font; any time before commit().
+    void setColumnWidth(int column, double width);
+
+    // Finishes the workbook and replaces the file at the path with it.
+    void commit();
+
+private:
+    struct Book;
+    std::unique_ptr<Book> book_;
+    QString path_;
+};
+
+} // namespace kv::report

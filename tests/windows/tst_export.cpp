@@ -1,0 +1,419 @@
+// The launcher's exports, the consult window's title sort and the "Exportar" dialog, over a real
+// database file, real workbooks (read back by openpyxl) and real PDFs.
+#include "C_Consult_Form5.h"
+#include "C_Print_Form5.h"
+#include "U_RelatorioExportar.h"
+
+#include "db/database.h"
+#include "db/error.h"
+#include "db/query.h"
+#include "report/pipeline.h"
+#include "report/report.h"
+#include "ui/application.h"
+#include "ui/data_grid.h"
+#include "ui/query_table_model.h"
+#include "ui/scripted_dialogs.h"
+
+#include "../support/kovra_process.h"
+#include "../support/xlsx_reader.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using kv::ui::ScriptedDialogs;
+
+namespace {
+
+const QString overwrite = QStringLiteral("Warning|O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString concluded = QStringLiteral(".:: Processo Concluído ::.|Exportação concluída! \r\nDeseja visualizar a planilha?");
+const QString failed = QStringLiteral(
+    "Information|Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+const QString exported = QStringLiteral("Information|Relatório exportado com sucesso");
+
+QStringList seen(const ScriptedDialogs& d)
+{
+    QStringList out;
+    for (const auto& m : d.messages)
+        out << m.title + u'|' + m.text;
+    return out;
+}
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// A one-column report of three rows, enough for a page of PDF.
+struct SmallReport {
+    kv::report::MemoryPipeline data{{"N"}};
+    kv::report::Report report;
+    SmallReport()
+    {
+        report.pipeline = &data;
+        report.detail.height = 5;
+        report.detail.addDataText("n", {10, 0, 40, 5}, "N");
+        for (int i = 1; i <= 3; ++i)
+            data.addRow({i});
+    }
+};
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<kv::db::Database> db;
+
+    std::unique_ptr<kv::db::Query> query(const QString& sql)
+    {
+        auto q = std::make_unique<kv::db::Query>(*db);
+        q->setText(sql);
+        return q;
+    }
+    void run(const char* sql)
+    {
+        auto q = query(QString::fromUtf8(sql));
+        q->execute();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<kv::db::Database>(QStringLiteral("Data_Base"));
+        db->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("t.db")), QStringLiteral("CREATE=TRUE")});
+        run("create table t (id integer primary key, nome varchar2(20), valor number, dia date, codigo varchar2(30))");
+        // 45356 is 05/03/2024; .5 is noon.
+        run("insert into t values (1, 'um', 1.5, 45356, '00123')");
+        run("insert into t values (2, null, null, null, null)");
+        run("insert into t values (3, 'três', 2, 45356.5, '12345678901234567890')");
+        run("insert into t values (4, 'quatro', -3, 45357, '1,5')");
+        run("insert into t values (5, 'cinco', 0, 45358, '01/02/2023')");
+    }
+
+    void cleanupTestCase()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        db.reset();
+    }
+
+    void spreadsheetByFieldType()
+    {
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::No, QMessageBox::No};
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id, nome, valor, dia, codigo from t where id <= 3 order by id"));
+        q->open();
+        const QString path = dir.filePath(QStringLiteral("tipo.xlsx"));
+        QVERIFY(launcher.exportar_excel2(q.get(), path));
+        QVERIFY(q->eof());
+        // A second export of the same launcher holds its one sheet too.
+        QFile::remove(path);
+        QVERIFY(launcher.exportar_excel2(q.get(), path));
+        QCOMPARE(seen(d), (QStringList{concluded, concluded}));
+        QVERIFY(d.openedDocuments.isEmpty());
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:ID|General", "B1=text:NOME|General", "C1=text:VALOR|General", "D1=text:DIA|General",
+            "E1=text:CODIGO|General",
+            "A2=number:1|General", "B2=text:um|General", "C2=number:1.5|General",
+            "D2=date:2024-03-05T00:00:00|dd/mm/yyyy", "E2=text:00123|General",
+            "A3=number:2|General", // NULLs are blank cells
+            "A4=number:3|General", QStringLiteral("B4=text:três|General"), "C4=number:2|General",
+            "D4=date:2024-03-05T12:00:00|dd/mm/yyyy hh:mm:ss", "E4=text:12345678901234567890|General"}));
+        QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
+    }
+
+    void spreadsheetByText()
+    {
+        ScriptedDialogs d;
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select codigo, id, nome from t order by id"));
+        q->open();
+        const QString path = dir.filePath(QStringLiteral("texto.xlsx"));
+        QVERIFY(launcher.exportar_excel(q.get(), path, 2));
+        QCOMPARE(seen(d), QStringList{exported});
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:CODIGO|General", "B1=text:ID|General",
+            "A2=text:00123|General", "B2=number:1|General",
+            "B3=number:2|General",
+            "A4=text:12345678901234567890|General", "B4=number:3|General",
+            "A5=number:1.5|General", "B5=number:4|General",
+            "A6=date:2023-02-01T00:00:00|dd/mm/yyyy", "B6=number:5|General"}));
+        // Widened to the name + 3 and to the longest text + 10, when narrower than those.
+        QCOMPARE(book.widths, (QStringList{"A=30.7"})); // 30 characters and the padding
+
+        // An empty result: nothing at all is written, not even the header.
+        auto empty = query(QStringLiteral("select codigo from t where id < 0"));
+        empty->open();
+        const QString vazio = dir.filePath(QStringLiteral("vazio.xlsx"));
+        QVERIFY(launcher.exportar_excel(empty.get(), vazio, 0));
+        const auto nothing = kvtest::readXlsx(vazio);
+        QVERIFY2(nothing.read, qPrintable(nothing.error));
+        QVERIFY(nothing.cells.isEmpty());
+    }
+
+    // route x file exists x answer x writable -> bytes after, messages with their captions.
+    void overwriteAndFailures_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("after"); // "old", "new" or "none"
+        QTest::addColumn<bool>("reported");  // the call returned true
+        QTest::addColumn<bool>("raised");
+        QTest::addColumn<QStringList>("messages");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("xlsx new") << "excel2" << false << no << true << "new" << true << false << QStringList{concluded};
+        QTest::newRow("xlsx exists, No") << "excel2" << true << no << true << "old" << false << false << QStringList{overwrite};
+        QTest::newRow("xlsx exists, Yes") << "excel2" << true << yes << true << "new" << true << false
+                                          << QStringList{overwrite, concluded};
+        QTest::newRow("xlsx no folder") << "excel2" << false << no << false << "none" << false << false
+                                        << QStringList{failed};
+        QTest::newRow("xlsx closed query") << "excel2-closed" << true << yes << true << "old" << false << false
+                                           << QStringList{overwrite, failed};
+        QTest::newRow("xlsx too many rows") << "excel2-huge" << true << yes << true << "old" << false << false
+                                            << QStringList{overwrite, failed};
+        QTest::newRow("excel exists, No") << "excel" << true << no << true << "old" << false << false << QStringList{overwrite};
+        QTest::newRow("excel exists, Yes") << "excel" << true << yes << true << "new" << true << false
+                                           << QStringList{overwrite, exported};
+        QTest::newRow("excel no folder") << "excel" << false << no << false << "none" << false << true << QStringList{};
+        QTest::newRow("pdf new") << "pdf" << false << no << true << "new" << true << false << QStringList{exported};
+        QTest::newRow("pdf exists, No") << "pdf" << true << no << true << "old" << false << false << QStringList{overwrite};
+        QTest::newRow("pdf exists, Yes") << "pdf" << true << yes << true << "new" << true << false
+                                         << QStringList{overwrite, exported};
+        QTest::newRow("pdf cancelled") << "pdf-cancel" << true << yes << true << "old" << false << false
+                                       << QStringList{overwrite};
+        QTest::newRow("pdf no folder") << "pdf" << false << no << false << "none" << false << true << QStringList{};
+    }
+    void overwriteAndFailures()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(bool, writable);
+        QFETCH(QString, after);
+        QFETCH(bool, reported);
+        QFETCH(bool, raised);
+        QFETCH(QStringList, messages);
+
+        QTemporaryDir here;
+        const QString path = here.filePath(writable ? QStringLiteral("out.file") : QStringLiteral("no/out.file"));
+        if (exists) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
+        }
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::StandardButton(answer), QMessageBox::No};
+        TF_Print_Form5 launcher;
+        auto q = query(route == u"excel2-huge"
+                           ? QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                            "where x < 1048576) select x from c")
+                           : QStringLiteral("select id, nome from t order by id"));
+        q->setUnidirectional(route == u"excel2-huge");
+        if (route != u"excel2-closed")
+            q->open();
+        SmallReport r;
+        if (route == u"pdf-cancel")
+            connect(&r.report, &kv::report::Report::pageGenerated, this, [&] { r.report.cancel(); });
+        bool result = false;
+        try {
+            if (route.startsWith(u"excel2"))
+                result = launcher.exportar_excel2(q.get(), path);
+            else if (route == u"excel")
+                result = launcher.exportar_excel(q.get(), path, 0);
+            else
+                result = launcher.exportar_pdf(&r.report, path);
+            QVERIFY(!raised);
+        } catch (const std::exception& e) {
+            QVERIFY2(raised, e.what());
+        }
+        QCOMPARE(result, reported);
+        QCOMPARE(seen(d), messages);
+        const QByteArray now = bytes(path);
+        if (after == u"old")
+            QCOMPARE(now, QByteArray("old"));
+        else if (after == u"none")
+            QCOMPARE(now, QByteArray("<none>"));
+        else
+            QVERIFY(now.startsWith(route.startsWith(u"pdf") ? "%PDF" : "PK"));
+        // Nothing is ever left beside the target.
+        const QDir folder(QFileInfo(path).absolutePath());
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), folder.exists() && (exists || after == u"new") ? 1 : 0);
+    }
+
+    void openingTheSavedSpreadsheet_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("opened") << true << QStringList{concluded};
+        QTest::newRow("nothing to open it") << false
+            << QStringList{concluded, QStringLiteral(".:: Advertência ::.|Não foi possível iniciar o Microsoft Excel ou o "
+                                                     "OpenOffice.\r\nVerifique se algum destes softwares estão instalado!")};
+    }
+    void openingTheSavedSpreadsheet()
+    {
+        QFETCH(bool, opens);
+        QFETCH(QStringList, messages);
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::Yes};
+        d.openDocumentAnswer = opens;
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("a.xlsx"));
+        QVERIFY(launcher.exportar_excel2(q.get(), path));
+        QCOMPARE(seen(d), messages);
+        QCOMPARE(d.openedDocuments, QStringList{path});
+        QVERIFY(bytes(path).startsWith("PK"));
+    }
+
+    // Title clicks edit the statement's last lines, keep its parameter values, and a statement the
+    // server refuses is put back as it was.
+    void titleSort_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QStringList>("tail");  // the statement's last lines after the clicks
+        QTest::addColumn<QString>("firstIds"); // the grid's first column, in order
+        QTest::addColumn<bool>("refused");
+        const QString where = QStringLiteral("/* Clausula WHERE */"), order = QStringLiteral("/* Clausula ORDER BY */");
+        QTest::newRow("first click") << "select id, nome, valor from t where id >= :minimo" << QList<int>{2}
+                                     << QStringList{"select id, nome, valor from t where id >= :minimo", where, order,
+                                                    "ORDER BY \"VALOR\""}
+                                     << "4,5,1,3,2" << false;
+        QTest::newRow("second click replaces") << "select id, nome, valor from t where id >= :minimo"
+                                               << QList<int>{2, 1}
+                                               << QStringList{where, order, "ORDER BY \"NOME\""} << "5,4,3,1,2" << false;
+        QTest::newRow("quote in a name") << "select id, nome \"a\"\"b\" from t where id >= :minimo" << QList<int>{1}
+                                         << QStringList{order, "ORDER BY \"a\"\"b\""} << "5,4,3,1,2" << false;
+        QTest::newRow("refused") << "select id from t where id >= :minimo order by id desc" << QList<int>{0}
+                                 << QStringList{"select id from t where id >= :minimo order by id desc"} << "5,4,3,2,1"
+                                 << true;
+    }
+    void titleSort()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QStringList, tail);
+        QFETCH(QString, firstIds);
+        QFETCH(bool, refused);
+        TF_Consult_Form5 form;
+        auto q = query(sql);
+        q->setInteger(QStringLiteral("minimo"), 1);
+        q->open();
+        kv::ui::QueryTableModel model(q.get());
+        kv::ui::DataGrid grid(&form);
+        grid.setModel(&model);
+        try {
+            for (int c : clicks)
+                form.CliqueTitulo(&grid, c);
+            QVERIFY(!refused);
+        } catch (const kv::db::Error& e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+        }
+        QCOMPARE(q->sql().mid(q->sql().size() - tail.size()), tail);
+        QVERIFY(q->isOpen());
+        model.fetchAll();
+        QStringList ids;
+        for (int r = 0; r < model.rowCount(); ++r)
+            ids << model.index(r, 0).data().toString();
+        QCOMPARE(ids.join(u','), firstIds);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void exportDialog()
+    {
+        ScriptedDialogs d;
+        auto q = query(QStringLiteral("select id, nome from t order by id"));
+        q->open();
+        SmallReport r;
+        QTemporaryDir here;
+        const QString mapa = here.filePath(QStringLiteral("mapa"));
+        QStringList shown;
+        QPointer<TF_Print_Form5> hidden;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            dialog.show();
+            hidden = e.F_Print_Form5;
+            shown << e.windowTitle() << e.cxComboFormaExportar->currentText()
+                  << QString::number(e.NumeroTotalColunas) << (e.F_Print_Form5->isVisible() ? "visible" : "hidden");
+            const auto salvar = [&] { e.B_Localiza->click(); };
+            salvar(); // empty path
+            shown << (e.focusWidget() == e.caminho ? "focus on the path" : "focus elsewhere");
+            e.caminho->setText(mapa);
+            d.answers = {QMessageBox::No};
+            salvar(); // Excel: the path as typed
+            e.cxComboFormaExportar->setCurrentIndex(1);
+            salvar(); // PDF: ".pdf" appended
+            e.cxComboFormaExportar->setEditText(QStringLiteral("pdf"));
+            d.answers = {QMessageBox::Yes};
+            salvar(); // not an item: PDF again, replacing the file after the question
+            d.fileAnswers = {here.filePath(QStringLiteral("escolhido"))};
+            e.b_arquivo->click(); // the dialog adds its default suffix
+            shown << QFileInfo(e.caminho->text()).fileName();
+            e.b_arquivo->click(); // cancelled: nothing changes
+            shown << QFileInfo(e.caminho->text()).fileName();
+            if (!e.grab().save(qEnvironmentVariable("KV_BINARY_DIR") + QStringLiteral("/exportar.png")))
+                shown << "no png";
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(q.get(), &r.report, 7);
+        QCOMPARE(d.executed, QStringList{"TF_RelatorioExportar"});
+        QCOMPARE(shown, (QStringList{"Exportar", "Excel", "7", "hidden", "focus on the path", "escolhido.xlsx",
+                                     "escolhido.xlsx"}));
+        QCOMPARE(seen(d), (QStringList{
+            QStringLiteral("Information|Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+            concluded, exported, overwrite, exported}));
+        QVERIFY(bytes(mapa).startsWith("PK"));
+        QVERIFY(bytes(mapa + ".pdf").startsWith("%PDF"));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files).size(), 2);
+        // The dialog and its launcher are released together.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(hidden.isNull());
+    }
+
+    // The consult window over a large table, as a person opens it: the first screen, not the table.
+    void browseThroughKovra()
+    {
+        QTemporaryDir here;
+        const QString plant = here.filePath(QStringLiteral("plant.db"));
+        QCOMPARE(kvtest::runKovra({"db", "create", plant}).code, 0);
+        for (const char* sql : {"create table big (id integer primary key, nome varchar2(30))",
+                                "insert into big with recursive c(x) as (select 1 union all select x + 1 from c "
+                                "where x < 100000) select x, 'linha ' || (100001 - x) from c"})
+            QCOMPARE(kvtest::runKovra({"db", "sql", plant, QString::fromUtf8(sql)}).code, 0);
+        const QString png = here.filePath(QStringLiteral("consulta.png"));
+        const auto r = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--png", png});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.startsWith(png.toUtf8() + ": 257 rows fetched"), r.out.constData());
+        QVERIFY2(r.out.endsWith("first row: 1 | linha 100000\n"), r.out.constData());
+        QVERIFY(QImage(png).width() >= 800);
+        // Title clicks: the last one wins.
+        const auto sorted = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--sort", "ID",
+                                              "--sort", "NOME", "--png", png});
+        QVERIFY2(sorted.out.endsWith("first row: 100000 | linha 1\n"), sorted.out.constData());
+        QCOMPARE(kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--sort", "X", "--png", png}).code,
+                 2);
+        const auto refused = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from nenhuma", "--png", png});
+        QCOMPARE(refused.code, 2);
+        QVERIFY2(refused.err.contains("nenhuma"), refused.err.constData());
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"

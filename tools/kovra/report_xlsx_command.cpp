@@ -1,0 +1,44 @@
+// `kovra report xlsx`: the report's master rows written headless to a workbook, as the launcher's
+// spreadsheet export writes a query.
+#include "command.h"
+#include "report_options.h"
+
+#include "C_Print_Form5.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "report/query_xlsx.h"
+
+#include <QElapsedTimer>
+
+using namespace kovra;
+
+namespace {
+
+int reportXlsx(const QStringList& argv)
+{
+    Args args(argv);
+    const ReportOutput output = ReportOutput::take(args);
+    QElapsedTimer whole;
+    whole.start();
+    return runRefusable([&] {
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        kv::db::Query master(db);
+        prepareMaster(db, master, output.filter);
+        master.setUnidirectional(true); // written as it is read: memory stays flat however many rows
+        master.open();
+        const qint64 rows = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
+        out() << output.out << ": " << rows << " master rows\n";
+        if (output.timing)
+            out() << QStringLiteral("whole %1 ms, peak %2 MB\n")
+                         .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                         .arg(peakMemoryMb(), 0, 'f', 1);
+    });
+}
+const Registration xlsxCommand(
+    {QStringLiteral("report"), QStringLiteral("xlsx"),
+     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
+                    "[--user NAME] --out FILE.xlsx [--timing]"),
+     QStringLiteral("the report's master rows written to a workbook, as the spreadsheet export writes them"),
+     reportXlsx});
+
+} // namespace
