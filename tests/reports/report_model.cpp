@@ -269,8 +269,8 @@ std::vector<Linha> linhas(const Dataset& d, const QString& user)
 std::vector<Master> report(const Dataset& d, const Filter& f)
 {
     const auto allowed = permitted(d, f.user);
-    const double from = kv::db::toDays(QDateTime(f.from, QTime(0, 0)));
-    const double to = kv::db::toDays(QDateTime(f.to, QTime(0, 0))) + 0.99999;
+    const double from = kv::db::toDays(kv::db::calendarDateTime(f.from));
+    const double to = kv::db::toDays(kv::db::calendarDateTime(f.to)) + 0.99999;
     const QString user = f.user.toUpper();
 
     std::map<QString, SeqRow> grouped; // the union grouped on all its columns
