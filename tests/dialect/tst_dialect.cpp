@@ -341,12 +341,16 @@ private slots:
             }
             return;
         }
-        QCOMPARE(rows(sql, params), expected);
+        QString got;
+        try {
+            QCOMPARE(rows(sql, params), expected);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
         Query q(*db);
         q.setText(sql);
         bind(q, params);
         q.open();
-        QString got;
         for (int i = 0; i < q.fieldCount(); ++i)
             got += q.field(i).type() == FieldType::DateTime ? u'D' : u'-';
         QCOMPARE(got, types);

@@ -298,13 +298,15 @@ private slots:
         QTest::addColumn<bool>("quebrar");
         QTest::addColumn<bool>("exibirSif");
         QTest::addColumn<QString>("expected");
-        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|45352:real|45353:real|10:real|");
+        // Date parameters read back as dates, bound as day counts.
+        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|01/03/2024:real|02/03/2024:real|10:real|");
         QTest::newRow("switches off") << false << false << false << rest + "0:real|0:text";
         QTest::newRow("warehouse break") << false << true << false << rest + "3:real|0:text";
         QTest::newRow("SIF origin") << false << false << true << rest + "0:real|567:text";
         QTest::newRow("both") << false << true << true << rest + "3:real|567:text";
         // An empty master reads empty text (bound as NULL), 0 and the zero date.
-        QTest::newRow("empty master") << true << true << true << QStringLiteral(":null|0:real|0:real|0:real|0:real|0:real|:null");
+        QTest::newRow("empty master") << true << true << true
+                                      << QStringLiteral(":null|0:real|30/12/1899:real|30/12/1899:real|0:real|0:real|:null");
     }
     void sequenceListBinding()
     {

@@ -644,7 +644,7 @@ private slots:
                                  QStringLiteral("N=0.5"), QStringLiteral("--param"), QStringLiteral("T=text:42"),
                                  QStringLiteral("--param"), QStringLiteral("W=a,\"b\""),
                                  QStringLiteral("select data_abate, :N half, :T as \"Texto\", :W w, null nada, 42 n, "
-                                                "typeof(:T) tt, round(:D - 45355, 4) frac from \"kovra_pec.registro_abate\" "
+                                                "typeof(:T) tt, round(:D - date '2024-03-04', 4) frac from \"kovra_pec.registro_abate\" "
                                                 "where id_registro_abate = 1")});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);

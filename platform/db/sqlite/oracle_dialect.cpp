@@ -613,10 +613,17 @@ private:
         return end;
     }
 
-    void replaceRange(QVector<Node>& v, int from, int end, const Node& with)
+    // Replaces the nodes [from, end), blanks around them kept; returns how many fewer nodes
+    // the level has.
+    static int replaceRange(QVector<Node>& v, int from, int end, const Node& with)
     {
+        while (from < end && v[from].isSpace())
+            ++from;
+        while (end > from && v[end - 1].isSpace())
+            --end;
         v.remove(from, end - from);
         v.insert(from, with);
+        return end - from - 1;
     }
 
     // Comparisons where a number or a date meets text convert the text (=, <>, <, BETWEEN, IN);
@@ -637,13 +644,10 @@ private:
                 continue;
             const QVector<Node> left = v.mid(leftFrom, leftEnd - leftFrom);
             const SqlType lt = typeOf(left);
-            const int opAfterLeft = leftFrom + 1 + (i - leftEnd); // v[i] once the left is one node
             if (like) {
-                if (lt == SqlType::Date || lt == SqlType::Number) {
-                    replaceRange(v, leftFrom, leftEnd,
-                                 wrapped(lt == SqlType::Date ? "KV_DATE_TEXT" : "KV_TO_CHAR", trimmed(left), SqlType::Text));
-                    i = opAfterLeft;
-                }
+                if (lt == SqlType::Date || lt == SqlType::Number)
+                    i -= replaceRange(v, leftFrom, leftEnd,
+                                      wrapped(lt == SqlType::Date ? "KV_DATE_TEXT" : "KV_TO_CHAR", trimmed(left), SqlType::Text));
                 continue;
             }
             // The other operands, as ranges [from, end) right of the operator.
@@ -691,10 +695,8 @@ private:
                 if (typeOf(operand) == SqlType::Text)
                     replaceRange(v, from, end, converted(operand, target));
             }
-            if (lt == SqlType::Text) {
-                replaceRange(v, leftFrom, leftEnd, converted(left, target));
-                i = opAfterLeft;
-            }
+            if (lt == SqlType::Text)
+                i -= replaceRange(v, leftFrom, leftEnd, converted(left, target));
         }
     }
 
