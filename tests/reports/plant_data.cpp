@@ -168,7 +168,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
     const int nEmpresas = 1 + pick(2);
     for (int c = 1; c <= nEmpresas; ++c) {
         d.empresas.push_back({c, maybe(1000 + pick(9000), 5), oneOf({"Goiânia", "Cuiabá", "Marabá", nullptr}),
-                              oneOf({"GO", "MT", "PA"})});
+                              oneOf({"GO", "MT", "PA", nullptr})});
         if (c == 1 || chance(60))
             d.usuarios.push_back({c % 2 ? user : user.toLower(), c}); // users match without regard to case
     }
@@ -211,8 +211,8 @@ Dataset randomDataset(quint32 seed, const QString& user)
     // Four days of slaughter and shipping; movements often at the edges of a day.
     const int nRegistros = 6 + pick(6);
     for (int r = 1; r <= nRegistros; ++r)
-        d.registros.push_back({r, Int(1 + pick(12)), chance(5) ? Days() : day(2024, 3, 1 + pick(3), chance(15) ? 10 : 0),
-                               Int(1 + pick(nEmpresas)), chance(10) ? Int() : Int(1 + pick(5))});
+        d.registros.push_back({r, maybe(1 + pick(12), 5), chance(5) ? Days() : day(2024, 3, 1 + pick(3), chance(15) ? 10 : 0),
+                               maybe(1 + pick(nEmpresas), 5), chance(10) ? Int() : Int(1 + pick(5))});
     const int nItens = 5 + pick(5);
     for (int i = 1; i <= nItens; ++i) {
         const int dd = 2 + pick(4);
@@ -227,11 +227,11 @@ Dataset randomDataset(quint32 seed, const QString& user)
     const int nLotes = 8 + pick(8);
     for (int l = 1; l <= nLotes; ++l)
         d.lotes.push_back({l, maybe(1 + pick(6), 5), maybe(1 + pick(nItens + 1), 10), maybe(1 + pick(4), 30),
-                           Int(1 + pick(7)), oneOf({"1234", "567", "567", nullptr}), maybe(1 + pick(5), 5)});
+                           maybe(1 + pick(7), 5), oneOf({"1234", "567", "567", nullptr}), maybe(1 + pick(5), 5)});
     const int nQuarteios = 10 + pick(10);
     for (int q = 1; q <= nQuarteios; ++q)
-        d.quarteios.push_back({q, Int(1 + pick(nRegistros)), Int(1 + pick(nLotes)),
-                               Int(d.linhas[size_t(pick(nLinhas))].id), chance(10) ? Int() : Int(1 + pick(3))});
+        d.quarteios.push_back({q, maybe(1 + pick(nRegistros), 5), maybe(1 + pick(nLotes), 5),
+                               maybe(d.linhas[size_t(pick(nLinhas))].id, 5), chance(10) ? Int() : Int(1 + pick(3))});
     for (int h = 1; h <= 4; ++h)
         d.historicos.push_back({h, maybe(pick(2), 5)});
     // Most sides have a chamber result, some two (two openings), a few none.
@@ -246,7 +246,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
     }
     const int nCir = 2 + pick(5);
     for (int i = 0; i < nCir; ++i) {
-        const Consistencia c{1 + pick(nRegistros), 1 + pick(4), chance(10) ? Int() : Int(1 + pick(2)),
+        const Consistencia c{maybe(1 + pick(nRegistros), 5), maybe(1 + pick(4), 5), chance(10) ? Int() : Int(1 + pick(2)),
                              oneOf({"EX", "EX", "B", nullptr}), chance(30) ? Int() : Int(pick(3)),
                              chance(30) ? Int() : Int(d.linhas[size_t(pick(nLinhas))].id)};
         if (std::none_of(d.consistencias.begin(), d.consistencias.end(), [&](const Consistencia& o) {

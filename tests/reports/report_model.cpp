@@ -223,8 +223,8 @@ std::vector<Item> sequenceList(const Dataset& d, const Master& m, const Filter& 
                     add(*r, q, *l);
             }
             for (const auto& c : d.consistencias) {
-                if (c.idRegistro != r->id || !same(c.banda, q.banda) || !c.idLinha
-                    || !same(l->idItemRecepcao, Int(c.idItemRecepcao)))
+                if (!same(c.idRegistro, Int(r->id)) || !same(c.banda, q.banda) || !c.idLinha
+                    || !same(l->idItemRecepcao, c.idItemRecepcao))
                     continue;
                 const qint64 mat = c.maturacaoSanitaria.value_or(0);
                 if (classMatches(c.resultado, mat > 0, mat == 0, *idade))
@@ -335,9 +335,9 @@ std::vector<Master> report(const Dataset& d, const Filter& f)
             // Traced transfers: the slaughter record of the lot's reception, whatever the
             // quartering's own record, side or company.
             for (const auto& c : d.consistencias) {
-                if (!same(l->idItemRecepcao, Int(c.idItemRecepcao)) || !c.resultado)
+                if (!same(l->idItemRecepcao, c.idItemRecepcao) || !c.resultado)
                     continue;
-                const Registro* r = find(d.registros, &Registro::id, Int(c.idRegistro));
+                const Registro* r = find(d.registros, &Registro::id, c.idRegistro);
                 if (!r)
                     continue;
                 const qint64 mat = c.maturacaoSanitaria.value_or(0);
