@@ -764,7 +764,7 @@ QStringList toLines(const char* const (&lines)[N])
     return list;
 }
 
-QDateTime dayStart(const QDate& d) { return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime(); }
+QDateTime dayStart(const QDate& d) { return d.isValid() ? kv::db::calendarDateTime(d) : QDateTime(); }
 
 } // namespace
 

@@ -38,7 +38,7 @@ QVariant convert(const QString& field, const Target& col, QString* why)
         }
         return db::toDays(dt);
     }
-    if (col.type.startsWith(u"NUMBER")) {
+    if (col.type.startsWith(u"NUMBER") || col.type.startsWith(u"INTEGER")) {
         static const QRegularExpression shape(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
         if (!shape.match(field).hasMatch()) {
             *why = QStringLiteral("\"%1\" is not a number (digits with a full stop)").arg(field);
@@ -215,6 +215,7 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
     if (!QFileInfo::exists(databasePath))
         throw db::Error(QStringLiteral("Database file not found: %1").arg(databasePath));
     SqliteFile db(databasePath, false);
+    requireCurrentSchema(db);
     ImportReport report;
     db.exec(QStringLiteral("begin immediate"));
     try {

@@ -12,8 +12,9 @@ struct ImportReport {
 // Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:
 // UTF-8, RFC 4180, first row the column names (any case); an empty field is NULL, dates
 // YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, numbers with a full stop, blobs in hexadecimal; columns
-// left out are NULL; tables without a file stay as they are. A bad file is refused whole and
-// the others still load. Throws only when the database or the folder cannot be opened.
+// left out are NULL (a surrogate key left out is numbered by the database); tables without a
+// file stay as they are. A bad file is refused whole and the others still load. Throws when the
+// database or the folder cannot be opened, and when the database is of an earlier schema.
 ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
 
 // The RFC 4180 records of a text, each with the line it starts on (1-based).

@@ -190,7 +190,7 @@ int dayCount(DemoSize size, QDate first)
     return 0;
 }
 
-double dayOf(QDate d) { return db::toDays(QDateTime(d, QTime(0, 0))); }
+double dayOf(QDate d) { return db::toDays(db::calendarDateTime(d)); }
 
 } // namespace
 
@@ -291,7 +291,7 @@ DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options)
                 .bind(4, qint64(l.active ? 1 : 0)).run();
     }
     {
-        Statement st(db, QStringLiteral("insert into \"kovra_mat.almoxarifado\" values (?1, ?2, ?3)"));
+        Statement st(db, QStringLiteral("insert into \"kovra_mat.almoxarifado\" (codigo_almoxarifado, codigo_empresa, nome) values (?1, ?2, ?3)"));
         for (const auto& w : kWarehouses)
             st.bind(1, qint64(w.code)).bind(2, qint64(w.company)).bind(3, QString::fromUtf8(w.name)).run();
     }

@@ -28,14 +28,15 @@ QString inconsistencyTable(const QString& name)
 QStringList tableStatements()
 {
     return {
-        // Companies, users and the role.
+        // Companies, users and the role. The plant's tables constrain only what identifies a row:
+        // every other column takes NULL, and texts take what the server's VARCHAR2 takes.
         uR"(create table "kovra_fis.empresa" (
   codigo_empresa number not null primary key,
-  razao_social varchar2(60) not null,
-  nome_fantasia varchar2(40),
-  sif varchar2(10),
-  cidade varchar2(40),
-  uf varchar2(2),
+  razao_social varchar2(4000),
+  nome_fantasia varchar2(4000),
+  sif varchar2(4000),
+  cidade varchar2(4000),
+  uf varchar2(4000),
   logotipo blob))"_s,
         uR"(create table "kovra.usuario_empresa" (
   usuario varchar2(30) not null,
@@ -50,74 +51,76 @@ QStringList tableStatements()
         // Slaughter and chamber openings.
         uR"(create table "kovra_pec.idade" (
   id_idade number not null primary key,
-  descricao varchar2(40),
+  descricao varchar2(4000),
   meses_inicio number,
   meses_fim number) without rowid)"_s,
         uR"(create table "kovra_pec.registro_abate" (
   id_registro_abate number not null primary key,
-  sequencia_abate number not null,
-  data_abate date not null,
-  codigo_empresa number not null,
+  sequencia_abate number,
+  data_abate date,
+  codigo_empresa number,
   id_idade number) without rowid)"_s,
         uR"(create table "kovra_pec.historico_abertura_camara" (
   id_historico_abertura_camara number not null primary key,
   codigo_empresa number,
   data_abertura date,
   numero_camara number,
-  maturacao number not null) without rowid)"_s,
+  maturacao number) without rowid)"_s,
         uR"(create table "kovra_pec.historico_abertura_camara_item" (
   id_historico_abertura_camara number not null,
   id_registro_abate number not null,
   banda number not null,
-  resultado_classificacao varchar2(5),
+  resultado_classificacao varchar2(4000),
   primary key (id_historico_abertura_camara, id_registro_abate, banda)) without rowid)"_s,
 
-        // Production: lines, families, quartering, box lots.
+        // Production: lines, families, quartering, box lots. A quartering's identifier is a
+        // surrogate the server takes from a sequence: the database numbers rows that come without one.
         uR"(create table "kovra_pcp.linha_producao" (
   id_linha_producao number not null primary key,
-  descricao varchar2(30) not null,
-  codigo_empresa number not null,
-  ativa number not null) without rowid)"_s,
+  descricao varchar2(4000),
+  codigo_empresa number,
+  ativa number) without rowid)"_s,
         uR"(create table "kovra_pcp.familia" (
   id_familia number not null primary key,
-  descricao varchar2(40),
+  descricao varchar2(4000),
   referencia_rastreabilidade number) without rowid)"_s,
         uR"(create table "kovra_pcp.familia_materia_prima" (
   codigo_material number not null,
   id_familia number not null,
   primary key (codigo_material, id_familia)) without rowid)"_s,
         uR"(create table "kovra_pcp.quarteio" (
-  id_quarteio number not null primary key,
-  id_registro_abate number not null,
+  id_quarteio integer primary key,
+  id_registro_abate number,
   banda number,
-  id_linha_producao number not null,
-  id_lote_entrada number not null,
-  data_quarteio date) without rowid)"_s,
+  id_linha_producao number,
+  id_lote_entrada number,
+  data_quarteio date))"_s,
         uR"(create table "kovra_pcp.lote_entrada" (
   id_lote_entrada number not null primary key,
-  numero_caixa number not null,
-  sequencial_produto number not null,
+  numero_caixa number,
+  sequencial_produto number,
   codigo_almoxarifado number,
-  codigo_sif varchar2(6),
+  codigo_sif varchar2(4000),
   id_item_pedido_lote number,
   id_item_recepcao_produto number,
   peso number) without rowid)"_s,
 
-        // Materials, warehouses.
+        // Materials; warehouses, numbered within their company.
         uR"(create table "kovra_mat.material" (
   codigo_material number not null primary key,
-  descricao varchar2(60)) without rowid)"_s,
+  descricao varchar2(4000)) without rowid)"_s,
         uR"(create table "kovra_mat.almoxarifado" (
-  codigo_almoxarifado number not null primary key,
   codigo_empresa number not null,
-  nome varchar2(60) not null) without rowid)"_s,
+  codigo_almoxarifado number not null,
+  nome varchar2(4000),
+  primary key (codigo_empresa, codigo_almoxarifado)) without rowid)"_s,
 
-        // Sales: products, orders, receptions of traced transfers.
+        // Sales: products, orders, receptions of traced transfers (a surrogate key, as above).
         uR"(create table "kovra_ven.produto" (
   sequencial_produto number not null primary key,
-  descricao varchar2(60),
-  codigo_material number not null,
-  romaneio_composicao number not null) without rowid)"_s,
+  descricao varchar2(4000),
+  codigo_material number,
+  romaneio_composicao number) without rowid)"_s,
         uR"(create table "kovra_ven.composicao_rastreabilidade" (
   sequencial_produto number not null,
   sequencial_produto_filho number not null,
@@ -125,15 +128,15 @@ QStringList tableStatements()
         uR"(create table "kovra_ven.item_pedido_lote" (
   id_item_pedido_lote number not null primary key,
   numero_pedido number,
-  data_movimentacao date not null) without rowid)"_s,
+  data_movimentacao date) without rowid)"_s,
         uR"(create table "kovra_ven.consistencia_item_recepcao" (
-  id_consistencia_item_recepcao number not null primary key,
-  id_item_recepcao_produto number not null,
-  id_registro_abate number not null,
+  id_consistencia_item_recepcao integer primary key,
+  id_item_recepcao_produto number,
+  id_registro_abate number,
   banda number,
-  resultado_classificacao varchar2(5),
+  resultado_classificacao varchar2(4000),
   maturacao_sanitaria number,
-  id_linha_producao number) without rowid)"_s,
+  id_linha_producao number))"_s,
 
         // Accounting inconsistencies: those recorded for the user, and those the next online
         // posting will find (a failed posting is staged there), in rows of the same shape.
@@ -162,7 +165,6 @@ QStringList indexStatements()
         uR"(create index "ix_composicao_filho" on "kovra_ven.composicao_rastreabilidade" (sequencial_produto_filho))"_s,
         uR"(create index "ix_familia_mp_familia" on "kovra_pcp.familia_materia_prima" (id_familia, codigo_material))"_s,
         uR"(create index "ix_linha_empresa" on "kovra_pcp.linha_producao" (codigo_empresa, ativa))"_s,
-        uR"(create index "ix_almoxarifado_empresa" on "kovra_mat.almoxarifado" (codigo_empresa))"_s,
         uR"(create index "ix_usuario_empresa_empresa" on "kovra.usuario_empresa" (codigo_empresa))"_s,
         uR"(create index "ix_inconsistencia_data" on "kovra_fis.inconsistencia_contabilizacao" (data, especie))"_s,
     };
@@ -172,6 +174,20 @@ void createTables(SqliteFile& db)
 {
     for (const QString& sql : tableStatements())
         db.exec(sql);
+    db.exec(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion));
+}
+
+void requireCurrentSchema(SqliteFile& db)
+{
+    const int version = db.scalar(QStringLiteral("pragma user_version")).toInt();
+    if (version >= kSchemaVersion)
+        return;
+    const bool plant = db.scalar(QStringLiteral("select count(*) from sqlite_schema where type = 'table' and "
+                                                "name = 'kovra_pec.registro_abate'")).toInt() > 0;
+    if (plant)
+        throw db::Error(QStringLiteral("This database was made by an earlier version of kovra, whose tables refuse "
+                                       "rows a plant's tables hold; nothing was loaded. Recreate it with kovra db "
+                                       "create and load the extracts again."));
 }
 
 void createIndexes(SqliteFile& db)
@@ -195,7 +211,7 @@ void writePlannerStatistics(SqliteFile& db)
 {
     struct Stat {
         const char* table;
-        const char* index;
+        const char* index; // null: the table itself (a rowid table's row count)
         const char* stat;
     };
     static const Stat stats[] = {
@@ -205,7 +221,7 @@ void writePlannerStatistics(SqliteFile& db)
         {"kovra_pcp.lote_entrada", "ix_lote_entrada_pedido", "110000 3 1 1 1 1 1"},
         {"kovra_pcp.lote_entrada", "ix_lote_entrada_caixa", "110000 2 1 1 1 1 1 1"},
         {"kovra_pcp.lote_entrada", "ix_lote_entrada_recepcao", "110000 23 2"},
-        {"kovra_pcp.quarteio", "kovra_pcp.quarteio", "110000 1"},
+        {"kovra_pcp.quarteio", nullptr, "110000"},
         {"kovra_pcp.quarteio", "ix_quarteio_lote", "110000 2 2 1 1"},
         {"kovra_pcp.quarteio", "ix_quarteio_registro", "110000 7 4 1 1"},
         {"kovra_pec.registro_abate", "kovra_pec.registro_abate", "18000 1"},
@@ -213,14 +229,13 @@ void writePlannerStatistics(SqliteFile& db)
         {"kovra_pec.historico_abertura_camara_item", "kovra_pec.historico_abertura_camara_item", "32000 175 2 1"},
         {"kovra_pec.historico_abertura_camara_item", "ix_hac_item_registro", "32000 1 1 1 1"},
         {"kovra_pec.historico_abertura_camara", "kovra_pec.historico_abertura_camara", "100000 1"},
-        {"kovra_ven.consistencia_item_recepcao", "kovra_ven.consistencia_item_recepcao", "9000 1"},
+        {"kovra_ven.consistencia_item_recepcao", nullptr, "9000"},
         {"kovra_ven.consistencia_item_recepcao", "ix_cir_recepcao", "9000 1 1 1 1 1 1"},
         {"kovra_ven.consistencia_item_recepcao", "ix_cir_registro", "9000 1 1 1 1 1 1"},
         {"kovra_fis.empresa", "sqlite_autoindex_kovra_fis.empresa_1", "100000 1"},
         {"kovra.usuario_empresa", "kovra.usuario_empresa", "100000 10 1"},
         {"kovra.usuario_empresa", "ix_usuario_empresa_empresa", "100000 10"},
-        {"kovra_mat.almoxarifado", "kovra_mat.almoxarifado", "100000 1"},
-        {"kovra_mat.almoxarifado", "ix_almoxarifado_empresa", "100000 10"},
+        {"kovra_mat.almoxarifado", "kovra_mat.almoxarifado", "100000 10 1"},
         {"kovra_mat.material", "kovra_mat.material", "100000 1"},
         {"kovra_pcp.familia", "kovra_pcp.familia", "100000 1"},
         {"kovra_pcp.familia_materia_prima", "kovra_pcp.familia_materia_prima", "100000 1 1"},
@@ -236,8 +251,14 @@ void writePlannerStatistics(SqliteFile& db)
     db.exec(QStringLiteral("analyze sqlite_schema")); // creates sqlite_stat1, gathers nothing
     db.exec(QStringLiteral("delete from sqlite_stat1"));
     Statement st(db, QStringLiteral("insert into sqlite_stat1 (tbl, idx, stat) values (?1, ?2, ?3)"));
-    for (const auto& s : stats)
-        st.bind(1, QString::fromLatin1(s.table)).bind(2, QString::fromLatin1(s.index)).bind(3, QString::fromLatin1(s.stat)).run();
+    for (const auto& s : stats) {
+        st.bind(1, QString::fromLatin1(s.table)).bind(3, QString::fromLatin1(s.stat));
+        if (s.index)
+            st.bind(2, QString::fromLatin1(s.index));
+        else
+            st.bindNull(2);
+        st.run();
+    }
 }
 
 void installRole(SqliteFile& db, const QString& name, const QString& password)

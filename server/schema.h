@@ -14,6 +14,15 @@ QStringList tableStatements();
 // load, which is faster than maintaining them row by row.
 QStringList indexStatements();
 
+// The schema's version, kept in the file (SQLite's user_version): a file of an older schema
+// is read as it is, but nothing is loaded into it, since its constraints refuse what a
+// plant's tables hold.
+constexpr int kSchemaVersion = 2;
+// Throws kv::db::Error saying to recreate the file when it holds the plant's tables of an
+// older schema.
+void requireCurrentSchema(SqliteFile& db);
+
+// Creates the tables and stamps the file with kSchemaVersion.
 void createTables(SqliteFile& db);
 void createIndexes(SqliteFile& db);
 // Planner statistics of a plant's proportions (see schema.cpp), so that the planner drives every

@@ -10,6 +10,8 @@ const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
+QDateTime calendarDateTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
 double toDays(const QDateTime& dt)
 {
     const qint64 days = kEpoch.daysTo(dt.date());
@@ -27,10 +29,10 @@ QDateTime fromDays(double days)
         ms += kMsPerDay;
         --d;
     }
-    return QDateTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return calendarDateTime(kEpoch.addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-QDateTime zeroDate() { return QDateTime(kEpoch, QTime(0, 0)); }
+QDateTime zeroDate() { return calendarDateTime(kEpoch); }
 
 QString isoDateTime(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -50,7 +52,7 @@ QDateTime parseIsoDateTime(const QString& text)
         if (!time.isValid())
             return {};
     }
-    return QDateTime(date, time);
+    return calendarDateTime(date, time);
 }
 
 } // namespace kv::db

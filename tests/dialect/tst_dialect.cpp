@@ -40,6 +40,9 @@ void setupServer(sqlite::Session& s)
         if (!args.isEmpty())
             session.state[QStringLiteral("ATUAL")] = args[0];
     };
+    s.procedures[QStringLiteral("LOJA.FORMATO_DATA")] = [](sqlite::Session& session, const QVector<QVariant>& args) {
+        session.state[QStringLiteral("NLS_DATE_FORMAT")] = args.value(0);
+    };
     s.procedures[QStringLiteral("LOJA.FALHA")] = [](sqlite::Session&, const QVector<QVariant>&) {
         throw Error(QStringLiteral("ORA-20001: falhou"));
     };
@@ -50,7 +53,7 @@ void setupServer(sqlite::Session& s)
     };
 }
 
-QDateTime at(int d, int h = 0, int m = 0, int s = 0) { return QDateTime(QDate(2024, 3, d), QTime(h, m, s)); }
+QDateTime at(int d, int h = 0, int m = 0, int s = 0) { return calendarDateTime(QDate(2024, 3, d), QTime(h, m, s)); }
 
 } // namespace
 
@@ -206,7 +209,7 @@ private slots:
             << none << "1|3|5.5;2|3|5.5;3|3|-0.5";
         QTest::newRow("distinct, group by, minus")
             << "select distinct trunc(d) from t where d is not null minus select trunc(:d) from dual"
-            << QVariantMap{{"d", at(6)}} << "45356";
+            << QVariantMap{{"d", at(6)}} << "05/03/2024";
         // outer joins
         QTest::newRow("outer join to a derived table")
             << "select p.id, nvl(c.material, p.material) mat from loja.produto p,"
@@ -265,8 +268,101 @@ private slots:
         Query q(*db);
         q.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
         q.open();
-        const qint64 diff = q.fieldByName(QStringLiteral("Data")).asDateTime().secsTo(QDateTime::currentDateTime());
-        QVERIFY2(qAbs(diff) < 5, qPrintable(QString::number(diff)));
+        QCOMPARE(q.fieldByName(QStringLiteral("Data")).type(), FieldType::DateTime);
+        // The machine's wall clock, as a server's SYSDATE reads it.
+        const double diff = toDays(q.fieldByName(QStringLiteral("Data")).asDateTime()) - toDays(QDateTime::currentDateTime());
+        QVERIFY2(qAbs(diff) * 86400 < 5, qPrintable(QString::number(diff)));
+    }
+
+    // Values meet as the server's types meet: dates stay dates through every expression, a
+    // number or a date compared with text converts the text, a date read as text prints by the
+    // session's date format. Columns typed D are date fields.
+    void serverTypes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("expected"); // rows, or the start of the error
+        QTest::addColumn<QString>("types");    // per column: D a date field, - anything else
+        const QVariantMap none;
+        // Dates are dates.
+        QTest::newRow("date parameter") << "select :d from dual" << QVariantMap{{"d", at(5, 12)}} << "05/03/2024 12:00:00" << "D";
+        QTest::newRow("trunc of a date") << "select trunc(d) dia from t where id = 2" << none << "05/03/2024" << "D";
+        QTest::newRow("date plus and minus a number, date minus date")
+            << "select d + 1, d - 0.5, d - d, n + 1 from t where id = 1" << none << "06/03/2024|04/03/2024 12:00:00|0|6" << "DD--";
+        QTest::newRow("through a derived table") << "select x.dia, x.id from (select trunc(d) dia, id from t where id = 3) x"
+                                                 << none << "06/03/2024|3" << "D-";
+        QTest::newRow("star over a derived table") << "select * from (select id, trunc(d) from t where id = 2)" << none
+                                                   << "2|05/03/2024" << "-D";
+        QTest::newRow("union") << "select trunc(d) from t where id = 1 union all select d + 1 from t where id = 3" << none
+                               << "05/03/2024;07/03/2024" << "D";
+        QTest::newRow("analytic") << "select id, max(d) over () from t where id < 3 order by id" << none
+                                  << "1|05/03/2024 23:59:59;2|05/03/2024 23:59:59" << "-D";
+        QTest::newRow("min, max, nvl, decode, case")
+            << "select min(d), max(trunc(d)), nvl(max(case when id = 4 then d end), :d), decode(1, 1, min(d)) from t"
+            << QVariantMap{{"d", at(1)}} << "05/03/2024|06/03/2024|01/03/2024|05/03/2024" << "DDDD";
+        QTest::newRow("a day whose midnight some zones skip") << "select :d, trunc(:d) + 1 from dual"
+                                                              << QVariantMap{{"d", calendarDateTime(QDate(2018, 11, 4))}}
+                                                              << "04/11/2018|05/11/2018" << "DD";
+        // A number meets text as a number.
+        QTest::newRow("number = quoted number") << "select id from t where n = '5'" << none << "1" << "-";
+        QTest::newRow("quoted number = number, through a derived table")
+            << "select \"ID\" from (select id, n from t) where '-0.5' = \"N\"" << none << "3" << "-";
+        QTest::newRow("between and in with quoted numbers")
+            << "select id from t where n between '0' and ' 1 ' or n in ('5', '-5') order by id" << none << "1;2" << "-";
+        QTest::newRow("number parameter set as text") << "select id from t where n = :p" << QVariantMap{{"p", "0.50"}} << "2" << "-";
+        QTest::newRow("like reads a number as the server prints it") << "select id from t where n like '%.5' order by id"
+                                                                    << none << "2;3" << "-";
+        QTest::newRow("text that is not a number") << "select id from t where n = 'cinco'" << none << "ORA-01722" << "";
+        QTest::newRow("text column meeting a number") << "select id from t where s = 5" << none << "ORA-01722" << "";
+        // A date meets text by the session's date format.
+        QTest::newRow("date = text") << "select id from t where d = '06/03/2024'" << none << "3" << "-";
+        QTest::newRow("date between texts") << "select id from t where d between '05/03/2024' and '06/03/2024' order by id"
+                                            << none << "1;2;3" << "-";
+        QTest::newRow("upper of a date, like") << "select \"ID\" from (select id, d from t) where Upper(\"D\") LIKE '%05/03%' order by 1"
+                                                << none << "1;2" << "-";
+        QTest::newRow("date like") << "select id from t where d like '06/03%'" << none << "3" << "-";
+        QTest::newRow("|| and to_char print the date") << "select 'dia ' || d, to_char(d), substr(d, 4) from t where id = 3"
+                                                       << none << "dia 06/03/2024|06/03/2024|03/2024" << "---";
+        QTest::newRow("text that is not a date") << "select id from t where d = 'ontem'" << none << "ORA-01861" << "";
+    }
+
+    void serverTypes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, expected);
+        QFETCH(QString, types);
+        if (expected.startsWith(u"ORA-")) {
+            try {
+                rows(sql, params);
+                QFAIL("no error");
+            } catch (const Error& e) {
+                QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
+            }
+            return;
+        }
+        QString got;
+        try {
+            QCOMPARE(rows(sql, params), expected);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        Query q(*db);
+        q.setText(sql);
+        bind(q, params);
+        q.open();
+        for (int i = 0; i < q.fieldCount(); ++i)
+            got += q.field(i).type() == FieldType::DateTime ? u'D' : u'-';
+        QCOMPARE(got, types);
+    }
+
+    void sessionDateFormat()
+    {
+        run(QStringLiteral("BEGIN loja.formato_data('YYYY-MM-DD'); END;"));
+        const QString iso = rows(QStringLiteral("select id, 'em ' || d from t where d = '2024-03-06'"));
+        run(QStringLiteral("BEGIN loja.formato_data(null); END;"));
+        QCOMPARE(iso, QStringLiteral("3|em 2024-03-06"));
+        QCOMPARE(rows(QStringLiteral("select id from t where d = '06/03/2024'")), QStringLiteral("3"));
     }
 
     void deleteWithoutFrom()

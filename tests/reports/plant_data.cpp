@@ -58,7 +58,7 @@ private:
 
 Days day(int y, int m, int d, int h, int min, int s)
 {
-    return kv::db::toDays(QDateTime(QDate(y, m, d), QTime(h, min, s)));
+    return kv::db::toDays(kv::db::calendarDateTime(QDate(y, m, d), QTime(h, min, s)));
 }
 
 bool Dataset::writeCsv(const QString& dir, QString* error) const
@@ -71,7 +71,7 @@ bool Dataset::writeCsv(const QString& dir, QString* error) const
     {
         auto& t = add("kovra_fis.empresa", {"codigo_empresa", "razao_social", "sif", "cidade", "uf"});
         for (const auto& r : empresas)
-            t.row(r.codigo, QStringLiteral("Empresa %1").arg(r.codigo), r.sif, r.cidade, r.uf);
+            t.row(r.codigo, r.codigo % 2 ? Text(QStringLiteral("Empresa %1").arg(r.codigo)) : Text(), r.sif, r.cidade, r.uf);
     }
     {
         auto& t = add("kovra.usuario_empresa", {"usuario", "codigo_empresa"});
@@ -95,9 +95,9 @@ bool Dataset::writeCsv(const QString& dir, QString* error) const
         for (const auto& r : registros) t.row(r.id, r.sequencia, r.dataAbate, r.codigoEmpresa, r.idIdade);
     }
     {
-        auto& t = add("kovra_pcp.quarteio",
-                      {"id_quarteio", "id_registro_abate", "id_lote_entrada", "id_linha_producao", "banda"});
-        for (const auto& r : quarteios) t.row(r.id, r.idRegistro, r.idLote, r.idLinha, r.banda);
+        // Without the surrogate key: the database numbers the rows, as the server's sequence does.
+        auto& t = add("kovra_pcp.quarteio", {"id_registro_abate", "id_lote_entrada", "id_linha_producao", "banda"});
+        for (const auto& r : quarteios) t.row(r.idRegistro, r.idLote, r.idLinha, r.banda);
     }
     {
         auto& t = add("kovra_pcp.lote_entrada",
@@ -142,11 +142,10 @@ bool Dataset::writeCsv(const QString& dir, QString* error) const
     }
     {
         auto& t = add("kovra_ven.consistencia_item_recepcao",
-                      {"id_consistencia_item_recepcao", "id_registro_abate", "id_item_recepcao_produto", "banda",
-                       "resultado_classificacao", "maturacao_sanitaria", "id_linha_producao"});
-        qint64 id = 0;
+                      {"id_registro_abate", "id_item_recepcao_produto", "banda", "resultado_classificacao",
+                       "maturacao_sanitaria", "id_linha_producao"});
         for (const auto& r : consistencias)
-            t.row(++id, r.idRegistro, r.idItemRecepcao, r.banda, r.resultado, r.maturacaoSanitaria, r.idLinha);
+            t.row(r.idRegistro, r.idItemRecepcao, r.banda, r.resultado, r.maturacaoSanitaria, r.idLinha);
     }
     for (const auto& t : tables)
         if (!t.write(dir, error))
@@ -169,7 +168,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
     const int nEmpresas = 1 + pick(2);
     for (int c = 1; c <= nEmpresas; ++c) {
         d.empresas.push_back({c, maybe(1000 + pick(9000), 5), oneOf({"Goiânia", "Cuiabá", "Marabá", nullptr}),
-                              oneOf({"GO", "MT", "PA"})});
+                              oneOf({"GO", "MT", "PA", nullptr})});
         if (c == 1 || chance(60))
             d.usuarios.push_back({c % 2 ? user : user.toLower(), c}); // users match without regard to case
     }
@@ -177,13 +176,15 @@ Dataset randomDataset(quint32 seed, const QString& user)
     qint64 linha = 0;
     for (int i = 0; i < nLinhas; ++i) {
         linha += 1 + pick(4);
-        d.linhas.push_back({linha, oneOf({"Desossa", "Quarteio Sul", "Linha 'A'"}), Int(1 + pick(nEmpresas)),
-                            Int(chance(75) ? 1 : 0)});
+        d.linhas.push_back({linha, oneOf({"Desossa", "Quarteio Sul", "Linha 'A'", nullptr}), maybe(1 + pick(nEmpresas), 5),
+                            maybe(chance(75) ? 1 : 0, 5)});
     }
-    // Warehouse codes are unique across companies; lots may name a code of another company.
-    for (int a = 1; a <= 5; ++a)
-        if (chance(85))
-            d.almoxarifados.push_back({a, 1 + pick(nEmpresas), oneOf({"Câmara 1", "Expedição", "Túnel"})});
+    // Warehouses are numbered within their company, so codes repeat across companies; lots may
+    // name a code their line's company does not have.
+    for (int c = 1; c <= nEmpresas; ++c)
+        for (int a = 1; a <= 4; ++a)
+            if (chance(70))
+                d.almoxarifados.push_back({a, c, oneOf({"Câmara 1", "Expedição", "Túnel", nullptr})});
     const int meses[] = {12, 24, 36, 48, 60};
     for (int i = 1; i <= 4; ++i)
         d.idades.push_back({i, chance(10) ? Int() : Int(meses[pick(5)])});
@@ -199,7 +200,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
             d.familiasMp.push_back({m, 1 + (f + pick(4)) % 5}); // a second, different family
     }
     for (int p = 1; p <= 6; ++p)
-        d.produtos.push_back({p, Int(1 + pick(5)), Int(pick(2))});
+        d.produtos.push_back({p, maybe(1 + pick(5), 5), maybe(pick(2), 5)});
     for (int i = 0; i < 3; ++i) {
         const Composicao c{1 + pick(6), 1 + pick(7)};
         if (std::none_of(d.composicoes.begin(), d.composicoes.end(),
@@ -210,8 +211,8 @@ Dataset randomDataset(quint32 seed, const QString& user)
     // Four days of slaughter and shipping; movements often at the edges of a day.
     const int nRegistros = 6 + pick(6);
     for (int r = 1; r <= nRegistros; ++r)
-        d.registros.push_back({r, Int(1 + pick(12)), day(2024, 3, 1 + pick(3), chance(15) ? 10 : 0),
-                               Int(1 + pick(nEmpresas)), chance(10) ? Int() : Int(1 + pick(5))});
+        d.registros.push_back({r, maybe(1 + pick(12), 5), chance(5) ? Days() : day(2024, 3, 1 + pick(3), chance(15) ? 10 : 0),
+                               maybe(1 + pick(nEmpresas), 5), chance(10) ? Int() : Int(1 + pick(5))});
     const int nItens = 5 + pick(5);
     for (int i = 1; i <= nItens; ++i) {
         const int dd = 2 + pick(4);
@@ -221,18 +222,18 @@ Dataset randomDataset(quint32 seed, const QString& user)
         case 1: when = day(2024, 3, dd, 23, 59, 59); break;
         default: when = day(2024, 3, dd, pick(24), pick(60), pick(60)); break;
         }
-        d.itens.push_back({i, when});
+        d.itens.push_back({i, chance(5) ? Days() : when});
     }
     const int nLotes = 8 + pick(8);
     for (int l = 1; l <= nLotes; ++l)
-        d.lotes.push_back({l, Int(1 + pick(6)), maybe(1 + pick(nItens + 1), 10), maybe(1 + pick(4), 30),
-                           Int(1 + pick(7)), oneOf({"1234", "567", "567", nullptr}), maybe(1 + pick(6), 5)});
+        d.lotes.push_back({l, maybe(1 + pick(6), 5), maybe(1 + pick(nItens + 1), 10), maybe(1 + pick(4), 30),
+                           maybe(1 + pick(7), 5), oneOf({"1234", "567", "567", nullptr}), maybe(1 + pick(5), 5)});
     const int nQuarteios = 10 + pick(10);
     for (int q = 1; q <= nQuarteios; ++q)
-        d.quarteios.push_back({q, Int(1 + pick(nRegistros)), Int(1 + pick(nLotes)),
-                               Int(d.linhas[size_t(pick(nLinhas))].id), chance(10) ? Int() : Int(1 + pick(3))});
+        d.quarteios.push_back({q, maybe(1 + pick(nRegistros), 5), maybe(1 + pick(nLotes), 5),
+                               maybe(d.linhas[size_t(pick(nLinhas))].id, 5), chance(10) ? Int() : Int(1 + pick(3))});
     for (int h = 1; h <= 4; ++h)
-        d.historicos.push_back({h, Int(pick(2))});
+        d.historicos.push_back({h, maybe(pick(2), 5)});
     // Most sides have a chamber result, some two (two openings), a few none.
     const int nHi = nRegistros * 2;
     for (int i = 0; i < nHi; ++i) {
@@ -245,7 +246,7 @@ Dataset randomDataset(quint32 seed, const QString& user)
     }
     const int nCir = 2 + pick(5);
     for (int i = 0; i < nCir; ++i) {
-        const Consistencia c{1 + pick(nRegistros), 1 + pick(4), chance(10) ? Int() : Int(1 + pick(2)),
+        const Consistencia c{maybe(1 + pick(nRegistros), 5), maybe(1 + pick(4), 5), chance(10) ? Int() : Int(1 + pick(2)),
                              oneOf({"EX", "EX", "B", nullptr}), chance(30) ? Int() : Int(pick(3)),
                              chance(30) ? Int() : Int(d.linhas[size_t(pick(nLinhas))].id)};
         if (std::none_of(d.consistencias.begin(), d.consistencias.end(), [&](const Consistencia& o) {

@@ -29,7 +29,7 @@ struct FamiliaMateriaPrima { qint64 codigoMaterial; qint64 idFamilia; };
 struct Familia { qint64 id; Int referencia; };
 struct Historico { qint64 id; Int maturacao; };
 struct HistoricoItem { qint64 idHistorico; qint64 idRegistro; Int banda; Text resultado; };
-struct Consistencia { qint64 idRegistro; qint64 idItemRecepcao; Int banda; Text resultado; Int maturacaoSanitaria; Int idLinha; };
+struct Consistencia { Int idRegistro; Int idItemRecepcao; Int banda; Text resultado; Int maturacaoSanitaria; Int idLinha; };
 
 struct Dataset {
     std::vector<Empresa> empresas;

@@ -223,8 +223,8 @@ std::vector<Item> sequenceList(const Dataset& d, const Master& m, const Filter& 
                     add(*r, q, *l);
             }
             for (const auto& c : d.consistencias) {
-                if (c.idRegistro != r->id || !same(c.banda, q.banda) || !c.idLinha
-                    || !same(l->idItemRecepcao, Int(c.idItemRecepcao)))
+                if (!same(c.idRegistro, Int(r->id)) || !same(c.banda, q.banda) || !c.idLinha
+                    || !same(l->idItemRecepcao, c.idItemRecepcao))
                     continue;
                 const qint64 mat = c.maturacaoSanitaria.value_or(0);
                 if (classMatches(c.resultado, mat > 0, mat == 0, *idade))
@@ -269,8 +269,8 @@ std::vector<Linha> linhas(const Dataset& d, const QString& user)
 std::vector<Master> report(const Dataset& d, const Filter& f)
 {
     const auto allowed = permitted(d, f.user);
-    const double from = kv::db::toDays(QDateTime(f.from, QTime(0, 0)));
-    const double to = kv::db::toDays(QDateTime(f.to, QTime(0, 0))) + 0.99999;
+    const double from = kv::db::toDays(kv::db::calendarDateTime(f.from));
+    const double to = kv::db::toDays(kv::db::calendarDateTime(f.to)) + 0.99999;
     const QString user = f.user.toUpper();
 
     std::map<QString, SeqRow> grouped; // the union grouped on all its columns
@@ -335,9 +335,9 @@ std::vector<Master> report(const Dataset& d, const Filter& f)
             // Traced transfers: the slaughter record of the lot's reception, whatever the
             // quartering's own record, side or company.
             for (const auto& c : d.consistencias) {
-                if (!same(l->idItemRecepcao, Int(c.idItemRecepcao)) || !c.resultado)
+                if (!same(l->idItemRecepcao, c.idItemRecepcao) || !c.resultado)
                     continue;
-                const Registro* r = find(d.registros, &Registro::id, Int(c.idRegistro));
+                const Registro* r = find(d.registros, &Registro::id, c.idRegistro);
                 if (!r)
                     continue;
                 const qint64 mat = c.maturacaoSanitaria.value_or(0);

@@ -300,13 +300,15 @@ private slots:
         QTest::addColumn<bool>("quebrar");
         QTest::addColumn<bool>("exibirSif");
         QTest::addColumn<QString>("expected");
-        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|45352:real|45353:real|10:real|");
+        // Date parameters read back as dates, bound as day counts.
+        const QString rest = QStringLiteral("EX / MATURADO:text|2:real|01/03/2024:real|02/03/2024:real|10:real|");
         QTest::newRow("switches off") << false << false << false << rest + "0:real|0:text";
         QTest::newRow("warehouse break") << false << true << false << rest + "3:real|0:text";
         QTest::newRow("SIF origin") << false << false << true << rest + "0:real|567:text";
         QTest::newRow("both") << false << true << true << rest + "3:real|567:text";
         // An empty master reads empty text (bound as NULL), 0 and the zero date.
-        QTest::newRow("empty master") << true << true << true << QStringLiteral(":null|0:real|0:real|0:real|0:real|0:real|:null");
+        QTest::newRow("empty master") << true << true << true
+                                      << QStringLiteral(":null|0:real|30/12/1899:real|30/12/1899:real|0:real|0:real|:null");
     }
     void sequenceListBinding()
     {
@@ -531,6 +533,66 @@ private slots:
         const QJsonArray master = data(db, options, &failure);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(project(master, columns), expected);
+    }
+
+    // Every branch of the master statement and both parts of the sequence list take the shipping
+    // days whole: 00:00:00 of a day and 23:59:59 of it in, the second before and after out. The
+    // days are the ones around a midnight some zones skip (daylight saving began at 00:00 on
+    // 2018-11-04 in Sao Paulo): a shipping day is a calendar day wherever the machine is.
+    void dayWindowEdges_data()
+    {
+        QTest::addColumn<Dataset>("plant");
+        QTest::addColumn<QStringList>("expected");
+        struct Kind {
+            const char* name;
+            Side side;
+            const char* cls;
+        };
+        const Side ex{.result = QStringLiteral("EX")};
+        auto traced = [](Side s) {
+            s.traced = true;
+            return s;
+        };
+        auto aged = [](Side s, qint64 idade, Int maturacao) {
+            s.idade = idade;
+            s.maturacao = maturacao;
+            return s;
+        };
+        const Kind kinds[] = {
+            {"chamber, matured EX", aged(ex, 1, 1), "EX / MATURADO"},
+            {"transfer, matured EX", traced(aged(ex, 1, 1)), "EX / MATURADO"},
+            {"chamber, EX up to 36 months", aged(ex, 1, 0), "EX"},
+            {"transfer, EX up to 36 months", traced(aged(ex, 1, 0)), "EX"},
+            {"chamber, EX over 36 months", aged(ex, 2, 0), "EX"},
+            {"transfer, EX over 36 months", traced(aged(ex, 2, 0)), "EX"},
+            {"chamber, other class", Side{}, "B"},
+            {"transfer, other class", traced(Side{}), "B"},
+        };
+        const Days moves[] = {day(2018, 11, 4), day(2018, 11, 4, 23, 59, 59), day(2018, 11, 5), day(2018, 11, 5, 23, 59, 59),
+                              day(2018, 11, 3, 23, 59, 59), day(2018, 11, 6)};
+        for (const Kind& k : kinds) {
+            Dataset d = base();
+            for (int i = 0; i < 6; ++i) {
+                Side s = k.side;
+                s.seq = i + 1;
+                s.movimento = moves[i];
+                add(d, s);
+            }
+            const QString cls = QString::fromUtf8(k.cls);
+            QTest::newRow(k.name) << d
+                                  << QStringList{"2018-11-04 00:00:00|" + cls + "|2|1A 2A", "2018-11-05 00:00:00|" + cls + "|2|3A 4A"};
+        }
+    }
+    void dayWindowEdges()
+    {
+        QFETCH(Dataset, plant);
+        QFETCH(QStringList, expected);
+        const QString db = load(plant);
+        QVERIFY(!db.isEmpty());
+        QString failure;
+        const QJsonArray master = data(db, {"--from", "2018-11-04", "--to", "2018-11-05"}, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(project(master, {"DATA_MOVIMENTACAO", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "itens"}), expected);
     }
 
     // What a user or a script gets wrong: one line on stderr, exit 2, nothing on stdout.

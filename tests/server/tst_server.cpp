@@ -11,6 +11,7 @@
 #include "tests/support/kovra_process.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -503,9 +504,9 @@ private slots:
         QTest::newRow("duplicate key") << header + "1,10,2024-03-04,1\n1,11,2024-03-04,1\n"
                                        << "kovra_pec.registro_abate.csv, line 3, column "
                                           "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";
-        QTest::newRow("required column left out") << QByteArray("id_registro_abate,sequencia_abate\n1,10\n")
-                                                  << "kovra_pec.registro_abate.csv, line 2, column "
-                                                     "KOVRA_PEC.REGISTRO_ABATE.DATA_ABATE:" << "";
+        QTest::newRow("identifier left out") << QByteArray("sequencia_abate,data_abate\n10,2024-03-04\n")
+                                             << "kovra_pec.registro_abate.csv, line 2, column "
+                                                "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";
     }
     void import()
     {
@@ -536,6 +537,91 @@ private slots:
                  QStringLiteral("LINHA, NOVA"));
     }
 
+    // The schema constrains only what identifies a row: extracts of a plant's tables load as
+    // they are, NULLs, repeated warehouse codes, long texts and missing surrogate keys included.
+    void importTakesWhatAPlantsTablesHold_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("refusal"); // empty: loaded
+        QTest::addColumn<QString>("check");   // a statement on the file, and what it gives
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a warehouse code in two companies")
+            << "kovra_mat.almoxarifado" << QByteArray("codigo_almoxarifado,codigo_empresa,nome\n1,1,Câmara\n1,2,\n") << ""
+            << "select count(*) || '/' || count(nome) from \"kovra_mat.almoxarifado\" where codigo_almoxarifado = 1" << "2/1";
+        QTest::newRow("a warehouse twice in one company")
+            << "kovra_mat.almoxarifado" << QByteArray("codigo_almoxarifado,codigo_empresa\n1,1\n1,1\n")
+            << "kovra_mat.almoxarifado.csv, line 3" << "select count(*) from \"kovra_mat.almoxarifado\"" << "0";
+        QTest::newRow("quarterings numbered by the database")
+            << "kovra_pcp.quarteio" << QByteArray("id_registro_abate,id_lote_entrada,id_linha_producao,banda\n1,1,1,1\n2,2,1,\n")
+            << "" << "select group_concat(id_quarteio || ':' || id_registro_abate, ' ') from \"kovra_pcp.quarteio\"" << "1:1 2:2";
+        QTest::newRow("a quartering with its own identifier keeps it")
+            << "kovra_pcp.quarteio" << QByteArray("id_quarteio,id_registro_abate\n40,1\n")
+            << "" << "select id_quarteio from \"kovra_pcp.quarteio\"" << "40";
+        QTest::newRow("receptions numbered by the database")
+            << "kovra_ven.consistencia_item_recepcao"
+            << QByteArray("id_registro_abate,id_item_recepcao_produto,banda,resultado_classificacao\n1,1,1,EX\n1,1,2,\n") << ""
+            << "select group_concat(id_consistencia_item_recepcao, ' ') from \"kovra_ven.consistencia_item_recepcao\"" << "1 2";
+        QTest::newRow("a line with no name, company or state")
+            << "kovra_pcp.linha_producao" << QByteArray("id_linha_producao,descricao,codigo_empresa,ativa\n7,,,\n") << ""
+            << "select count(*) from \"kovra_pcp.linha_producao\" where descricao is null and ativa is null" << "1";
+        QTest::newRow("a company with no name") << "kovra_fis.empresa" << QByteArray("codigo_empresa,razao_social\n9,\n") << ""
+                                                << "select count(*) from \"kovra_fis.empresa\"" << "1";
+        QTest::newRow("a product with no material or composition flag")
+            << "kovra_ven.produto" << QByteArray("sequencial_produto,codigo_material,romaneio_composicao\n1,,\n") << ""
+            << "select count(*) from \"kovra_ven.produto\"" << "1";
+        QTest::newRow("an order item with no movement date")
+            << "kovra_ven.item_pedido_lote" << QByteArray("id_item_pedido_lote,data_movimentacao\n1,\n") << ""
+            << "select count(*) from \"kovra_ven.item_pedido_lote\"" << "1";
+        QTest::newRow("a slaughter record with only its identifier")
+            << "kovra_pec.registro_abate" << QByteArray("id_registro_abate\n1\n") << ""
+            << "select count(*) from \"kovra_pec.registro_abate\" where data_abate is null and id_idade is null" << "1";
+        QTest::newRow("a box lot with no box number")
+            << "kovra_pcp.lote_entrada" << QByteArray("id_lote_entrada,numero_caixa,codigo_sif\n1,,SIF 1234/GO\n") << ""
+            << "select codigo_sif from \"kovra_pcp.lote_entrada\"" << "SIF 1234/GO";
+        QTest::newRow("a classification longer than five characters")
+            << "kovra_pec.historico_abertura_camara_item"
+            << QByteArray("id_historico_abertura_camara,id_registro_abate,banda,resultado_classificacao\n1,1,1,DESCLASSIFICADO\n") << ""
+            << "select resultado_classificacao from \"kovra_pec.historico_abertura_camara_item\"" << "DESCLASSIFICADO";
+    }
+    void importTakesWhatAPlantsTablesHold()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, refusal);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        static int n = 0;
+        const QString db = emptyDatabase(QStringLiteral("plant%1.db").arg(++n));
+        QTemporaryDir csvDir;
+        writeFile(csvDir.filePath(table + QStringLiteral(".csv")), csv);
+        const auto r = runKovra({QStringLiteral("db"), QStringLiteral("import"), db, csvDir.path()});
+        QCOMPARE(r.code, refusal.isEmpty() ? 0 : 1);
+        if (refusal.isEmpty())
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        else
+            QVERIFY2(r.err.startsWith(QStringLiteral("refused ") + refusal), qPrintable(r.err));
+        server::SqliteFile f(db, false);
+        QCOMPARE(f.scalar(check).toString(), expected);
+    }
+
+    // A file of the earlier schema (a warehouse code unique across companies, NOT NULL columns)
+    // is still read, but nothing is loaded into it: it says to recreate it.
+    void importRefusesADatabaseOfAnEarlierSchema()
+    {
+        const QString db = emptyDatabase(QStringLiteral("earlier.db"));
+        server::SqliteFile(db, false).exec(QStringLiteral("pragma user_version = 1"));
+        QTemporaryDir csvDir;
+        writeFile(csvDir.filePath(QStringLiteral("kovra_pec.idade.csv")), "id_idade\n1\n");
+        const auto r = runKovra({QStringLiteral("db"), QStringLiteral("import"), db, csvDir.path()});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(u"Recreate it with kovra db create"), qPrintable(r.err));
+        QCOMPARE(server::SqliteFile(db, false).scalar(QStringLiteral("select count(*) from \"kovra_pec.idade\"")).toInt(), 0);
+        const auto read = runKovra({QStringLiteral("db"), QStringLiteral("sql"), db, QStringLiteral("select count(*) n from kovra_pec.idade")});
+        QCOMPARE(read.code, 0);
+        QCOMPARE(read.out, QStringLiteral("N\n0\n"));
+    }
+
     void importRefusesFilesThatNameNoTable()
     {
         const QString db = emptyDatabase(QStringLiteral("import-names.db"));
@@ -558,13 +644,52 @@ private slots:
                                  QStringLiteral("N=0.5"), QStringLiteral("--param"), QStringLiteral("T=text:42"),
                                  QStringLiteral("--param"), QStringLiteral("W=a,\"b\""),
                                  QStringLiteral("select data_abate, :N half, :T as \"Texto\", :W w, null nada, 42 n, "
-                                                "typeof(:T) tt, round(:D - 45355, 4) frac from \"kovra_pec.registro_abate\" "
+                                                "typeof(:T) tt, round(:D - date '2024-03-04', 4) frac from \"kovra_pec.registro_abate\" "
                                                 "where id_registro_abate = 1")});
         QCOMPARE(r.code, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].compare(u"DATA_ABATE,HALF,Texto,W,NADA,N,TT,FRAC", Qt::CaseInsensitive) == 0, qPrintable(lines[0]));
         QCOMPARE(lines[1], QStringLiteral("2024-03-04 00:00:00,0.5,42,\"a,\"\"b\"\"\",,42,text,0.2708"));
+    }
+
+    // kovra db sql speaks the server's types: dates print as dates, and values meet as they
+    // meet on the server.
+    void kovraDbSqlSpeaksTheServersTypes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected"); // the first row (a pattern), or the start of the error
+        const QString dateTime = QStringLiteral(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+        const QString day = QStringLiteral(R"(\d{4}-\d{2}-\d{2} 00:00:00)");
+        QTest::newRow("SYSDATE") << "SELECT SYSDATE \"Data\" FROM DUAL" << dateTime;
+        QTest::newRow("trunc of a movement date through derived tables")
+            << "select tmp.data_movimentacao, tmp.n from (select x.data_movimentacao, count(1) n from (select "
+               "trunc(ipl.data_movimentacao) data_movimentacao from kovra_ven.item_pedido_lote ipl) x group by "
+               "x.data_movimentacao) tmp order by 1"
+            << day + QStringLiteral(",\\d+");
+        QTest::newRow("date plus a fraction of a day") << "select trunc(sysdate) + 0.99999 from dual"
+                                                       << QStringLiteral(R"(\d{4}-\d{2}-\d{2} 23:59:59)");
+        QTest::newRow("number and quoted number") << "select count(*) from kovra_pec.registro_abate where id_registro_abate = '1'"
+                                                  << "1";
+        QTest::newRow("quoted text that is no number")
+            << "select count(*) from kovra_pec.registro_abate where id_registro_abate = 'um'" << "ORA-01722";
+        QTest::newRow("date and text by the session's format")
+            << "select count(*) from dual where date '2024-03-05' = '05/03/2024' and upper(date '2024-03-05') like '%05/03%'"
+            << "1";
+    }
+    void kovraDbSqlSpeaksTheServersTypes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const auto r = runKovra({QStringLiteral("db"), QStringLiteral("sql"), tiny, sql});
+        if (expected.startsWith(u"ORA-")) {
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
+            return;
+        }
+        QCOMPARE(r.code, 0);
+        const QString first = r.out.section(u'\n', 1, 1);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(expected)).match(first).hasMatch(), qPrintable(r.out));
     }
 
     void kovraDbCreateTakesTheRoleFromTheSettings()

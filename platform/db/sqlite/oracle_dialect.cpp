@@ -22,6 +22,9 @@ struct Node {
     bool closed = true;     // a group whose ')' was present
     QString orig;           // compact source text of what a generated node replaced
     QString object;         // a schema table: its object name, the alias Oracle gives it
+    SqlType type = SqlType::Unknown; // a generated expression: the server's type of its value
+    std::shared_ptr<const QVector<TypedColumn>> cols; // a subquery group: its result columns
+    bool subquery = false;  // a group holding a SELECT, translated with a scope of its own
 
     bool isSpace() const { return kind == Tok && !generated && (tok.kind == SqlToken::Space || tok.kind == SqlToken::Comment); }
     bool isWord(QStringView w) const { return kind == Tok && !generated && tok.isWord(w); }
@@ -180,6 +183,18 @@ QVector<QVector<Node>> splitCommas(const QVector<Node>& v)
     return out;
 }
 
+// The inverse of splitCommas.
+QVector<Node> joinCommas(const QVector<QVector<Node>>& parts)
+{
+    QVector<Node> out;
+    for (int k = 0; k < parts.size(); ++k) {
+        if (k)
+            out << gen(QStringLiteral(","));
+        out << parts[k];
+    }
+    return out;
+}
+
 QVector<Node> trimmed(QVector<Node> v)
 {
     while (!v.isEmpty() && v.front().isSpace())
@@ -215,15 +230,45 @@ void collectRefs(const QVector<Node>& v, QSet<QString>& out)
     }
 }
 
+using Columns = std::shared_ptr<const QVector<TypedColumn>>;
+
+bool isComparison(const Node& n)
+{
+    return n.isPunct(u"=") || n.isPunct(u"<>") || n.isPunct(u"!=") || n.isPunct(u"<") || n.isPunct(u">")
+        || n.isPunct(u"<=") || n.isPunct(u">=");
+}
+
+// A level whose own SELECT makes a scope of its own.
+bool hasSelect(const QVector<Node>& v)
+{
+    return std::any_of(v.begin(), v.end(), [](const Node& n) { return n.isWord(u"SELECT"); });
+}
+
+Node typed(Node n, SqlType type)
+{
+    n.type = type;
+    return n;
+}
+
 class Translator {
 public:
-    explicit Translator(const QStringList& schemas) : schemas_(schemas) {}
+    Translator(const QStringList& schemas, const TypeContext& context) : schemas_(schemas), context_(context) {}
 
-    void level(QVector<Node>& v)
+    // Rewrites one nesting level; returns the columns of its (first) SELECT, null when unknown.
+    Columns level(QVector<Node>& v)
     {
         groupCase(v);
+        // Subqueries first: their columns are what this level's FROM reads.
         for (auto& n : v) {
-            if (n.kind == Node::Group) {
+            if (n.kind == Node::Group && hasSelect(n.kids)) {
+                n.cols = level(n.kids);
+                n.subquery = true;
+            }
+        }
+        names(v);
+        const bool ownScope = pushScope(v);
+        for (auto& n : v) {
+            if (n.kind == Node::Group && !n.subquery) {
                 level(n.kids);
             } else if (n.kind == Node::Seq && n.kids.size() >= 2) {
                 QVector<Node> inner = n.kids.mid(1, n.kids.size() - 2);
@@ -231,14 +276,429 @@ public:
                 n.kids = QVector<Node>{n.kids.front()} + inner + QVector<Node>{n.kids.back()};
             }
         }
-        names(v);
         functions(v);
         concat(v);
-        clauses(v);
+        comparisons(v);
+        Columns out = clauses(v);
+        if (ownScope)
+            scopes_.pop_back();
+        return out;
     }
 
 private:
     QStringList schemas_;
+    const TypeContext& context_;
+
+    // ---- types ----
+
+    // What a FROM item offers: its alias and its columns (null when unknown).
+    struct Source {
+        QString alias;
+        Columns cols;
+    };
+    using Scope = QVector<Source>;
+    QVector<Scope> scopes_; // innermost last
+    QHash<QString, Columns> tables_;
+
+    Columns tableColumns(const QString& table)
+    {
+        const QString key = table.toLower();
+        auto it = tables_.find(key);
+        if (it == tables_.end()) {
+            Columns cols;
+            if (context_.tableColumns) {
+                const QVector<TypedColumn> found = context_.tableColumns(key);
+                if (!found.isEmpty())
+                    cols = std::make_shared<const QVector<TypedColumn>>(found);
+            }
+            it = tables_.insert(key, cols);
+        }
+        return it.value();
+    }
+
+    static QString nameOf(const Node& n)
+    {
+        if (n.kind == Node::Tok && n.tok.kind == SqlToken::QuotedIdent)
+            return n.tok.text.mid(1, n.tok.text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return n.tok.text.trimmed().toUpper();
+    }
+
+    void addSource(Scope& scope, const QVector<Node>& item)
+    {
+        QVector<int> s = sigIndices(item);
+        if (!s.isEmpty() && item[s.back()].isWord(u"AS"))
+            s.pop_back();
+        s.erase(std::remove_if(s.begin(), s.end(), [&](int k) { return item[k].isWord(u"AS"); }), s.end());
+        if (s.isEmpty())
+            return;
+        const Node& first = item[s[0]];
+        Source src;
+        if (s.size() > 1)
+            src.alias = nameOf(item[s.back()]);
+        if (first.kind == Node::Group) {
+            src.cols = first.cols;
+        } else if (first.generated && !first.object.isEmpty()) {
+            src.cols = tableColumns(render(first).remove(u'"'));
+            if (src.alias.isEmpty())
+                src.alias = first.object;
+        } else if (first.isPlainWord() || (first.kind == Node::Tok && first.tok.kind == SqlToken::QuotedIdent)) {
+            src.cols = tableColumns(nameOf(first));
+            if (src.alias.isEmpty())
+                src.alias = nameOf(first);
+        } else {
+            return;
+        }
+        scope.push_back(src);
+    }
+
+    static bool endsFrom(const Node& n)
+    {
+        for (QStringView w : {u"WHERE", u"GROUP", u"HAVING", u"ORDER", u"CONNECT", u"START", u"WINDOW", u"UNION",
+                              u"EXCEPT", u"MINUS", u"INTERSECT", u"SELECT"})
+            if (n.isWord(w))
+                return true;
+        return false;
+    }
+
+    Scope scopeOf(const QVector<Node>& v)
+    {
+        Scope scope;
+        for (int i = 0; i < v.size(); ++i) {
+            if (!v[i].isWord(u"FROM"))
+                continue;
+            QVector<Node> item;
+            bool condition = false; // inside ON or USING
+            int j = i + 1;
+            for (; j < v.size() && !endsFrom(v[j]); ++j) {
+                const Node& n = v[j];
+                if (n.isPunct(u",") || n.isWord(u"JOIN")) {
+                    addSource(scope, item);
+                    item.clear();
+                    condition = false;
+                } else if (n.isWord(u"ON") || n.isWord(u"USING")) {
+                    condition = true;
+                } else if (!condition && !n.isWord(u"LEFT") && !n.isWord(u"RIGHT") && !n.isWord(u"INNER")
+                           && !n.isWord(u"OUTER") && !n.isWord(u"FULL") && !n.isWord(u"CROSS") && !n.isWord(u"NATURAL")) {
+                    item.push_back(n);
+                }
+            }
+            addSource(scope, item);
+            i = j - 1;
+        }
+        return scope;
+    }
+
+    bool pushScope(const QVector<Node>& v)
+    {
+        Scope scope = scopeOf(v);
+        if (scope.isEmpty())
+            return false;
+        scopes_.push_back(std::move(scope));
+        return true;
+    }
+
+    SqlType columnType(const QString& qualifier, const Node& column) const
+    {
+        const bool quoted = column.kind == Node::Tok && column.tok.kind == SqlToken::QuotedIdent;
+        const QString name = nameOf(column);
+        auto matches = [&](const TypedColumn& c) {
+            return quoted ? c.name == name : c.name.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        for (int k = int(scopes_.size()) - 1; k >= 0; --k) {
+            SqlType found = SqlType::Unknown;
+            bool any = false;
+            for (const Source& src : scopes_[k]) {
+                if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!src.cols) {
+                    if (!qualifier.isEmpty())
+                        return SqlType::Unknown;
+                    continue;
+                }
+                for (const TypedColumn& c : *src.cols) {
+                    if (!matches(c))
+                        continue;
+                    if (any && found != c.type)
+                        return SqlType::Unknown; // ambiguous
+                    found = c.type;
+                    any = true;
+                    break;
+                }
+                if (!qualifier.isEmpty())
+                    return found;
+            }
+            if (any)
+                return found;
+        }
+        return SqlType::Unknown;
+    }
+
+    SqlType functionType(const QString& name, const QVector<QVector<Node>>& args)
+    {
+        static const QSet<QString> dates{QStringLiteral("TO_DATE"), QStringLiteral("ADD_MONTHS"),
+                                         QStringLiteral("LAST_DAY"), QStringLiteral("NEXT_DAY")};
+        static const QSet<QString> texts{
+            QStringLiteral("TO_CHAR"), QStringLiteral("UPPER"),  QStringLiteral("LOWER"), QStringLiteral("INITCAP"),
+            QStringLiteral("SUBSTR"),  QStringLiteral("LTRIM"),  QStringLiteral("RTRIM"), QStringLiteral("TRIM"),
+            QStringLiteral("REPLACE"), QStringLiteral("LPAD"),   QStringLiteral("RPAD"),  QStringLiteral("CONCAT"),
+            QStringLiteral("USER")};
+        static const QSet<QString> numbers{
+            QStringLiteral("COUNT"),  QStringLiteral("SUM"),        QStringLiteral("AVG"),  QStringLiteral("TO_NUMBER"),
+            QStringLiteral("LENGTH"), QStringLiteral("INSTR"),      QStringLiteral("ABS"),  QStringLiteral("MOD"),
+            QStringLiteral("SIGN"),   QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"),
+            QStringLiteral("CEIL"),   QStringLiteral("FLOOR"),      QStringLiteral("MONTHS_BETWEEN")};
+        static const QSet<QString> likeFirst{QStringLiteral("NVL"),  QStringLiteral("COALESCE"),    QStringLiteral("GREATEST"),
+                                             QStringLiteral("LEAST"), QStringLiteral("MIN"),        QStringLiteral("MAX"),
+                                             QStringLiteral("NULLIF"), QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
+                                             QStringLiteral("LAG"),  QStringLiteral("LEAD")};
+        if (name == u"TRUNC" || name == u"ROUND")
+            return !args.isEmpty() && typeOf(args[0]) == SqlType::Date ? SqlType::Date : SqlType::Number;
+        if (likeFirst.contains(name)) {
+            for (const auto& a : args)
+                if (const SqlType t = typeOf(a); t != SqlType::Unknown)
+                    return t;
+            return SqlType::Unknown;
+        }
+        if (name == u"NVL2")
+            return args.size() > 1 ? typeOf(args[1]) : SqlType::Unknown;
+        if (name == u"DECODE")
+            return args.size() > 2 ? typeOf(args[2]) : SqlType::Unknown;
+        if (dates.contains(name))
+            return SqlType::Date;
+        if (texts.contains(name))
+            return SqlType::Text;
+        if (numbers.contains(name))
+            return SqlType::Number;
+        return SqlType::Unknown;
+    }
+
+    // The type of an expression's value: date arithmetic as on the server (date +/- number is a
+    // date, date - date a number), || text, calls by their function, columns by their source.
+    SqlType typeOf(const QVector<Node>& e)
+    {
+        const QVector<int> s = sigIndices(e);
+        if (s.isEmpty())
+            return SqlType::Unknown;
+        QVector<int> ops; // binary + - || (positions in s)
+        bool product = false;
+        for (int k = 1; k < s.size(); ++k) {
+            const Node& n = e[s[k]];
+            const Node& prev = e[s[k - 1]];
+            const bool afterOperand = !(prev.kind == Node::Tok && !prev.generated && prev.tok.kind == SqlToken::Punct)
+                && !(isKeyword(prev) && !prev.isWord(u"NULL"));
+            if ((n.isPunct(u"+") || n.isPunct(u"-") || n.isPunct(u"||")) && afterOperand)
+                ops.push_back(k);
+            else if (n.isPunct(u"*") || n.isPunct(u"/"))
+                product = true;
+        }
+        auto part = [&](int from, int to) {
+            QVector<Node> p;
+            for (int k = from; k < to; ++k)
+                p.push_back(e[s[k]]);
+            return typeOf(p);
+        };
+        if (!ops.isEmpty()) {
+            for (int k : ops)
+                if (e[s[k]].isPunct(u"||"))
+                    return SqlType::Text;
+            SqlType acc = part(0, ops[0]);
+            for (int o = 0; o < ops.size(); ++o) {
+                const SqlType t = part(ops[o] + 1, o + 1 < ops.size() ? ops[o + 1] : int(s.size()));
+                const bool minus = e[s[ops[o]]].isPunct(u"-");
+                if (acc == SqlType::Date && t == SqlType::Date && minus)
+                    acc = SqlType::Number;
+                else if (acc == SqlType::Date || (t == SqlType::Date && !minus))
+                    acc = SqlType::Date;
+                else if (acc == SqlType::Unknown || t == SqlType::Unknown)
+                    acc = SqlType::Unknown;
+                else
+                    acc = SqlType::Number;
+            }
+            return acc;
+        }
+        if (product || e[s[0]].isPunct(u"-") || e[s[0]].isPunct(u"+"))
+            return SqlType::Number;
+        const Node& n = e[s[0]];
+        const Node* next = s.size() > 1 ? &e[s[1]] : nullptr;
+        const bool call = next && next->kind == Node::Group;
+        if (n.kind == Node::Group)
+            return n.cols ? (n.cols->isEmpty() ? SqlType::Unknown : n.cols->front().type) : typeOf(n.kids);
+        if (n.kind == Node::Seq && !n.generated)
+            return caseType(n.kids);
+        if (n.generated) {
+            if (call && !n.orig.isEmpty() && n.kind == Node::Tok)
+                return functionType(n.orig.toUpper(), splitCommas(next->kids));
+            return n.type;
+        }
+        switch (n.tok.kind) {
+        case SqlToken::Number: return SqlType::Number;
+        case SqlToken::String: return SqlType::Text;
+        case SqlToken::Param: return context_.paramTypes.value(n.tok.paramName(), SqlType::Unknown);
+        case SqlToken::Word:
+            if (isKeyword(n))
+                return SqlType::Unknown;
+            if (call)
+                return functionType(n.tok.text.toUpper(), splitCommas(next->kids));
+            [[fallthrough]];
+        case SqlToken::QuotedIdent: {
+            // COLUMN, ALIAS.COLUMN or SCHEMA.TABLE.COLUMN
+            int last = 0;
+            while (last + 2 < s.size() && e[s[last + 1]].isPunct(u"."))
+                last += 2;
+            if (last + 1 != s.size())
+                return SqlType::Unknown;
+            return columnType(last >= 2 ? nameOf(e[s[last - 2]]) : QString(), e[s[last]]);
+        }
+        default: return SqlType::Unknown;
+        }
+    }
+
+    // CASE ... END: the type of its first result.
+    SqlType caseType(const QVector<Node>& kids)
+    {
+        for (int i = 0; i < kids.size(); ++i) {
+            if (!kids[i].isWord(u"THEN"))
+                continue;
+            QVector<Node> result;
+            for (int j = i + 1; j < kids.size() && !kids[j].isWord(u"WHEN") && !kids[j].isWord(u"ELSE")
+                 && !kids[j].isWord(u"END");
+                 ++j)
+                result.push_back(kids[j]);
+            return typeOf(result);
+        }
+        return SqlType::Unknown;
+    }
+
+    // An expression wrapped in a function of ours, keeping its source text for column names.
+    static Node wrapped(const char* function, const QVector<Node>& e, SqlType type)
+    {
+        return typed(seq({gen(QString::fromLatin1(function) + u'('), seq(e), gen(QStringLiteral(")"))}, compact(e)), type);
+    }
+
+    // A date where the server wants text prints by the session's date format.
+    QVector<Node> asText(const QVector<Node>& e)
+    {
+        if (typeOf(e) == SqlType::Date)
+            return {wrapped("KV_DATE_TEXT", trimmed(e), SqlType::Text)};
+        return e;
+    }
+
+    // Text meeting a number or a date converts to it, as the server converts it.
+    static Node converted(const QVector<Node>& e, SqlType to)
+    {
+        return to == SqlType::Date ? wrapped("KV_TO_DATE", trimmed(e), SqlType::Date)
+                                   : wrapped("KV_TO_NUMBER", trimmed(e), SqlType::Number);
+    }
+
+    static bool operandEnds(const Node& n)
+    {
+        return (isKeyword(n) && !n.isWord(u"NULL")) || n.isPunct(u",") || n.isPunct(u";") || isComparison(n);
+    }
+
+    // The operand left of v[op]: [from, op).
+    static int operandStart(const QVector<Node>& v, int op)
+    {
+        int from = op;
+        for (int j = prevSig(v, op); j >= 0 && !operandEnds(v[j]); j = prevSig(v, j))
+            from = j;
+        return from;
+    }
+
+    // The operand right of v[op]: (op, end).
+    static int operandEnd(const QVector<Node>& v, int op)
+    {
+        int end = op + 1;
+        for (int j = nextSig(v, op); j >= 0 && !operandEnds(v[j]); j = nextSig(v, j))
+            end = j + 1;
+        return end;
+    }
+
+    // Replaces the nodes [from, end), blanks around them kept; returns how many fewer nodes
+    // the level has.
+    static int replaceRange(QVector<Node>& v, int from, int end, const Node& with)
+    {
+        while (from < end && v[from].isSpace())
+            ++from;
+        while (end > from && v[end - 1].isSpace())
+            --end;
+        v.remove(from, end - from);
+        v.insert(from, with);
+        return end - from - 1;
+    }
+
+    // Comparisons where a number or a date meets text convert the text (=, <>, <, BETWEEN, IN);
+    // LIKE reads a date or a number as its text.
+    void comparisons(QVector<Node>& v)
+    {
+        for (int i = 0; i < v.size(); ++i) {
+            const bool like = v[i].isWord(u"LIKE");
+            const bool between = v[i].isWord(u"BETWEEN");
+            const bool in = v[i].isWord(u"IN");
+            if (!like && !between && !in && !isComparison(v[i]))
+                continue;
+            int leftEnd = i;
+            if (const int p = prevSig(v, i); (like || between || in) && p >= 0 && v[p].isWord(u"NOT"))
+                leftEnd = p;
+            const int leftFrom = operandStart(v, leftEnd);
+            if (leftFrom >= leftEnd)
+                continue;
+            const QVector<Node> left = v.mid(leftFrom, leftEnd - leftFrom);
+            const SqlType lt = typeOf(left);
+            if (like) {
+                if (lt == SqlType::Date || lt == SqlType::Number)
+                    i -= replaceRange(v, leftFrom, leftEnd,
+                                      wrapped(lt == SqlType::Date ? "KV_DATE_TEXT" : "KV_TO_CHAR", trimmed(left), SqlType::Text));
+                continue;
+            }
+            // The other operands, as ranges [from, end) right of the operator.
+            QVector<std::pair<int, int>> others;
+            if (in) {
+                const int g = nextSig(v, i);
+                if (g < 0 || v[g].kind != Node::Group || hasSelect(v[g].kids))
+                    continue;
+                auto items = splitCommas(v[g].kids);
+                bool changed = false;
+                for (auto& item : items) {
+                    if (typeOf(item) == SqlType::Text && (lt == SqlType::Number || lt == SqlType::Date)) {
+                        item = {converted(item, lt)};
+                        changed = true;
+                    }
+                }
+                if (changed)
+                    v[g].kids = joinCommas(items);
+                continue;
+            }
+            if (between) {
+                int andAt = -1;
+                for (int j = nextSig(v, i); j >= 0; j = nextSig(v, j))
+                    if (v[j].isWord(u"AND")) {
+                        andAt = j;
+                        break;
+                    }
+                if (andAt < 0)
+                    continue;
+                others = {{i + 1, andAt}, {andAt + 1, operandEnd(v, andAt)}};
+            } else {
+                others = {{i + 1, operandEnd(v, i)}};
+            }
+            // The number or date side decides; right operands first, so the left range stays put.
+            SqlType target = lt;
+            if (lt == SqlType::Text || lt == SqlType::Unknown)
+                for (const auto& [from, end] : others)
+                    if (const SqlType t = typeOf(v.mid(from, end - from)); t == SqlType::Number || t == SqlType::Date)
+                        target = t;
+            if (target != SqlType::Number && target != SqlType::Date)
+                continue;
+            for (int k = int(others.size()) - 1; k >= 0; --k) {
+                const auto [from, end] = others[k];
+                const QVector<Node> operand = v.mid(from, end - from);
+                if (typeOf(operand) == SqlType::Text)
+                    replaceRange(v, from, end, converted(operand, target));
+            }
+            if (lt == SqlType::Text)
+                i -= replaceRange(v, leftFrom, leftEnd, converted(left, target));
+        }
+    }
 
     // CASE ... END becomes one node, so that it is an operand like any other.
     void groupCase(QVector<Node>& v)
@@ -321,16 +781,16 @@ private:
                 continue;
             const QString w = n.tok.text.toUpper();
             if (!call && w == u"USER") {
-                v[i] = gen(QStringLiteral("KV_USER()"));
+                v[i] = typed(gen(QStringLiteral("KV_USER()")), SqlType::Text);
                 v[i].orig = w;
             } else if (!call && w == u"SYSDATE") {
-                v[i] = gen(QStringLiteral("KV_SYSDATE()"));
+                v[i] = typed(gen(QStringLiteral("KV_SYSDATE()")), SqlType::Date);
                 v[i].orig = w;
             } else if (w == u"DATE" && after >= 0 && v[after].kind == Node::Tok && v[after].tok.kind == SqlToken::String
                        && !v[after].generated) {
                 // DATE 'YYYY-MM-DD': a day count, as every date is stored.
                 const QString lit = v[after].tok.text;
-                Node d = gen(QStringLiteral("KV_TO_DATE(%1, 'YYYY-MM-DD')").arg(lit));
+                Node d = typed(gen(QStringLiteral("KV_TO_DATE(%1, 'YYYY-MM-DD')").arg(lit)), SqlType::Date);
                 d.orig = QStringLiteral("DATE") + lit;
                 v.remove(i, after - i + 1);
                 v.insert(i, d);
@@ -356,8 +816,18 @@ private:
                 {QStringLiteral("TO_DATE"), QStringLiteral("KV_TO_DATE")}, {QStringLiteral("GREATEST"), QStringLiteral("MAX")},
                 {QStringLiteral("LEAST"), QStringLiteral("MIN")},        {QStringLiteral("INITCAP"), QStringLiteral("KV_INITCAP")},
             };
-            const auto args = splitCommas(v[g].kids);
+            auto args = splitCommas(v[g].kids);
             const QString orig = compact(v.mid(i, g - i + 1));
+            const SqlType type = functionType(name, args);
+            // Text functions read a date as the session's date format prints it.
+            static const QSet<QString> textFunctions{QStringLiteral("UPPER"), QStringLiteral("LOWER"),
+                                                     QStringLiteral("INITCAP"), QStringLiteral("SUBSTR"),
+                                                     QStringLiteral("TO_CHAR")};
+            if (textFunctions.contains(name) && !args.isEmpty() && typeOf(args[0]) == SqlType::Date
+                && (name != u"TO_CHAR" || args.size() == 1)) {
+                args[0] = asText(args[0]);
+                v[g].kids = joinCommas(args);
+            }
             Node out;
             if (name == u"DECODE" && args.size() >= 3) {
                 out = decode(args, orig);
@@ -376,6 +846,7 @@ private:
             } else {
                 continue;
             }
+            out.type = type;
             v.remove(i, g - i + 1);
             v.insert(i, out);
         }
@@ -506,19 +977,20 @@ private:
                 acc = {seq(kids)};
                 cat.clear();
             };
+            const SqlType type = typeOf(v.mid(first, last - first + 1));
             for (int p = 1; p < parts.size(); ++p) {
                 const QVector<Node> t = v.mid(parts[p].from, parts[p].to - parts[p].from + 1);
                 if (parts[p].op == u"||") {
                     if (cat.isEmpty())
-                        cat << acc;
-                    cat << t;
+                        cat << asText(acc);
+                    cat << asText(t);
                 } else {
                     flush();
                     acc = {seq(acc), gen(u' ' + parts[p].op + u' '), seq(t)};
                 }
             }
             flush();
-            Node out = seq(acc, compact(v.mid(first, last - first + 1)));
+            Node out = typed(seq(acc, compact(v.mid(first, last - first + 1))), type);
             v.remove(first, last - first + 1);
             v.insert(first, out);
             i = first + 1;
@@ -577,27 +1049,36 @@ private:
         return end;
     }
 
-    void clauses(QVector<Node>& v)
+    // Returns the columns of the level's first SELECT (a compound's columns are its first's).
+    Columns clauses(QVector<Node>& v)
     {
         for (auto& n : v)
             if (n.isWord(u"MINUS"))
                 n.tok.text = QStringLiteral("EXCEPT");
         orderBy(v);
-        // Each SELECT of this level, up to the next set operator.
-        const QVector<int> s = sigIndices(v);
-        for (int a = 0; a < s.size(); ++a) {
-            if (!v[s[a]].isWord(u"SELECT"))
-                continue;
+        Columns first;
+        bool seen = false;
+        // Each SELECT of this level, up to the next set operator; a rewritten SELECT becomes one
+        // generated node, so the next search finds the next one.
+        for (;;) {
+            const QVector<int> s = sigIndices(v);
+            int a = 0;
+            while (a < s.size() && !v[s[a]].isWord(u"SELECT"))
+                ++a;
+            if (a == s.size())
+                return first;
             int b = a + 1;
             while (b < s.size() && !v[s[b]].isWord(u"UNION") && !v[s[b]].isWord(u"EXCEPT") && !v[s[b]].isWord(u"INTERSECT")
                    && !v[s[b]].isWord(u"SELECT"))
                 ++b;
             const int endNode = b < s.size() ? s[b] : int(v.size());
             QVector<Node> part = v.mid(s[a], endNode - s[a]);
-            select(part);
+            Columns cols = select(part);
+            if (!seen)
+                first = std::move(cols);
+            seen = true;
             v.remove(s[a], endNode - s[a]);
             v.insert(s[a], seq(part));
-            return clauses(v); // indices moved; the rewritten SELECT is now one generated node
         }
     }
 
@@ -649,7 +1130,7 @@ private:
         }
     }
 
-    void select(QVector<Node>& v)
+    Columns select(QVector<Node>& v)
     {
         // Clause positions at this level.
         auto find = [&](QStringView w, int from) {
@@ -665,9 +1146,10 @@ private:
             listStart = nextSig(v, listStart);
         }
         if (listStart < 0)
-            return;
+            return {};
         const int from = find(u"FROM", listStart);
         const int listEnd = from < 0 ? int(v.size()) : from;
+        const Columns columns = resultColumns(v, v.mid(listStart, listEnd - listStart));
         int clauseEnd = int(v.size());
         int where = -1;
         if (from >= 0) {
@@ -711,6 +1193,76 @@ private:
         }
         v.remove(listStart, listEnd - listStart);
         v.insert(listStart, seq(out));
+        return columns;
+    }
+
+    // The select list's columns as the server names and types them; '*' and ALIAS.* stand for
+    // the columns of the FROM items. Null when a column cannot be worked out.
+    Columns resultColumns(const QVector<Node>& select, const QVector<Node>& list)
+    {
+        scopes_.push_back(scopeOf(select));
+        auto cols = std::make_shared<QVector<TypedColumn>>();
+        bool known = true;
+        for (const auto& item : splitCommas(list)) {
+            const QVector<int> s = sigIndices(item);
+            if (s.isEmpty()) {
+                known = false;
+                break;
+            }
+            if (item[s.back()].isPunct(u"*")) {
+                const QString qualifier = s.size() >= 3 ? nameOf(item[s[s.size() - 3]]) : QString();
+                for (const Source& src : scopes_.back()) {
+                    if (!qualifier.isEmpty() && src.alias.compare(qualifier, Qt::CaseInsensitive) != 0)
+                        continue;
+                    if (!src.cols)
+                        known = false;
+                    else
+                        *cols += *src.cols;
+                }
+                continue;
+            }
+            const int alias = aliasAt(item);
+            QVector<Node> expr = alias < 0 ? item : item.mid(0, alias);
+            if (alias >= 0) {
+                const int as = prevSig(item, alias);
+                if (as >= 0 && item[as].isWord(u"AS"))
+                    expr = item.mid(0, as);
+            }
+            TypedColumn c;
+            c.type = typeOf(expr);
+            if (alias >= 0) {
+                c.name = nameOf(item[alias]);
+            } else {
+                bool chain = true;
+                for (int k = 0; k < s.size(); ++k) {
+                    const Node& n = item[s[k]];
+                    const bool part = n.isPlainWord() || (n.kind == Node::Tok && !n.generated && n.tok.kind == SqlToken::QuotedIdent);
+                    chain = chain && (k % 2 == 0 ? part : n.isPunct(u"."));
+                }
+                c.name = chain && s.size() % 2 == 1 ? nameOf(item[s.back()]) : compact(item).toUpper();
+            }
+            cols->push_back(c);
+        }
+        scopes_.pop_back();
+        return known ? cols : nullptr;
+    }
+
+    // The index of a select item's alias (AS optional), or -1.
+    static int aliasAt(const QVector<Node>& item)
+    {
+        const QVector<int> s = sigIndices(item);
+        if (s.size() < 2)
+            return -1;
+        const Node& lastNode = item[s.back()];
+        if (lastNode.generated
+            || !(lastNode.isPlainWord() ? !isKeyword(lastNode)
+                                        : (lastNode.kind == Node::Tok && lastNode.tok.kind == SqlToken::QuotedIdent)))
+            return -1;
+        const Node& before = item[s[s.size() - 2]];
+        const bool beforeEndsOperand = before.isWord(u"AS") || before.kind != Node::Tok || before.generated
+            || (!before.isPunct(u".") && before.tok.kind != SqlToken::Punct && !isKeyword(before))
+            || before.isPunct(u")");
+        return beforeEndsOperand ? s.back() : -1;
     }
 
     QVector<Node> nameColumn(QVector<Node> item)
@@ -721,18 +1273,10 @@ private:
         const Node& lastNode = item[s.back()];
         if (lastNode.isPunct(u"*"))
             return item;
-        if (s.size() >= 2 && !lastNode.generated
-            && (lastNode.isPlainWord() ? !isKeyword(lastNode)
-                                       : (lastNode.kind == Node::Tok && lastNode.tok.kind == SqlToken::QuotedIdent))) {
-            const Node& before = item[s[s.size() - 2]];
-            const bool beforeEndsOperand = before.isWord(u"AS") || before.kind != Node::Tok || before.generated
-                || (!before.isPunct(u".") && before.tok.kind != SqlToken::Punct && !isKeyword(before))
-                || before.isPunct(u")");
-            if (beforeEndsOperand) {
-                if (lastNode.isPlainWord())
-                    item[s.back()].tok.text = lastNode.tok.text.toUpper(); // has its alias
-                return item;
-            }
+        if (aliasAt(item) >= 0) {
+            if (lastNode.isPlainWord())
+                item[s.back()].tok.text = lastNode.tok.text.toUpper(); // has its alias
+            return item;
         }
         // A column reference keeps its column's name; an expression is named by its text.
         bool chain = true;
@@ -1122,7 +1666,7 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
 
 } // namespace
 
-Translation translateOracle(const QString& sql, const QStringList& schemas)
+Translation translateOracle(const QString& sql, const QStringList& schemas, const TypeContext& context)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
     const QString head = firstWords(toks, 2);
@@ -1155,9 +1699,12 @@ Translation translateOracle(const QString& sql, const QStringList& schemas)
         if (t >= 0 && !tree[t].isWord(u"FROM"))
             tree.insert(t, gen(QStringLiteral("FROM ")));
     }
-    Translator(schemas).level(tree);
+    const Columns columns = Translator(schemas, context).level(tree);
     Translation t;
     t.sql = render(tree);
+    if (columns)
+        for (const TypedColumn& c : *columns)
+            t.columnTypes.push_back(c.type == SqlType::Date ? FieldType::DateTime : FieldType::Unknown);
     return t;
 }
 

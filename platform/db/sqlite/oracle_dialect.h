@@ -1,5 +1,9 @@
 #pragma once
 #include "../export.h"
+#include "../types.h"
+
+#include <QHash>
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +30,34 @@ struct Translation {
     QString sql;
     std::shared_ptr<const QVector<BlockStep>> block;
     QString error; // a statement the dialect refuses; never contains the statement's text
+    // Per result column, DateTime where the server's value is a date that SQLite cannot declare
+    // (an expression, an aggregate, an analytic function); Unknown elsewhere. Empty when the
+    // columns could not be worked out.
+    QVector<FieldType> columnTypes;
     bool isBlock() const { return block != nullptr; }
+};
+
+// The server's types as the dialect tells them apart: dates are stored as day counts, so only
+// the statement says whether a number is a date.
+enum class SqlType { Unknown, Number, Text, Date };
+struct TypedColumn {
+    QString name; // upper case unless it was quoted
+    SqlType type = SqlType::Unknown;
+};
+
+// What the translation may know beyond the text: the columns of a table (in declared order;
+// empty when there is no such table) and the types of the parameters as set.
+struct TypeContext {
+    std::function<QVector<TypedColumn>(const QString& table)> tableColumns;
+    QHash<QString, SqlType> paramTypes; // upper-case parameter names
 };
 
 // Turns a statement of the server's SQL into what SQLite runs with the same meaning.
 // `schemas` (lower case) are the server schemas: `schema.object` names the table "schema.object"
-// and `schema.pkg.fn` the function schema__pkg__fn.
-KVDB_EXPORT Translation translateOracle(const QString& sql, const QStringList& schemas = {});
+// and `schema.pkg.fn` the function schema__pkg__fn. With `context`, values meet as the server's
+// types meet: a number or a date compared with text converts the text (ORA-01722 when it is not
+// a number; a date by the session's date format), a date used as text prints by that format.
+KVDB_EXPORT Translation translateOracle(const QString& sql, const QStringList& schemas = {},
+                                       const TypeContext& context = {});
 
 } // namespace kv::db::sqlite

@@ -144,7 +144,7 @@ bool parseDate(const QString& text, QString f, double& days)
     const QTime time(h, mi, s);
     if (!date.isValid() || !time.isValid())
         return false;
-    days = toDays(QDateTime(date, time));
+    days = toDays(calendarDateTime(date, time));
     return true;
 }
 
@@ -159,6 +159,22 @@ bool isNumberFormat(QString f)
 }
 
 Session* sessionOf(sqlite3_context* ctx) { return static_cast<Session*>(sqlite3_user_data(ctx)); }
+
+// The session's date format (KOVRA.SET_NLS_PARAMETERS sets it), by which dates and text meet.
+QString sessionDateFormat(sqlite3_context* ctx)
+{
+    const QString f = sessionOf(ctx)->state.value(QStringLiteral("NLS_DATE_FORMAT")).toString();
+    return f.isEmpty() ? QStringLiteral("DD/MM/YYYY") : f;
+}
+
+void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!isNumeric(argv[0])) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    resultText(ctx, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(ctx)));
+}
 
 void fnUser(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->user.toUpper()); }
 
@@ -226,7 +242,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
         return;
     }
-    const QString fmt = argc > 1 ? textOf(argv[1]) : QStringLiteral("DD/MM/YYYY");
+    const QString fmt = argc > 1 ? textOf(argv[1]) : sessionDateFormat(ctx);
     double days = 0;
     if (!parseDate(textOf(argv[0]), fmt, days)) {
         sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
@@ -270,15 +286,15 @@ void fnTrunc(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QDateTime dt = fromDays(x);
     QDateTime out;
     if (unit == u"DD" || unit == u"DDD" || unit == u"J")
-        out = QDateTime(dt.date(), QTime(0, 0));
+        out = calendarDateTime(dt.date());
     else if (unit == u"MM" || unit == u"MON" || unit == u"MONTH")
-        out = QDateTime(QDate(dt.date().year(), dt.date().month(), 1), QTime(0, 0));
+        out = calendarDateTime(QDate(dt.date().year(), dt.date().month(), 1));
     else if (unit == u"YYYY" || unit == u"YY" || unit == u"YEAR")
-        out = QDateTime(QDate(dt.date().year(), 1, 1), QTime(0, 0));
+        out = calendarDateTime(QDate(dt.date().year(), 1, 1));
     else if (unit == u"HH" || unit == u"HH24")
-        out = QDateTime(dt.date(), QTime(dt.time().hour(), 0));
+        out = calendarDateTime(dt.date(), QTime(dt.time().hour(), 0));
     else if (unit == u"MI")
-        out = QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
+        out = calendarDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute()));
     else {
         sqlite3_result_error(ctx, "ORA-01898: too many precision specifiers", -1);
         return;
@@ -442,6 +458,7 @@ void registerOracleFunctions(Session& session)
         {"kv_trunc", 2, true, fnTrunc},         {"kv_upper", 1, true, fnCase<true>},
         {"kv_lower", 1, true, fnCase<false>},   {"kv_initcap", 1, true, fnInitcap},
         {"kv_substr", 2, true, fnSubstr},       {"kv_substr", 3, true, fnSubstr},
+        {"kv_date_text", 1, true, fnDateText},
     };
     for (const auto& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -35,12 +35,40 @@ FieldType typeFromDecl(const char* decl)
     return FieldType::Unknown;
 }
 
+// The server's type of a declared column type.
+SqlType sqlTypeFromDecl(const char* decl)
+{
+    switch (typeFromDecl(decl)) {
+    case FieldType::DateTime: return SqlType::Date;
+    case FieldType::Text: return SqlType::Text;
+    case FieldType::Float: return SqlType::Number;
+    default: return SqlType::Unknown;
+    }
+}
+
+SqlType sqlTypeOf(ParamType t)
+{
+    switch (t) {
+    case ParamType::Float:
+    case ParamType::Integer: return SqlType::Number;
+    case ParamType::Text: return SqlType::Text;
+    case ParamType::DateTime: return SqlType::Date;
+    default: return SqlType::Unknown;
+    }
+}
+
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(std::shared_ptr<Core> core, Pool& pool, std::unique_ptr<Prepared> prepared)
+    // `dates`: the translation's column types, DateTime where the server gives a date that
+    // SQLite's declared types cannot show.
+    SqliteCursor(std::shared_ptr<Core> core, Pool& pool, std::unique_ptr<Prepared> prepared, const QVector<FieldType>& dates)
         : core_(std::move(core)), pool_(pool), prepared_(std::move(prepared)), stmt_(prepared_->stmt),
           columns_(prepared_->columns)
     {
+        if (dates.size() == columns_.size())
+            for (int i = 0; i < dates.size(); ++i)
+                if (dates[i] == FieldType::DateTime)
+                    columns_[i].type = FieldType::DateTime;
     }
     ~SqliteCursor() override { core_->release(pool_, std::move(prepared_)); }
 
@@ -296,14 +324,40 @@ void Core::release(Pool& pool, std::unique_ptr<Prepared> prepared)
 
 SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
 
-const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql)
+const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {
-    auto it = translated_.find(sql);
-    if (it == translated_.end()) {
-        Entry e{translateOracle(sql, core_->session.schemas)};
+    QString types;
+    if (!params.isEmpty()) {
+        QStringList typed;
+        for (auto p = params.begin(); p != params.end(); ++p)
+            typed << p.key() + u'=' + QString::number(int(sqlTypeOf(p->type)));
+        typed.sort();
+        types = typed.join(u',');
+    }
+    QHash<QString, Entry>& byTypes = translated_[sql];
+    auto it = byTypes.find(types);
+    if (it == byTypes.end()) {
+        TypeContext context;
+        sqlite3* db = core_->session.db;
+        context.tableColumns = [db](const QString& table) {
+            QVector<TypedColumn> cols;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "select name, type from pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+                const QByteArray t = table.toUtf8();
+                sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    cols.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
+                                    sqlTypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+            }
+            sqlite3_finalize(st);
+            return cols;
+        };
+        for (auto p = params.begin(); p != params.end(); ++p)
+            context.paramTypes.insert(p.key(), sqlTypeOf(p->type));
+        Entry e{translateOracle(sql, core_->session.schemas, context)};
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);
-        it = translated_.insert(sql, std::move(e));
+        it = byTypes.insert(types, std::move(e));
     }
     if (!it->translation.error.isEmpty())
         throw Error(it->translation.error);
@@ -312,19 +366,20 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql)
 
 std::unique_ptr<Cursor> SqliteConnection::open(const QString& sql, const ParamMap& params)
 {
-    const Entry& e = translate(sql);
+    const Entry& e = translate(sql, params);
     if (e.translation.isBlock()) {
         const auto steps = e.translation.block; // the cache may grow while the block runs
         runBlock(*steps, params);
         return std::make_unique<EmptyCursor>();
     }
     Pool& pool = *e.pool;
-    return std::make_unique<SqliteCursor>(core_, pool, core_->acquire(pool, e.translation.sql, params));
+    return std::make_unique<SqliteCursor>(core_, pool, core_->acquire(pool, e.translation.sql, params),
+                                          e.translation.columnTypes);
 }
 
 void SqliteConnection::execute(const QString& sql, const ParamMap& params)
 {
-    const Entry& e = translate(sql);
+    const Entry& e = translate(sql, params);
     if (e.translation.isBlock()) {
         const auto steps = e.translation.block;
         runBlock(*steps, params);

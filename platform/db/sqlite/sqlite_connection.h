@@ -59,11 +59,13 @@ private:
         Translation translation;
         Pool* pool = nullptr; // null for a block
     };
-    const Entry& translate(const QString& sql);
+    // By statement text and by the types its parameters are set with, which decide how values
+    // meet (a date parameter is a date, a text parameter meeting a number converts).
+    const Entry& translate(const QString& sql, const ParamMap& params);
     void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
     void run(Pool& pool, const QString& text, const ParamMap& params);
     std::shared_ptr<Core> core_;
-    QHash<QString, Entry> translated_; // by the server's statement text
+    QHash<QString, QHash<QString, Entry>> translated_; // by the server's statement text, then parameter types
 };
 
 } // namespace kv::db::sqlite

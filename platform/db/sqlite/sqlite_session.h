@@ -24,7 +24,8 @@ using Procedure = std::function<void(Session&, const QVector<QVariant>& args)>;
 struct KVDB_EXPORT Session {
     sqlite3* db = nullptr;
     QString user;        // as given in USER NAME; USER reports it in upper case
-    QVariantMap state;   // per-session server state, by name; "SYSDATE OFFSET" (days) shifts SYSDATE
+    QVariantMap state;   // per-session server state, by name; "SYSDATE OFFSET" (days) shifts SYSDATE,
+                         // "NLS_DATE_FORMAT" is how dates and text meet (DD/MM/YYYY when unset)
 
     // The server side, as the session setups install it. Naming, so that the dialect and the
     // server agree: `schema.object` is the table or view "schema.object" (lower case, quoted);
