@@ -16,12 +16,4 @@ struct ImportReport {
 // the others still load. Throws only when the database or the folder cannot be opened.
 ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
 
-// The RFC 4180 records of a text, each with the line it starts on (1-based).
-struct CsvRecord {
-    int line = 0;
-    QStringList fields;
-};
-// Throws kv::db::Error naming the line for a malformed quote.
-QList<CsvRecord> parseCsv(const QString& text);
-
 } // namespace kv::server

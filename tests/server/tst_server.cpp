@@ -128,6 +128,21 @@ private slots:
         QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("plant.db")});
     }
 
+    void createRemovesOnlyItsStaleParts()
+    {
+        const QString sub = dir.filePath(QStringLiteral("parts"));
+        QDir().mkpath(sub);
+        const QString dead = QStringLiteral("plant.db.2147483646.Ab12Cd.part"); // no such process
+        const QString live = QStringLiteral("plant.db.%1.Ab12Cd.part").arg(QCoreApplication::applicationPid());
+        const QStringList others{QStringLiteral("plant.db.notes.part"), QStringLiteral("other.db.2147483646.Ab12Cd.part")};
+        for (const QString& name : QStringList{dead, live} + others)
+            writeFile(sub + u'/' + name, "half a database");
+        server::createDatabase(sub + QStringLiteral("/plant.db"), {});
+        QStringList expected = QStringList{QStringLiteral("plant.db"), live} + others;
+        expected.sort();
+        QCOMPARE(QDir(sub).entryList(QDir::Files, QDir::Name), expected);
+    }
+
     void demoIsDeterministic()
     {
         auto fingerprint = [&](const QString& name, quint64 seed) {
@@ -503,6 +518,14 @@ private slots:
         QTest::newRow("duplicate key") << header + "1,10,2024-03-04,1\n1,11,2024-03-04,1\n"
                                        << "kovra_pec.registro_abate.csv, line 3, column "
                                           "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";
+        QTest::newRow("largest integer kept whole") << header + "1,9223372036854775807,2024-03-04,1\n" << ""
+                                                    << "1|9223372036854775807|45355|1|";
+        QTest::newRow("integer beyond 2^63") << header + "1,9223372036854775808,2024-03-04,1\n"
+                                             << "kovra_pec.registro_abate.csv, line 2, column SEQUENCIA_ABATE:" << "";
+        QTest::newRow("400 digits") << header + "1," + QByteArray(400, '9') + ".5,2024-03-04,1\n"
+                                    << "kovra_pec.registro_abate.csv, line 2, column SEQUENCIA_ABATE:" << "";
+        QTest::newRow("invalid UTF-8 beside a genuine U+FFFD") << header + "1,10,2024-03-04,1 \xEF\xBF\xBD \xC3\n"
+                                                               << "kovra_pec.registro_abate.csv:" << "";
         QTest::newRow("required column left out") << QByteArray("id_registro_abate,sequencia_abate\n1,10\n")
                                                   << "kovra_pec.registro_abate.csv, line 2, column "
                                                      "KOVRA_PEC.REGISTRO_ABATE.DATA_ABATE:" << "";

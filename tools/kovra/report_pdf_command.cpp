@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 
@@ -66,12 +67,13 @@ int reportPdf(const QStringList& argv)
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
+        checkOutput(QStringLiteral("out"), outPath, filter.path);
         const QDate dataInicial = filter.dataInicial();
         const QDate dataFinal = filter.dataFinal();
         const double idLinha = filter.idLinha();
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-        janela->FormShow(janela);
+        const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
+        janela->FormShow(janela.get());
         if (!janela->SelecionarLinha(idLinha))
             refuse(QStringLiteral("unknown line: %1").arg(filter.line));
         janela->dtDataInicio->setDate(dataInicial);
@@ -104,8 +106,6 @@ int reportPdf(const QStringList& argv)
                          .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
                          .arg(double(use.ru_maxrss) / 1024.0, 0, 'f', 1);
         }
-        out().flush();
-        delete janela;
     });
 }
 
@@ -124,17 +124,15 @@ int reportWindow(const QStringList& argv)
     if (!ok || idioma < 1 || idioma > 3)
         throw UsageError("--language: 1, 2 or 3");
     return runRefusable([&] {
+        checkOutput(QStringLiteral("png"), pngPath, path);
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, path, user, idioma);
+        const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, path, user, idioma));
         janela->setAttribute(Qt::WA_DontShowOnScreen);
         janela->show(); // runs the show handler: lines, today's date, "<Todas>"
         QCoreApplication::processEvents();
-        if (!janela->grab().save(pngPath, "PNG"))
-            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        kv::report::writeImage(janela->grab().toImage(), pngPath);
         out() << pngPath << ": " << janela->windowTitle() << ", " << janela->width() << " x " << janela->height()
               << "\n";
-        out().flush();
-        delete janela;
     });
 }
 

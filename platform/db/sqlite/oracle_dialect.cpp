@@ -215,12 +215,53 @@ void collectRefs(const QVector<Node>& v, QSet<QString>& out)
     }
 }
 
+// Past these a statement is refused before it is rewritten: the rewrite descends once per
+// nesting level, and the server refuses such statements anyway.
+constexpr int kMaxNesting = 200;       // parentheses and CASE ... END inside one another
+constexpr int kMaxCompoundTerms = 500; // SELECTs joined by UNION, INTERSECT, MINUS
+constexpr int kMaxCallArgs = 100;      // arguments of one generated call; both back ends take more
+
+QString nestedTooDeeply() { return QStringLiteral("ORA-00935: statement nested too deeply (more than %1 levels)").arg(kMaxNesting); }
+
+// Why the statement is too large to rewrite, or an empty text.
+QString tooComplex(const QVector<SqlToken>& toks)
+{
+    QVector<int> cases{0}; // open CASEs at each parenthesis level
+    int depth = 0, terms = 1;
+    for (const auto& t : toks) {
+        if (t.isPunct(u"(")) {
+            cases.push_back(0);
+            ++depth;
+        } else if (t.isPunct(u")") && cases.size() > 1) {
+            depth -= 1 + cases.back();
+            cases.pop_back();
+        } else if (t.isWord(u"CASE")) {
+            ++cases.back();
+            ++depth;
+        } else if (t.isWord(u"END") && cases.back() > 0) {
+            --cases.back();
+            --depth;
+        } else if (t.isWord(u"UNION") || t.isWord(u"INTERSECT") || t.isWord(u"MINUS") || t.isWord(u"EXCEPT")) {
+            if (++terms > kMaxCompoundTerms)
+                return QStringLiteral("ORA-00935: too many SELECTs in one statement (more than %1)").arg(kMaxCompoundTerms);
+        }
+        if (depth > kMaxNesting)
+            return nestedTooDeeply();
+    }
+    return {};
+}
+
 class Translator {
 public:
     explicit Translator(const QStringList& schemas) : schemas_(schemas) {}
 
+    // A statement the rewrite refused; empty when it went through.
+    const QString& error() const { return error_; }
+
     void level(QVector<Node>& v)
     {
+        if (!error_.isEmpty())
+            return;
         groupCase(v);
         for (auto& n : v) {
             if (n.kind == Node::Group) {
@@ -239,6 +280,8 @@ public:
 
 private:
     QStringList schemas_;
+    QString error_;
+    int wraps_ = 0; // concatenations nested in one another by the rewrite, over the whole statement
 
     // CASE ... END becomes one node, so that it is an operand like any other.
     void groupCase(QVector<Node>& v)
@@ -490,20 +533,23 @@ private:
                 i = last + 1;
                 continue;
             }
+            // Each return to || after a + or - nests the concatenation so far one level deeper.
+            bool joined = false;
+            for (int p = 1; p < parts.size(); ++p) {
+                const bool cat = parts[p].op == u"||";
+                if (cat && joined && parts[p - 1].op != u"||" && ++wraps_ > kMaxNesting) {
+                    error_ = nestedTooDeeply();
+                    return;
+                }
+                joined = joined || cat;
+            }
             // Fold left to right.
             QVector<Node> acc = v.mid(parts[0].from, parts[0].to - parts[0].from + 1);
             QVector<QVector<Node>> cat;
             auto flush = [&] {
                 if (cat.isEmpty())
                     return;
-                QVector<Node> kids{gen(QStringLiteral("KV_CONCAT("))};
-                for (int a = 0; a < cat.size(); ++a) {
-                    if (a)
-                        kids << gen(QStringLiteral(", "));
-                    kids << seq(cat[a]);
-                }
-                kids << gen(QStringLiteral(")"));
-                acc = {seq(kids)};
+                acc = {concatCall(std::move(cat))};
                 cat.clear();
             };
             for (int p = 1; p < parts.size(); ++p) {
@@ -514,7 +560,7 @@ private:
                     cat << t;
                 } else {
                     flush();
-                    acc = {seq(acc), gen(u' ' + parts[p].op + u' '), seq(t)};
+                    acc << gen(u' ' + parts[p].op + u' ') << seq(t);
                 }
             }
             flush();
@@ -523,6 +569,26 @@ private:
             v.insert(first, out);
             i = first + 1;
         }
+    }
+
+    // KV_CONCAT over the operands; long lists in calls of calls, as no back end takes any number
+    // of arguments (concatenating partial results gives the same text, and NULL when all are NULL).
+    static Node concatCall(QVector<QVector<Node>> operands)
+    {
+        while (operands.size() > kMaxCallArgs) {
+            QVector<QVector<Node>> calls;
+            for (int from = 0; from < operands.size(); from += kMaxCallArgs)
+                calls.push_back({concatCall(operands.mid(from, kMaxCallArgs))});
+            operands = std::move(calls);
+        }
+        QVector<Node> kids{gen(QStringLiteral("KV_CONCAT("))};
+        for (int a = 0; a < operands.size(); ++a) {
+            if (a)
+                kids << gen(QStringLiteral(", "));
+            kids << seq(operands[a]);
+        }
+        kids << gen(QStringLiteral(")"));
+        return seq(kids);
     }
 
     // An operand at the precedence of ||: unary signs, then atoms joined by * and /. Returns the
@@ -583,21 +649,18 @@ private:
             if (n.isWord(u"MINUS"))
                 n.tok.text = QStringLiteral("EXCEPT");
         orderBy(v);
-        // Each SELECT of this level, up to the next set operator.
-        const QVector<int> s = sigIndices(v);
-        for (int a = 0; a < s.size(); ++a) {
-            if (!v[s[a]].isWord(u"SELECT"))
+        // Each SELECT of this level, up to the next set operator, becomes one generated node.
+        for (int a = 0; a < v.size(); ++a) {
+            if (!v[a].isWord(u"SELECT"))
                 continue;
             int b = a + 1;
-            while (b < s.size() && !v[s[b]].isWord(u"UNION") && !v[s[b]].isWord(u"EXCEPT") && !v[s[b]].isWord(u"INTERSECT")
-                   && !v[s[b]].isWord(u"SELECT"))
+            while (b < v.size() && !v[b].isWord(u"UNION") && !v[b].isWord(u"EXCEPT") && !v[b].isWord(u"INTERSECT")
+                   && !v[b].isWord(u"SELECT"))
                 ++b;
-            const int endNode = b < s.size() ? s[b] : int(v.size());
-            QVector<Node> part = v.mid(s[a], endNode - s[a]);
+            QVector<Node> part = v.mid(a, b - a);
             select(part);
-            v.remove(s[a], endNode - s[a]);
-            v.insert(s[a], seq(part));
-            return clauses(v); // indices moved; the rewritten SELECT is now one generated node
+            v.remove(a, b - a);
+            v.insert(a, seq(part));
         }
     }
 
@@ -1125,6 +1188,8 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
 Translation translateOracle(const QString& sql, const QStringList& schemas)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
+    if (const QString why = tooComplex(toks); !why.isEmpty())
+        return refuse(why);
     const QString head = firstWords(toks, 2);
     if (head == u"SET ROLE")
         return setRole(toks);
@@ -1155,7 +1220,10 @@ Translation translateOracle(const QString& sql, const QStringList& schemas)
         if (t >= 0 && !tree[t].isWord(u"FROM"))
             tree.insert(t, gen(QStringLiteral("FROM ")));
     }
-    Translator(schemas).level(tree);
+    Translator translator(schemas);
+    translator.level(tree);
+    if (!translator.error().isEmpty())
+        return refuse(translator.error());
     Translation t;
     t.sql = render(tree);
     return t;
