@@ -185,8 +185,8 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
                     db.exec(QStringLiteral("rollback to file; release file"));
                 } catch (const db::Error&) {
                     // The engine ended the transaction itself (a full disk): the fault is the
-                    // import's, not this file's, and nothing of the import stays.
-                    throw db::Error(QStringLiteral("%1: %2 (nothing was loaded)").arg(file, r.message));
+                    // import's, not this file's.
+                    throw db::Error(QStringLiteral("%1: %2").arg(file, r.message));
                 }
                 QString where = file;
                 if (r.line > 0)
@@ -197,13 +197,13 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
             }
         }
         db.exec(QStringLiteral("commit"));
-    } catch (...) {
+    } catch (const db::Error& e) {
         try {
             db.exec(QStringLiteral("rollback"));
         } catch (const db::Error&) {
             // Already rolled back by the engine; the error that got us here is the one to tell.
         }
-        throw;
+        throw db::Error(e.message() + QStringLiteral(" (nothing was loaded)"));
     }
     return report;
 }

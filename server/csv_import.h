@@ -13,7 +13,8 @@ struct ImportReport {
 // UTF-8, RFC 4180, first row the column names (any case); an empty field is NULL, dates
 // YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, numbers with a full stop, blobs in hexadecimal; columns
 // left out are NULL; tables without a file stay as they are. A bad file is refused whole and
-// the others still load. Throws only when the database or the folder cannot be opened.
+// the others still load. Throws when the database or the folder cannot be opened, or when the
+// database cannot take the rows (a full disk); then nothing of any file was loaded.
 ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
 
 } // namespace kv::server

@@ -157,6 +157,25 @@ private slots:
         }
     }
 
+    // A disk that fills during an import: told as such, and the database stays as it was.
+    void importOnAFullDisk()
+    {
+        const QString target = dir.filePath(QStringLiteral("full.db"));
+        QFile::remove(target);
+        QVERIFY(QFile::copy(db, target));
+        QTemporaryDir big;
+        QByteArray rows("id_registro_abate,sequencia_abate,data_abate,codigo_empresa\n");
+        for (int i = 1; i <= 20000; ++i)
+            rows += QByteArray::number(900000 + i) + ',' + QByteArray::number(i % 999) + ",2024-03-04,1\n";
+        writeFile(big.filePath(QStringLiteral("kovra_pec.registro_abate.csv")), rows);
+        const QByteArray before = digest(target);
+        const Run r = kovra({QStringLiteral("db"), QStringLiteral("import"), target, big.path()}, {},
+                            rlim_t(QFileInfo(target).size()));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!r.err.contains(u"cannot rollback") && r.err.contains(u"nothing was loaded"), qPrintable(r.err));
+        QCOMPARE(digest(target), before);
+    }
+
     // One statement per call; whatever returns rows prints them.
     void dbSqlStatements_data()
     {

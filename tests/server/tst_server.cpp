@@ -23,8 +23,8 @@ namespace {
 QString randomPassword()
 {
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    QString p;
-    for (int i = 0; i < 29; ++i)
+    QString p(u'K'); // a letter first, as every role password
+    for (int i = 1; i < 29; ++i)
         p += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
     return p;
 }
@@ -141,6 +141,39 @@ private slots:
         QStringList expected = QStringList{QStringLiteral("plant.db"), live} + others;
         expected.sort();
         QCOMPARE(QDir(sub).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // What the module could never use is refused when the database is made, and nothing is left.
+    void createRefusesWhatCouldNeverBeUsed_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QDate>("demoStart");
+        QTest::addColumn<QString>("error"); // empty: created
+        QTest::newRow("role password with a blank") << "Segredo 99" << QDate() << "The role's name and password";
+        QTest::newRow("role password starting with a digit") << "9Segredo" << QDate() << "The role's name and password";
+        QTest::newRow("role password with a quote") << "Seg'redo" << QDate() << "The role's name and password";
+        QTest::newRow("demo running past 9999-12-31") << "Segredo99" << QDate(9999, 12, 25) << "The demo would run past";
+        QTest::newRow("demo shipping on 9999-12-31") << "Segredo99" << QDate(9999, 12, 24) << "";
+    }
+    void createRefusesWhatCouldNeverBeUsed()
+    {
+        QFETCH(QString, password);
+        QFETCH(QDate, demoStart);
+        QFETCH(QString, error);
+        QTemporaryDir sub;
+        const QString path = sub.filePath(QStringLiteral("plant.db"));
+        server::CreateOptions o;
+        o.role = {QStringLiteral("KOVRA_USER"), password};
+        if (demoStart.isValid())
+            o.demo = server::DemoOptions{server::DemoSize::Tiny, 1, demoStart};
+        try {
+            server::createDatabase(path, o);
+            QVERIFY2(error.isEmpty(), "created");
+        } catch (const db::Error& e) {
+            QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(password));
+            QCOMPARE(QDir(sub.path()).entryList(QDir::Files), QStringList());
+        }
     }
 
     void demoIsDeterministic()
