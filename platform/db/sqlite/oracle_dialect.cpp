@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace kv::db::sqlite {
 
@@ -649,19 +650,25 @@ private:
             if (n.isWord(u"MINUS"))
                 n.tok.text = QStringLiteral("EXCEPT");
         orderBy(v);
-        // Each SELECT of this level, up to the next set operator, becomes one generated node.
-        for (int a = 0; a < v.size(); ++a) {
-            if (!v[a].isWord(u"SELECT"))
+        // Each SELECT of this level, up to the next set operator, becomes one generated node; the
+        // level is built anew in one pass, so a long compound costs no more than its length.
+        QVector<Node> out;
+        out.reserve(v.size());
+        for (int a = 0; a < v.size();) {
+            if (!v[a].isWord(u"SELECT")) {
+                out.push_back(std::move(v[a++]));
                 continue;
+            }
             int b = a + 1;
             while (b < v.size() && !v[b].isWord(u"UNION") && !v[b].isWord(u"EXCEPT") && !v[b].isWord(u"INTERSECT")
                    && !v[b].isWord(u"SELECT"))
                 ++b;
-            QVector<Node> part = v.mid(a, b - a);
+            QVector<Node> part(std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
             select(part);
-            v.remove(a, b - a);
-            v.insert(a, seq(part));
+            out.push_back(seq(std::move(part)));
+            a = b;
         }
+        v = std::move(out);
     }
 
     // Oracle sorts NULLs as the largest values.
