@@ -2,6 +2,7 @@
 
 #include "db/error.h"
 #include "db/query.h"
+#include "db/sql_lexer.h"
 #include "ui/format_settings.h"
 #include "ui/guard.h"
 
@@ -18,18 +19,6 @@ kv::db::Database& Data_Base()
         throw kv::db::Error(QStringLiteral("Database Data_Base not available: the module is not loaded"));
     return DataModule_Library->Database1;
 }
-
-namespace {
-
-// Role names and passwords go into SET ROLE as written, so only plain identifier characters
-// are accepted; anything else could change the statement.
-bool plainIdentifier(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-    return re.match(s).hasMatch();
-}
-
-} // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFolder)
     : QObject(parent), Database1(QStringLiteral("Data_Base")), settings_(ModuleSettings::load()),
@@ -135,7 +124,8 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa) { DefinirEmpresa(Dat
 
 void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
 {
-    if (!plainIdentifier(settings_.roleName) || !plainIdentifier(settings_.rolePassword))
+    // Both go into SET ROLE as written: anything but a plain identifier could change the statement.
+    if (!kv::db::isPlainIdentifier(settings_.roleName) || !kv::db::isPlainIdentifier(settings_.rolePassword))
         throw kv::db::Error(QStringLiteral(
             "Role name or role password missing or not a plain identifier in the module's configuration"));
     kv::db::Query q(Sender);

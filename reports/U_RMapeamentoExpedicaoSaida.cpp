@@ -45,6 +45,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
     d->setGeometry(left, top, 105, 21);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
+    d->setDateRange(U_RMapeamentoExpedicaoSaida::PrimeiroDiaDoFiltro(), U_RMapeamentoExpedicaoSaida::UltimoDiaDoFiltro());
     return d;
 }
 

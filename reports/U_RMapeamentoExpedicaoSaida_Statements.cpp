@@ -835,6 +835,9 @@ void prepareQ_RelatorioItem(Query& q)
     q.setDeclaredTypes(Q_RelatorioItemFieldTypes());
 }
 
+QDate PrimeiroDiaDoFiltro() { return QDate(1752, 9, 14); } // the first day of the calendar the edits show
+QDate UltimoDiaDoFiltro() { return QDate(9999, 12, 31); }
+
 void setQ_RelatorioParams(Query& q, const QDate& dataInicial, const QDate& dataFinal, double idLinhaProducao,
                           bool quebrarAlmoxarifado)
 {

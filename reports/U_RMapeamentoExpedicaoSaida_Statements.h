@@ -25,6 +25,11 @@ void prepareQ_Linha(kv::db::Query& q);
 void prepareQ_Relatorio(kv::db::Query& q);
 void prepareQ_RelatorioItem(kv::db::Query& q);
 
+// The shipping days the filter's date edits take; a run from elsewhere asks for no others, so
+// that the window, its PDF and the data agree.
+QDate PrimeiroDiaDoFiltro();
+QDate UltimoDiaDoFiltro();
+
 // The master query's four parameters. An invalid date binds NULL (an empty date edit), which
 // selects nothing.
 void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDate& dataFinal,

@@ -1,4 +1,5 @@
 #include "csv_import.h"
+#include "csv_reader.h"
 #include "schema.h"
 #include "sqlite_file.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFileInfo>
+#include <cmath>
 
 namespace kv::server {
 
@@ -44,13 +47,20 @@ QVariant convert(const QString& field, const Target& col, QString* why)
             *why = QStringLiteral("\"%1\" is not a number (digits with a full stop)").arg(field);
             return {};
         }
+        // Stored as written or refused: never rounded to the nearest integer a real holds, nor
+        // turned into infinity.
+        bool ok = false;
         if (!field.contains(u'.')) {
-            bool ok = false;
             const qint64 n = field.toLongLong(&ok);
             if (ok)
                 return n;
+        } else {
+            const double d = field.toDouble(&ok);
+            if (ok && std::isfinite(d))
+                return d;
         }
-        return field.toDouble();
+        *why = QStringLiteral("\"%1\" is out of range for a number").arg(field);
+        return {};
     }
     if (col.type.startsWith(u"BLOB")) {
         QString hex = field;
@@ -70,26 +80,28 @@ QVariant convert(const QString& field, const Target& col, QString* why)
     return field;
 }
 
-// Loads one file inside a savepoint; on the first fault nothing of it stays.
-int loadFile(SqliteFile& db, const QString& table, const QString& text)
+// Loads one file inside a savepoint, a record at a time; on the first fault nothing of it stays.
+int loadFile(SqliteFile& db, const QString& table, QIODevice& file)
 {
     const QList<TableColumn> tableCols = tableColumns(db, table);
     if (tableCols.isEmpty())
         throw Refusal{0, {}, QStringLiteral("there is no table %1").arg(table)};
-    const QList<CsvRecord> records = [&] {
+    CsvReader reader(file);
+    CsvRecord rec;
+    auto next = [&] {
         try {
-            return parseCsv(text);
+            return reader.next(rec);
         } catch (const db::Error& e) {
             static const QRegularExpression lineNo(QStringLiteral(R"(^line (\d+): (.*)$)"));
             const auto m = lineNo.match(e.message());
             throw Refusal{m.hasMatch() ? m.captured(1).toInt() : 0, {}, m.hasMatch() ? m.captured(2) : e.message()};
         }
-    }();
-    if (records.isEmpty())
+    };
+    if (!next())
         throw Refusal{1, {}, QStringLiteral("the first row must name the columns")};
 
     QList<Target> targets;
-    const CsvRecord& header = records.first();
+    const CsvRecord header = rec;
     for (int i = 0; i < header.fields.size(); ++i) {
         const QString name = header.fields[i].trimmed().toLower();
         const auto it = std::find_if(tableCols.begin(), tableCols.end(), [&](const TableColumn& c) { return c.name == name; });
@@ -113,8 +125,7 @@ int loadFile(SqliteFile& db, const QString& table, const QString& text)
     Statement insert(db, QStringLiteral("insert into \"%1\" (%2) values (%3)")
                              .arg(QString(table).replace(u'"', QStringLiteral("\"\"")), names.join(u", "), marks.join(u", ")));
     int rows = 0;
-    for (int r = 1; r < records.size(); ++r) {
-        const CsvRecord& rec = records[r];
+    while (next()) {
         if (rec.fields.size() == 1 && rec.fields.first().isEmpty())
             continue; // a blank line
         if (rec.fields.size() != targets.size())
@@ -143,70 +154,6 @@ int loadFile(SqliteFile& db, const QString& table, const QString& text)
 
 } // namespace
 
-QList<CsvRecord> parseCsv(const QString& input)
-{
-    QList<CsvRecord> records;
-    QString text = input;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-    while (i < n) {
-        CsvRecord rec;
-        rec.line = line;
-        QString field;
-        bool quotedField = false;
-        for (;;) {
-            if (i < n && text[i] == u'"' && field.isEmpty() && !quotedField) {
-                quotedField = true;
-                const int opened = line;
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        throw db::Error(QStringLiteral("line %1: a quoted field is never closed").arg(opened));
-                    if (text[i] == u'"') {
-                        if (i + 1 < n && text[i + 1] == u'"') {
-                            field += u'"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (text[i] == u'\n')
-                        ++line;
-                    field += text[i++];
-                }
-                if (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n')
-                    throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line));
-                continue;
-            }
-            if (i >= n || text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= n || text[i + 1] == u'\n'))) {
-                rec.fields << field;
-                if (i < n)
-                    i += text[i] == u'\r' ? 2 : 1;
-                ++line;
-                break;
-            }
-            if (text[i] == u',') {
-                rec.fields << field;
-                field.clear();
-                quotedField = false;
-                ++i;
-                continue;
-            }
-            if (text[i] == u'"')
-                throw db::Error(QStringLiteral("line %1: a quote inside an unquoted field").arg(line));
-            if (quotedField)
-                throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line));
-            field += text[i++];
-        }
-        records << rec;
-    }
-    return records;
-}
-
 ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
 {
     const QDir dir(folder);
@@ -224,19 +171,24 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
             db.exec(QStringLiteral("savepoint file"));
             try {
                 QFile f(dir.filePath(file));
+                // A device or a pipe named *.csv would be read without end.
+                if (!QFileInfo(f).isFile())
+                    throw Refusal{0, {}, QStringLiteral("not a regular file")};
                 if (!f.open(QIODevice::ReadOnly))
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
                     throw Refusal{0, {}, QStringLiteral("the name must be <schema>.<table>.csv in lower case")};
-                const QByteArray bytes = f.readAll();
-                const QString text = QString::fromUtf8(bytes);
-                if (text.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
-                    throw Refusal{0, {}, QStringLiteral("the file is not UTF-8 text")};
-                const int rows = loadFile(db, table, text);
+                const int rows = loadFile(db, table, f);
                 db.exec(QStringLiteral("release file"));
                 report.loaded << QStringLiteral("%1: %2 rows").arg(file).arg(rows);
             } catch (const Refusal& r) {
-                db.exec(QStringLiteral("rollback to file; release file"));
+                try {
+                    db.exec(QStringLiteral("rollback to file; release file"));
+                } catch (const db::Error&) {
+                    // The engine ended the transaction itself (a full disk): the fault is the
+                    // import's, not this file's.
+                    throw db::Error(QStringLiteral("%1: %2").arg(file, r.message));
+                }
                 QString where = file;
                 if (r.line > 0)
                     where += QStringLiteral(", line %1").arg(r.line);
@@ -246,9 +198,13 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
             }
         }
         db.exec(QStringLiteral("commit"));
-    } catch (...) {
-        db.exec(QStringLiteral("rollback"));
-        throw;
+    } catch (const db::Error& e) {
+        try {
+            db.exec(QStringLiteral("rollback"));
+        } catch (const db::Error&) {
+            // Already rolled back by the engine; the error that got us here is the one to tell.
+        }
+        throw db::Error(e.message() + QStringLiteral(" (nothing was loaded)"));
     }
     return report;
 }

@@ -14,15 +14,8 @@ struct ImportReport {
 // YYYY-MM-DD or YYYY-MM-DD HH:MM:SS, numbers with a full stop, blobs in hexadecimal; columns
 // left out are NULL (a surrogate key left out is numbered by the database); tables without a
 // file stay as they are. A bad file is refused whole and the others still load. Throws when the
-// database or the folder cannot be opened, and when the database is of an earlier schema.
+// database or the folder cannot be opened, when the database is of an earlier schema, or when the
+// database cannot take the rows (a full disk); then nothing of any file was loaded.
 ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
-
-// The RFC 4180 records of a text, each with the line it starts on (1-based).
-struct CsvRecord {
-    int line = 0;
-    QStringList fields;
-};
-// Throws kv::db::Error naming the line for a malformed quote.
-QList<CsvRecord> parseCsv(const QString& text);
 
 } // namespace kv::server

@@ -2,6 +2,7 @@
 #include "sqlite_file.h"
 
 #include "db/date_time.h"
+#include "db/error.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -258,6 +259,14 @@ DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options)
     sum.firstDay = options.firstDay.isValid() ? options.firstDay : defaultFirstDay(options.size);
     const int days = dayCount(options.size, sum.firstDay);
     sum.lastDay = sum.firstDay.addDays(days - 1);
+    // Boxes leave up to this many days after slaughter (the shipping weights below); every day
+    // written must be one the plant's date type holds.
+    constexpr int kShippingDays = 4;
+    const QDate lastDate(9999, 12, 31);
+    if (sum.lastDay.addDays(kShippingDays) > lastDate)
+        throw db::Error(QStringLiteral("The demo would run past %1: start it by %2")
+                            .arg(lastDate.toString(Qt::ISODate),
+                                 lastDate.addDays(-(days - 1) - kShippingDays).toString(Qt::ISODate)));
     const bool tiny = options.size == DemoSize::Tiny;
 
     // Reference data.

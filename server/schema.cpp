@@ -3,6 +3,7 @@
 #include "sqlite_file.h"
 
 #include "db/error.h"
+#include "db/sql_lexer.h"
 
 #include <sqlite3.h>
 
@@ -267,6 +268,10 @@ void installRole(SqliteFile& db, const QString& name, const QString& password)
         throw db::Error(QStringLiteral("The role needs a name"));
     if (password.isEmpty())
         throw db::Error(QStringLiteral("The role needs a password"));
+    // The module sends nothing else, so a role installed with more could never be enabled.
+    if (!db::isPlainIdentifier(name.trimmed()) || !db::isPlainIdentifier(password))
+        throw db::Error(QStringLiteral("The role's name and password must each be a letter followed by letters, digits, "
+                                       "_, $ or #"));
     const RoleSecret s = hashRolePassword(password);
     Statement st(db, QStringLiteral("insert or replace into \"kovra.papel\" (nome, sal, hash, iteracoes) values (?1, ?2, ?3, ?4)"));
     st.bind(1, name.trimmed().toUpper())

@@ -52,6 +52,10 @@ int kvdb_close(uint32_t handle)
 int kvdb_execute(uint32_t handle, const char* sql, const kvdb_param* params, int count)
 {
     return guarded([&] {
+        if (!sql)
+            throw kv::db::Error(QStringLiteral("No statement"));
+        if (count < 0 || (count > 0 && !params))
+            throw kv::db::Error(QStringLiteral("No parameters where the count says %1").arg(count));
         kv::db::ParamMap map;
         for (int i = 0; i < count; ++i) {
             const kvdb_param& p = params[i];

@@ -85,6 +85,9 @@ Connection& Database::connection()
 {
     if (!isConnected())
         open();
+    else if (borrowed_ && !Engine::instance().isOpen(handle_))
+        // Its owner closed it: running on would use a session the host has given up.
+        throw Error(QStringLiteral("ORA-03114: not connected to ORACLE (database handle %1 was closed by its owner)").arg(handle_));
     return *connection_;
 }
 

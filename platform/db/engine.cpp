@@ -56,7 +56,7 @@ Handle Engine::open(const QString& driver, const QStringList& params, const QStr
     std::shared_ptr<Connection> conn = factory()->connect(params);
     std::lock_guard lock(mutex_);
     const Handle h = next_++;
-    handles_[h] = Entry{session, std::move(conn)};
+    handles_[h] = Entry{session, std::move(conn), std::this_thread::get_id()};
     return h;
 }
 
@@ -65,7 +65,7 @@ void Engine::close(Handle handle)
     std::shared_ptr<Connection> conn;
     {
         std::lock_guard lock(mutex_);
-        conn = entry(handle).connection;
+        conn = ownEntry(handle).connection;
         handles_.erase(handle);
     }
     // Released outside the lock; a cursor still reading keeps the connection alive until it ends.
@@ -86,7 +86,15 @@ QString Engine::sessionOf(Handle handle) const
 std::shared_ptr<Connection> Engine::connection(Handle handle) const
 {
     std::lock_guard lock(mutex_);
-    return entry(handle).connection;
+    return ownEntry(handle).connection;
+}
+
+const Engine::Entry& Engine::ownEntry(Handle handle) const
+{
+    const Entry& e = entry(handle);
+    if (e.owner != std::this_thread::get_id())
+        throw Error(QStringLiteral("Database handle %1 belongs to another thread").arg(handle));
+    return e;
 }
 
 const Engine::Entry& Engine::entry(Handle handle) const

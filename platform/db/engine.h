@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace kv::db {
 
@@ -13,7 +14,9 @@ using Handle = quint32;
 
 // The process-wide engine: drivers by name, sessions by name ("Default" always exists) and the
 // handle table. Every handle is tied to the session that opened it; only its opener closes it.
-// Numbers are never reused, so a stale or forged number is always recognised as unknown.
+// Numbers are never reused, so a stale or forged number is always recognised as unknown. A
+// connection is not shared between threads: only the thread that opened a handle reaches its
+// connection or closes it; other threads get an error, never a shared connection.
 class KVDB_EXPORT Engine {
 public:
     static Engine& instance();
@@ -37,7 +40,9 @@ private:
     struct Entry {
         QString session;
         std::shared_ptr<Connection> connection;
+        std::thread::id owner; // the thread that opened it
     };
+    const Entry& ownEntry(Handle handle) const; // entry(), refused to other threads
     const Entry& entry(Handle handle) const;
 
     mutable std::recursive_mutex mutex_;

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "query.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace kv::db {
@@ -16,6 +17,16 @@ QString numberText(double v)
     if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15)
         return QString::number(qint64(v));
     return QString::number(v, 'g', 15);
+}
+
+QString exactNumberText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return QString::number(v.toLongLong());
+    const double d = v.toDouble();
+    if (d == std::trunc(d) && std::fabs(d) < 0x1p53) // every such double is an integer exactly
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 const QVariant& Field::raw() const

@@ -36,5 +36,8 @@ private:
 
 // Plain text of a number: integers without a decimal part, others with up to 15 digits.
 KVDB_EXPORT QString numberText(double v);
+// A stored number as text that reads back as the same value: integers in full, reals with as
+// many digits as that takes. For data handed on, where numberText's rounding would change it.
+KVDB_EXPORT QString exactNumberText(const QVariant& v);
 
 } // namespace kv::db

@@ -91,6 +91,17 @@ QVector<SqlToken> tokenizeSql(const QString& s)
     return out;
 }
 
+bool isPlainIdentifier(const QString& text)
+{
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (text.isEmpty() || !letter(text[0]))
+        return false;
+    for (QChar c : text)
+        if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'_' && c != u'$' && c != u'#')
+            return false;
+    return true;
+}
+
 QString joinTokens(const QVector<SqlToken>& tokens)
 {
     QString s;

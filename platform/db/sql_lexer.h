@@ -24,4 +24,9 @@ KVDB_EXPORT QVector<SqlToken> tokenizeSql(const QString& sql);
 // Joins token texts back into a statement.
 KVDB_EXPORT QString joinTokens(const QVector<SqlToken>& tokens);
 
+// Whether the text can stand in a statement as it is, unquoted, and mean only itself: an ASCII
+// letter, then ASCII letters, digits, _, $ or #. What goes into SET ROLE is held to this, both
+// where a role is installed and where the module enables it.
+KVDB_EXPORT bool isPlainIdentifier(const QString& text);
+
 } // namespace kv::db

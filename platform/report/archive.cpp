@@ -275,7 +275,8 @@ void writeArchive(const Document& doc, const QString& path)
 {
     const QByteArray bytes = archiveBytes(doc);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The flush first: a write failing while the buffer empties is not seen by the commit.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         failWriting(path);
 }
 

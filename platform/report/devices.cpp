@@ -29,6 +29,10 @@ QPageLayout layoutFor(QSizeF mm)
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
 
+// Puts a file written beside its target in place. The flush comes first: a write that fails
+// while the buffer empties is not noticed by the commit, which would then rename a cut file.
+bool commitFile(QSaveFile& file) { return file.flush() && file.commit(); }
+
 QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
 
 // Generates the report and hands each page to `draw` as soon as it is complete.
@@ -86,7 +90,7 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
+    if (!commitFile(file))
         failWriting(path);
     return true;
 }
@@ -130,7 +134,13 @@ void writePng(const Document& doc, int page, const QString& path, int dpi)
         QPainter p(&image);
         PagePainter(doc).paint(p, page, QPointF(0, 0), pxPerMm);
     }
-    if (!image.save(path, "PNG"))
+    writeImage(image, path);
+}
+
+void writeImage(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !commitFile(file))
         failWriting(path);
 }
 

@@ -2,6 +2,7 @@
  * typed parameters, and checks that errors come back as codes and text, never as crashes. */
 #include "db/c_api.h"
 
+#include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,6 +13,16 @@
             return 1;                                                                 \
         }                                                                             \
     } while (0)
+
+/* What another thread gets from a handle it did not open. */
+static void* fromAnotherThread(void* handle)
+{
+    static int refused;
+    const uint32_t h = *(const uint32_t*)handle;
+    refused = kvdb_execute(h, "select 1 from dual", NULL, 0) == KVDB_ERROR && kvdb_close(h) == KVDB_ERROR
+        && strstr(kvdb_last_error(), "another thread") != NULL;
+    return &refused;
+}
 
 int main(int argc, char** argv)
 {
@@ -37,6 +48,26 @@ int main(int argc, char** argv)
     /* Server errors come back with their text. */
     CHECK(kvdb_execute(h, "insert into nowhere values (1)", NULL, 0) == KVDB_ERROR);
     CHECK(strstr(kvdb_last_error(), "nowhere") != NULL || strstr(kvdb_last_error(), "NOWHERE") != NULL);
+
+    /* Arguments that do not match are errors, not crashes. */
+    CHECK(kvdb_execute(h, "insert into t values (:n, null, null)", NULL, 1) == KVDB_ERROR);
+    CHECK(kvdb_execute(h, "select 1 from dual", p, -1) == KVDB_ERROR);
+    CHECK(kvdb_execute(h, NULL, NULL, 0) == KVDB_ERROR);
+
+    /* One statement per call: the second is refused before the first runs. */
+    CHECK(kvdb_execute(h, "delete from t; drop table t", NULL, 0) == KVDB_ERROR);
+    CHECK(kvdb_execute(h, "insert into t (n) values (1); -- a comment after the only statement", NULL, 0) == KVDB_OK);
+    CHECK(kvdb_execute(h, "delete from t where n = 2.5", NULL, 0) == KVDB_OK); /* the table and its row were still there */
+
+    /* Another thread's calls on the handle fail; the handle stays usable here. */
+    {
+        pthread_t other;
+        void* result = NULL;
+        CHECK(pthread_create(&other, NULL, fromAnotherThread, &h) == 0);
+        CHECK(pthread_join(other, &result) == 0);
+        CHECK(*(int*)result);
+        CHECK(kvdb_execute(h, "select 1 from dual", NULL, 0) == KVDB_OK);
+    }
 
     /* Made-up and closed handles are errors, not crashes. */
     CHECK(kvdb_execute(12345, "select 1", NULL, 0) == KVDB_ERROR);

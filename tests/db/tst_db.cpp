@@ -92,6 +92,24 @@ private slots:
         engine.close(h);
     }
 
+    void closedBorrowedHandleIsReported()
+    {
+        auto& engine = Engine::instance();
+        const Handle h = engine.open(QStringLiteral("SQLITE"), params());
+        Database db(QStringLiteral("Data_Base"));
+        db.adopt(h);
+        engine.close(h); // the host gives its session up while we still hold the number
+        Query q(db);
+        q.setText(QStringLiteral("select count(*) from t"));
+        try {
+            q.open();
+            QFAIL("ran on a handle its owner had closed");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(u"ORA-03114"), qPrintable(e.message()));
+        }
+        QVERIFY(!q.isOpen());
+    }
+
     void selfConnectionRunsAfterConnect()
     {
         Database db(QStringLiteral("Data_Base"));

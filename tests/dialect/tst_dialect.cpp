@@ -423,6 +423,50 @@ private slots:
                                      "/* Clausula ORDER BY */\nORDER BY \"ID\"")),
                  QStringLiteral("1;3"));
     }
+
+    // Statements built to exhaust the rewrite: refused with the server's error, quickly; long
+    // but shallow ones still run.
+    void deepStatements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected"); // rows, or the start of the error
+        auto repeat = [](const char* text, int n) { return QString::fromLatin1(text).repeated(n); };
+        const QString deep = QStringLiteral("ORA-00935: statement nested too deeply");
+        QTest::newRow("8,000 nested parentheses")
+            << "select " + repeat("(", 8000) + "1" + repeat(")", 8000) + " from dual" << deep;
+        QTest::newRow("10,000 unclosed parentheses") << "select " + repeat("(", 10000) << deep;
+        QTest::newRow("CASE inside CASE, 300 deep")
+            << "select " + repeat("case when 1 = 1 then ", 300) + "1" + repeat(" end", 300) + " from dual" << deep;
+        QTest::newRow("CASE ... END hidden in parentheses")
+            << "select " + repeat("case when (1 = 1) then (2) else ", 300) + "1" + repeat(" end", 300) + " from dual"
+            << deep;
+        QTest::newRow("|| after + again and again") << "select 'a'" + repeat(" || 'a' + 1", 300) + " from dual" << deep;
+        QTest::newRow("8,500 SELECTs joined by UNION")
+            << repeat("select 1 from dual union ", 8500) + "select 1 from dual"
+            << "ORA-00935: too many SELECTs in one statement";
+        QTest::newRow("500 SELECTs joined by UNION ALL")
+            << "select count(*) from (" + repeat("select 1 from dual union all ", 499) + "select 1 from dual)"
+            << "500";
+        QTest::newRow("30 nested parentheses") << "select " + repeat("(", 30) + "1" + repeat(")", 30) + " from dual"
+                                               << "1";
+        QTest::newRow("|| of 300 operands") << "select 'a'" + repeat(" || 'a'", 299) + " from dual" << repeat("a", 300);
+        QTest::newRow("|| of 150 operands with NULLs")
+            << "select null" + repeat(" || null || 'b'", 75) + " from dual" << repeat("b", 75);
+        QTest::newRow("|| of 200 NULLs") << "select null" + repeat(" || null", 199) + " from dual" << "~";
+    }
+
+    void deepStatements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QString got;
+        try {
+            got = rows(sql);
+        } catch (const Error& e) {
+            got = e.message();
+        }
+        QVERIFY2(got.startsWith(expected), qPrintable(got.left(200)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDialect)

@@ -21,6 +21,8 @@ public:
     void enter(const QString& sql, const ParamMap& params)
     {
         s.log << kvtest::described(sql, params);
+        if (s.log.size() == s.failAt)
+            throw Error(QStringLiteral("ORA-03113: end-of-file on communication channel"));
         for (auto it = s.failures.begin(); it != s.failures.end(); ++it)
             if (sql.contains(it.key()))
                 throw Error(it.value());

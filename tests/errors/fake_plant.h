@@ -23,6 +23,7 @@ struct FakePlant {
     QDateTime sysdate = QDateTime(QDate(2024, 3, 14), QTime(9, 30));
     QVariant wordingOverride;          // valid: what mensagem_erro returns, null included
     QHash<QString, QString> failures;  // statement (or a fragment of it) -> error text
+    int failAt = 0;                    // the statement (counting from 1 in the log) that fails, as on a dropped session
     QStringList log;                   // statements run, with their parameters
 
     static FakePlant& instance(); // registers the driver on first use

@@ -308,6 +308,47 @@ private slots:
         QVERIFY(janelasInconsistencia().isEmpty());
     }
 
+    // Each statement of the error handling failing in turn: one thing shown, nothing left open.
+    void everyStatementFails_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::newRow("plain error") << QStringLiteral("ORA-00942: table or view does not exist");
+        QTest::newRow("posting error with inconsistencies")
+            << QStringLiteral("ORA-20100: CTB_ONLINE - Contabilização on-line não efetuada\nORA-06512: at line 214");
+    }
+    void everyStatementFails()
+    {
+        QFETCH(QString, raw);
+        auto runOnce = [&](int failAt, ScriptedDialogs& dialogs) {
+            plant.reset();
+            SincronizarBiblioteca(handle);
+            plant.log.clear();
+            plant.pendentes << inconsistencia(1) << inconsistencia(2);
+            plant.failAt = failAt;
+            dialogs.onExec = [](QDialog&) { return int(QDialog::Accepted); };
+            falhar(raw);
+            processarLiberacoes();
+        };
+        int statements = 0;
+        {
+            ScriptedDialogs dialogs;
+            runOnce(0, dialogs);
+            statements = int(plant.log.size());
+        }
+        QVERIFY(statements > 0);
+        for (int n = 1; n <= statements; ++n) {
+            const QByteArray at = QStringLiteral("statement %1 of %2").arg(n).arg(statements).toUtf8();
+            ScriptedDialogs dialogs;
+            runOnce(n, dialogs);
+            const qsizetype errorsShown = dialogs.executed.count(QStringLiteral("TF_Erro")) + dialogs.messageTexts().size();
+            QVERIFY2(errorsShown == 1, at + ": " + dialogs.executed.join(u',').toUtf8() + " | "
+                                           + dialogs.messageTexts().join(u',').toUtf8());
+            QVERIFY2(dialogs.executed.count(QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")) <= 1, at);
+            QVERIFY2(F_Erro->isHidden(), at);
+            QVERIFY2(!F_ProcessarContabilizacaoInconsistencia && janelasInconsistencia().isEmpty(), at);
+        }
+    }
+
     // The heading: the current company's name and the server's day, twice.
     void heading_data()
     {

@@ -24,8 +24,8 @@ namespace {
 QString randomPassword()
 {
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    QString p;
-    for (int i = 0; i < 29; ++i)
+    QString p(u'K'); // a letter first, as every role password
+    for (int i = 1; i < 29; ++i)
         p += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
     return p;
 }
@@ -127,6 +127,54 @@ private slots:
         QVERIFY(QFileInfo::exists(target));
         QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(target, bad));
         QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("plant.db")});
+    }
+
+    void createRemovesOnlyItsStaleParts()
+    {
+        const QString sub = dir.filePath(QStringLiteral("parts"));
+        QDir().mkpath(sub);
+        const QString dead = QStringLiteral("plant.db.2147483646.Ab12Cd.part"); // no such process
+        const QString live = QStringLiteral("plant.db.%1.Ab12Cd.part").arg(QCoreApplication::applicationPid());
+        const QStringList others{QStringLiteral("plant.db.notes.part"), QStringLiteral("other.db.2147483646.Ab12Cd.part")};
+        for (const QString& name : QStringList{dead, live} + others)
+            writeFile(sub + u'/' + name, "half a database");
+        server::createDatabase(sub + QStringLiteral("/plant.db"), {});
+        QStringList expected = QStringList{QStringLiteral("plant.db"), live} + others;
+        expected.sort();
+        QCOMPARE(QDir(sub).entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // What the module could never use is refused when the database is made, and nothing is left.
+    void createRefusesWhatCouldNeverBeUsed_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QDate>("demoStart");
+        QTest::addColumn<QString>("error"); // empty: created
+        QTest::newRow("role password with a blank") << "Segredo 99" << QDate() << "The role's name and password";
+        QTest::newRow("role password starting with a digit") << "9Segredo" << QDate() << "The role's name and password";
+        QTest::newRow("role password with a quote") << "Seg'redo" << QDate() << "The role's name and password";
+        QTest::newRow("demo running past 9999-12-31") << "Segredo99" << QDate(9999, 12, 25) << "The demo would run past";
+        QTest::newRow("demo shipping on 9999-12-31") << "Segredo99" << QDate(9999, 12, 24) << "";
+    }
+    void createRefusesWhatCouldNeverBeUsed()
+    {
+        QFETCH(QString, password);
+        QFETCH(QDate, demoStart);
+        QFETCH(QString, error);
+        QTemporaryDir sub;
+        const QString path = sub.filePath(QStringLiteral("plant.db"));
+        server::CreateOptions o;
+        o.role = {QStringLiteral("KOVRA_USER"), password};
+        if (demoStart.isValid())
+            o.demo = server::DemoOptions{server::DemoSize::Tiny, 1, demoStart};
+        try {
+            server::createDatabase(path, o);
+            QVERIFY2(error.isEmpty(), "created");
+        } catch (const db::Error& e) {
+            QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(password));
+            QCOMPARE(QDir(sub.path()).entryList(QDir::Files), QStringList());
+        }
     }
 
     void demoIsDeterministic()
@@ -504,6 +552,14 @@ private slots:
         QTest::newRow("duplicate key") << header + "1,10,2024-03-04,1\n1,11,2024-03-04,1\n"
                                        << "kovra_pec.registro_abate.csv, line 3, column "
                                           "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";
+        QTest::newRow("largest integer kept whole") << header + "1,9223372036854775807,2024-03-04,1\n" << ""
+                                                    << "1|9223372036854775807|45355|1|";
+        QTest::newRow("integer beyond 2^63") << header + "1,9223372036854775808,2024-03-04,1\n"
+                                             << "kovra_pec.registro_abate.csv, line 2, column SEQUENCIA_ABATE:" << "";
+        QTest::newRow("400 digits") << header + "1," + QByteArray(400, '9') + ".5,2024-03-04,1\n"
+                                    << "kovra_pec.registro_abate.csv, line 2, column SEQUENCIA_ABATE:" << "";
+        QTest::newRow("invalid UTF-8 beside a genuine U+FFFD") << header + "1,10,2024-03-04,1 \xEF\xBF\xBD \xC3\n"
+                                                               << "kovra_pec.registro_abate.csv:" << "";
         QTest::newRow("identifier left out") << QByteArray("sequencia_abate,data_abate\n10,2024-03-04\n")
                                              << "kovra_pec.registro_abate.csv, line 2, column "
                                                 "KOVRA_PEC.REGISTRO_ABATE.ID_REGISTRO_ABATE:" << "";

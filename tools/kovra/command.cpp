@@ -1,6 +1,10 @@
 #include "command.h"
 
+#include <QIODevice>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kovra {
 
@@ -26,6 +30,17 @@ QTextStream& err()
 {
     static QTextStream s(stderr);
     return s;
+}
+
+QString finishOutput()
+{
+    out().flush();
+    const bool lost = out().status() != QTextStream::Ok;
+    errno = 0;
+    // ferror: a write that failed before, even when this flush had nothing left to write.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || lost)
+        return errno ? QString::fromLocal8Bit(std::strerror(errno)) : out().device()->errorString();
+    return {};
 }
 
 QString Args::option(const QString& name)

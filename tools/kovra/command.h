@@ -45,4 +45,7 @@ private:
 QTextStream& out();
 QTextStream& err();
 
+// Hands on everything written to out(): an empty text when all of it got through, else why not.
+QString finishOutput();
+
 } // namespace kovra

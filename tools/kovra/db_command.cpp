@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <cmath>
 
 using namespace kovra;
 
@@ -115,19 +116,27 @@ QString csvValue(const kv::db::Field& f)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:
-    case QMetaType::Int: return kv::db::numberText(v.toDouble());
+    case QMetaType::Int: return kv::db::exactNumberText(v);
     case QMetaType::QByteArray: return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
     default: return csvField(f.asString());
     }
 }
 
-// Whether the statement returns rows: it starts (after comments and brackets) with SELECT or WITH.
-bool returnsRows(const QString& sql)
+// A whole number binds as an integer, others as a real; one that neither holds is refused
+// rather than bound as something else.
+void bindNumber(kv::db::Query& q, const QString& name, const QString& value)
 {
-    static const QRegularExpression lead(QStringLiteral(R"(^(\s+|--[^\n]*\n|/\*.*?\*/|\()*(select|with)\b)"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::DotMatchesEverythingOption);
-    return lead.match(sql).hasMatch();
+    bool ok = false;
+    if (!value.contains(u'.')) {
+        const qint64 n = value.toLongLong(&ok);
+        if (ok)
+            return q.setInteger(name, n);
+    } else {
+        const double d = value.toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return q.setFloat(name, d);
+    }
+    throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value).toStdString());
 }
 
 int sql(const QStringList& argv)
@@ -159,15 +168,14 @@ int sql(const QStringList& argv)
             else if (dateShape.match(value).hasMatch() && kv::db::parseIsoDateTime(value).isValid())
                 q.setDateTime(name, kv::db::parseIsoDateTime(value));
             else if (numberShape.match(value).hasMatch())
-                q.setFloat(name, value.toDouble());
+                bindNumber(q, name, value);
             else
                 q.setText(name, value);
         }
-        if (!returnsRows(statement)) {
-            q.execute();
-            return 0;
-        }
+        // Whatever returns rows prints them: SELECT, VALUES, PRAGMA, EXPLAIN, ... RETURNING.
         q.open();
+        if (q.columns().isEmpty())
+            return 0;
         QStringList header;
         for (const auto& c : q.columns())
             header << csvField(c.name);

@@ -69,10 +69,16 @@ int main(int argc, char** argv)
         out() << "usage: " << line(*found) << "\n  " << found->summary << "\n";
         return 0;
     }
+    int code = 2;
     try {
-        return found->run(args);
+        code = found->run(args);
     } catch (const UsageError& e) {
         err() << "kovra: " << e.what() << "\nusage: " << line(*found) << "\n";
-        return 2;
     }
+    // A command whose output did not get through did not do its job, whatever it says.
+    if (const QString why = finishOutput(); !why.isEmpty()) {
+        err() << "kovra: cannot write the output: " << why << "\n";
+        return code == 0 ? 1 : code;
+    }
+    return code;
 }

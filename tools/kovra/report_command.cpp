@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
+#include "db/field.h"
 #include "db/query.h"
 
 #include <cmath>
@@ -40,13 +41,11 @@ QString jsonString(const QString& s)
     return r;
 }
 
-QString jsonNumber(double v)
+QString jsonNumber(const QVariant& v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v.toDouble()))
         return QStringLiteral("null");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    return kv::db::exactNumberText(v);
 }
 
 QString jsonValue(const kv::db::Field& f)
@@ -56,7 +55,7 @@ QString jsonValue(const kv::db::Field& f)
     switch (f.type()) {
     case kv::db::FieldType::DateTime: return jsonString(kv::db::isoDateTime(f.asDateTime()));
     case kv::db::FieldType::Float:
-    case kv::db::FieldType::Integer: return jsonNumber(f.asFloat());
+    case kv::db::FieldType::Integer: return jsonNumber(f.value());
     default: return jsonString(f.asString());
     }
 }

@@ -1,15 +1,20 @@
 #include "report_options.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/error.h"
 #include "db/query.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <sys/resource.h>
+#include <filesystem>
 
 namespace kovra {
+
+namespace stm = U_RMapeamentoExpedicaoSaida;
 
 void refuse(const QString& message) { throw Refused(message.toStdString()); }
 
@@ -90,6 +95,20 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user)
     db.open();
 }
 
+void checkOutput(const QString& option, const QString& output, const QString& database)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(QFile::encodeName(output).toStdString());
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::error_code ec;
+        if (fs::equivalent(target, fs::path(QFile::encodeName(database).toStdString() + suffix), ec))
+            refuse(QStringLiteral("--%1 %2 is the database %3 itself; nothing was written").arg(option, output, database));
+    }
+    const QFileInfo info(output);
+    if (info.exists() && !info.isFile())
+        refuse(QStringLiteral("--%1 %2 is not a plain file; nothing was written").arg(option, output));
+}
+
 ReportFilter ReportFilter::take(Args& args)
 {
     ReportFilter f;
@@ -113,6 +132,11 @@ QDate parseDay(const QString& option, const QString& text)
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (text.size() != 10 || !d.isValid())
         refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
+    // The window would silently show another day: refused rather than run for a day not asked for.
+    const QDate first = stm::PrimeiroDiaDoFiltro(), last = stm::UltimoDiaDoFiltro();
+    if (d < first || d > last)
+        refuse(QStringLiteral("--%1: %2 is outside the days the report window takes (%3 to %4)")
+                   .arg(option, text, first.toString(Qt::ISODate), last.toString(Qt::ISODate)));
     return d;
 }
 } // namespace

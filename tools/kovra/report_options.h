@@ -29,6 +29,9 @@ QString oneLine(QString text);
 // a person at the plant runs the report as); a missing file is refused with a plain message.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 
+// Refuses an output file that would destroy what is there: the database the command reads (or
+// its journal), under any name, or something other than a plain file (a folder, a device).
+void checkOutput(const QString& option, const QString& output, const QString& database);
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; resolve() checks them.

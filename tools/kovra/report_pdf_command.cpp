@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 using namespace kovra;
@@ -91,8 +92,9 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
+        checkOutput(QStringLiteral("out"), outPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = janelaFiltrada(host, filter);
+        const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
 
         QElapsedTimer t;
         t.start();
@@ -117,8 +119,6 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
                          .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
                          .arg(peakMemoryMb(), 0, 'f', 1);
         }
-        out().flush();
-        delete janela;
     });
 }
 
@@ -136,6 +136,7 @@ int reportPdf(const QStringList& argv)
     if (outPath.isEmpty())
         throw UsageError("--out is required");
     return runRefusable([&] {
+        checkOutput(QStringLiteral("out"), outPath, archive);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
         kv::report::writePdf(*doc, outPath);
@@ -158,11 +159,13 @@ int reportView(const QStringList& argv)
     const QString path = args.positional(QStringLiteral("FILE.raf"));
     args.done();
     return runRefusable([&] {
+        if (!pngPath.isEmpty())
+            checkOutput(QStringLiteral("png"), pngPath, path);
         auto& app = aplicacaoGrafica();
         if (pngPath.isEmpty() && QGuiApplication::platformName() == u"offscreen")
             refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
         const auto doc = kv::report::readArchive(path);
-        auto* preview = app.createForm<TF_Preview>();
+        const std::unique_ptr<TF_Preview> preview(app.createForm<TF_Preview>());
         if (pngPath.isEmpty()) {
             preview->Execute(doc);
         } else {
@@ -172,11 +175,9 @@ int reportView(const QStringList& argv)
             preview->ppViewer1->setDocument(doc);
             preview->show();
             QCoreApplication::processEvents();
-            if (!preview->grab().save(pngPath, "PNG"))
-                refuse(QStringLiteral("cannot write %1").arg(pngPath));
+            kv::report::writeImage(preview->grab().toImage(), pngPath);
             out() << pngPath << ": " << preview->ppViewer1->statusText() << "\n";
         }
-        delete preview;
     });
 }
 
@@ -195,17 +196,15 @@ int reportWindow(const QStringList& argv)
     if (!ok || idioma < 1 || idioma > 3)
         throw UsageError("--language: 1, 2 or 3");
     return runRefusable([&] {
+        checkOutput(QStringLiteral("png"), pngPath, path);
         kv::db::Database host(QStringLiteral("kovra"));
-        auto* janela = abrirJanela(host, path, user, idioma);
+        const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, path, user, idioma));
         janela->setAttribute(Qt::WA_DontShowOnScreen);
         janela->show(); // runs the show handler: lines, today's date, "<Todas>"
         QCoreApplication::processEvents();
-        if (!janela->grab().save(pngPath, "PNG"))
-            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        kv::report::writeImage(janela->grab().toImage(), pngPath);
         out() << pngPath << ": " << janela->windowTitle() << ", " << janela->width() << " x " << janela->height()
               << "\n";
-        out().flush();
-        delete janela;
     });
 }
 
@@ -216,6 +215,8 @@ int reportExport(const QStringList& argv)
     const ReportFilter filter = ReportFilter::take(args);
     args.done();
     return runRefusable([&] {
+        if (!pngPath.isEmpty())
+            checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
         janela->PrepararRelatorio();
@@ -231,8 +232,7 @@ int reportExport(const QStringList& argv)
         dialogo.setAttribute(Qt::WA_DontShowOnScreen);
         dialogo.show();
         QCoreApplication::processEvents();
-        if (!dialogo.grab().save(pngPath, "PNG"))
-            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        kv::report::writeImage(dialogo.grab().toImage(), pngPath);
         out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
               << "\n";
     });

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace kv::db::sqlite {
 
@@ -250,13 +251,54 @@ Node typed(Node n, SqlType type)
     return n;
 }
 
+// Past these a statement is refused before it is rewritten: the rewrite descends once per
+// nesting level, and the server refuses such statements anyway.
+constexpr int kMaxNesting = 200;       // parentheses and CASE ... END inside one another
+constexpr int kMaxCompoundTerms = 500; // SELECTs joined by UNION, INTERSECT, MINUS
+constexpr int kMaxCallArgs = 100;      // arguments of one generated call; both back ends take more
+
+QString nestedTooDeeply() { return QStringLiteral("ORA-00935: statement nested too deeply (more than %1 levels)").arg(kMaxNesting); }
+
+// Why the statement is too large to rewrite, or an empty text.
+QString tooComplex(const QVector<SqlToken>& toks)
+{
+    QVector<int> cases{0}; // open CASEs at each parenthesis level
+    int depth = 0, terms = 1;
+    for (const auto& t : toks) {
+        if (t.isPunct(u"(")) {
+            cases.push_back(0);
+            ++depth;
+        } else if (t.isPunct(u")") && cases.size() > 1) {
+            depth -= 1 + cases.back();
+            cases.pop_back();
+        } else if (t.isWord(u"CASE")) {
+            ++cases.back();
+            ++depth;
+        } else if (t.isWord(u"END") && cases.back() > 0) {
+            --cases.back();
+            --depth;
+        } else if (t.isWord(u"UNION") || t.isWord(u"INTERSECT") || t.isWord(u"MINUS") || t.isWord(u"EXCEPT")) {
+            if (++terms > kMaxCompoundTerms)
+                return QStringLiteral("ORA-00935: too many SELECTs in one statement (more than %1)").arg(kMaxCompoundTerms);
+        }
+        if (depth > kMaxNesting)
+            return nestedTooDeeply();
+    }
+    return {};
+}
+
 class Translator {
 public:
     Translator(const QStringList& schemas, const TypeContext& context) : schemas_(schemas), context_(context) {}
 
+    // A statement the rewrite refused; empty when it went through.
+    const QString& error() const { return error_; }
+
     // Rewrites one nesting level; returns the columns of its (first) SELECT, null when unknown.
     Columns level(QVector<Node>& v)
     {
+        if (!error_.isEmpty())
+            return {};
         groupCase(v);
         // Subqueries first: their columns are what this level's FROM reads.
         for (auto& n : v) {
@@ -287,6 +329,8 @@ public:
 
 private:
     QStringList schemas_;
+    QString error_;
+    int wraps_ = 0; // concatenations nested in one another by the rewrite, over the whole statement
     const TypeContext& context_;
 
     // ---- types ----
@@ -961,20 +1005,23 @@ private:
                 i = last + 1;
                 continue;
             }
+            // Each return to || after a + or - nests the concatenation so far one level deeper.
+            bool joined = false;
+            for (int p = 1; p < parts.size(); ++p) {
+                const bool cat = parts[p].op == u"||";
+                if (cat && joined && parts[p - 1].op != u"||" && ++wraps_ > kMaxNesting) {
+                    error_ = nestedTooDeeply();
+                    return;
+                }
+                joined = joined || cat;
+            }
             // Fold left to right.
             QVector<Node> acc = v.mid(parts[0].from, parts[0].to - parts[0].from + 1);
             QVector<QVector<Node>> cat;
             auto flush = [&] {
                 if (cat.isEmpty())
                     return;
-                QVector<Node> kids{gen(QStringLiteral("KV_CONCAT("))};
-                for (int a = 0; a < cat.size(); ++a) {
-                    if (a)
-                        kids << gen(QStringLiteral(", "));
-                    kids << seq(cat[a]);
-                }
-                kids << gen(QStringLiteral(")"));
-                acc = {seq(kids)};
+                acc = {concatCall(std::move(cat))};
                 cat.clear();
             };
             const SqlType type = typeOf(v.mid(first, last - first + 1));
@@ -986,7 +1033,7 @@ private:
                     cat << asText(t);
                 } else {
                     flush();
-                    acc = {seq(acc), gen(u' ' + parts[p].op + u' '), seq(t)};
+                    acc << gen(u' ' + parts[p].op + u' ') << seq(t);
                 }
             }
             flush();
@@ -995,6 +1042,26 @@ private:
             v.insert(first, out);
             i = first + 1;
         }
+    }
+
+    // KV_CONCAT over the operands; long lists in calls of calls, as no back end takes any number
+    // of arguments (concatenating partial results gives the same text, and NULL when all are NULL).
+    static Node concatCall(QVector<QVector<Node>> operands)
+    {
+        while (operands.size() > kMaxCallArgs) {
+            QVector<QVector<Node>> calls;
+            for (int from = 0; from < operands.size(); from += kMaxCallArgs)
+                calls.push_back({concatCall(operands.mid(from, kMaxCallArgs))});
+            operands = std::move(calls);
+        }
+        QVector<Node> kids{gen(QStringLiteral("KV_CONCAT("))};
+        for (int a = 0; a < operands.size(); ++a) {
+            if (a)
+                kids << gen(QStringLiteral(", "));
+            kids << seq(operands[a]);
+        }
+        kids << gen(QStringLiteral(")"));
+        return seq(kids);
     }
 
     // An operand at the precedence of ||: unary signs, then atoms joined by * and /. Returns the
@@ -1058,28 +1125,29 @@ private:
         orderBy(v);
         Columns first;
         bool seen = false;
-        // Each SELECT of this level, up to the next set operator; a rewritten SELECT becomes one
-        // generated node, so the next search finds the next one.
-        for (;;) {
-            const QVector<int> s = sigIndices(v);
-            int a = 0;
-            while (a < s.size() && !v[s[a]].isWord(u"SELECT"))
-                ++a;
-            if (a == s.size())
-                return first;
+        // Each SELECT of this level, up to the next set operator, becomes one generated node; the
+        // level is built anew in one pass, so a long compound costs no more than its length.
+        QVector<Node> out;
+        out.reserve(v.size());
+        for (int a = 0; a < v.size();) {
+            if (!v[a].isWord(u"SELECT")) {
+                out.push_back(std::move(v[a++]));
+                continue;
+            }
             int b = a + 1;
-            while (b < s.size() && !v[s[b]].isWord(u"UNION") && !v[s[b]].isWord(u"EXCEPT") && !v[s[b]].isWord(u"INTERSECT")
-                   && !v[s[b]].isWord(u"SELECT"))
+            while (b < v.size() && !v[b].isWord(u"UNION") && !v[b].isWord(u"EXCEPT") && !v[b].isWord(u"INTERSECT")
+                   && !v[b].isWord(u"SELECT"))
                 ++b;
-            const int endNode = b < s.size() ? s[b] : int(v.size());
-            QVector<Node> part = v.mid(s[a], endNode - s[a]);
+            QVector<Node> part(std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
             Columns cols = select(part);
             if (!seen)
                 first = std::move(cols);
             seen = true;
-            v.remove(s[a], endNode - s[a]);
-            v.insert(s[a], seq(part));
+            out.push_back(seq(std::move(part)));
+            a = b;
         }
+        v = std::move(out);
+        return first;
     }
 
     // Oracle sorts NULLs as the largest values.
@@ -1669,6 +1737,8 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
 Translation translateOracle(const QString& sql, const QStringList& schemas, const TypeContext& context)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
+    if (const QString why = tooComplex(toks); !why.isEmpty())
+        return refuse(why);
     const QString head = firstWords(toks, 2);
     if (head == u"SET ROLE")
         return setRole(toks);
@@ -1699,7 +1769,10 @@ Translation translateOracle(const QString& sql, const QStringList& schemas, cons
         if (t >= 0 && !tree[t].isWord(u"FROM"))
             tree.insert(t, gen(QStringLiteral("FROM ")));
     }
-    const Columns columns = Translator(schemas, context).level(tree);
+    Translator translator(schemas, context);
+    const Columns columns = translator.level(tree);
+    if (!translator.error().isEmpty())
+        return refuse(translator.error());
     Translation t;
     t.sql = render(tree);
     if (columns)

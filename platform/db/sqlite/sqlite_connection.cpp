@@ -1,5 +1,6 @@
 #include "sqlite_connection.h"
 #include "../error.h"
+#include "../sql_lexer.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
 
@@ -279,10 +280,18 @@ std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const Pa
     } else {
         p = std::make_unique<Prepared>();
         const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
         check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
-                                 nullptr));
+                                 &tail));
         if (!p->stmt)
             throw Error(QStringLiteral("Empty statement"));
+        // One statement per call, as on the server: running the first of several and dropping
+        // the rest unseen would report success for work never done.
+        for (const SqlToken& t : tokenizeSql(QString::fromUtf8(tail, utf8.constData() + utf8.size() - tail)))
+            if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment && !t.isPunct(u";")) {
+                sqlite3_finalize(p->stmt);
+                throw Error(QStringLiteral("ORA-00933: SQL command not properly ended"));
+            }
         const int n = sqlite3_bind_parameter_count(p->stmt);
         for (int i = 1; i <= n; ++i) {
             const char* raw = sqlite3_bind_parameter_name(p->stmt, i);

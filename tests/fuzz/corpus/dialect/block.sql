@@ -1,0 +1,1 @@
+BEGIN kovra.pkg_kovra.define_empresa(:e, 'it''s', -2, null); DELETE kovra.kovra_session WHERE id = :e; END;

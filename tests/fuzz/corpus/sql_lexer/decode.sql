@@ -1,0 +1,1 @@
+select decode(:p, 0, 'todos', null, 'nulo', :p) x, case when n > 0 then 1 else 0 end from dual where col = decode(:p, 0, col, :p)

@@ -1,0 +1,1 @@
+select ((((((1)))))) + (case when (1=1) then (2) end) || 'a' || 3 - 4 || 5 from dual

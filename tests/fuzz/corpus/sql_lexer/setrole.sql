@@ -1,0 +1,1 @@
+SET ROLE kovra_user IDENTIFIED BY "Segredo"

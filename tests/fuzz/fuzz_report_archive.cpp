@@ -1,0 +1,35 @@
+// The report archive reader on any bytes: it either gives a document whose every item points at a
+// font and picture it holds, or refuses with the archive's own error. Never anything else.
+#include "report/archive.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+namespace kv::report {
+// The reader never writes; the writer's error is not part of this harness.
+void failWriting(const QString&) { std::abort(); }
+} // namespace kv::report
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_report_archive";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv); // pictures are decoded with Qt's image readers
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const auto doc = kv::report::documentFromArchive(bytes, QStringLiteral("fuzz.raf"));
+        for (const auto& page : doc->pages)
+            for (const auto& it : page.items)
+                if ((it.kind == kv::report::Item::Kind::Text && it.font >= doc->fonts.size())
+                    || (it.kind == kv::report::Item::Kind::Image && size_t(it.image) >= doc->images.size()))
+                    std::abort();
+        // What was read writes back to the same document.
+        const auto again = kv::report::documentFromArchive(kv::report::archiveBytes(*doc), QStringLiteral("again.raf"));
+        if (again->pages.size() != doc->pages.size())
+            std::abort();
+    } catch (const kv::report::ArchiveError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,271 @@
+// The kovra command as a careless or hostile user drives it: outputs that cannot be written,
+// outputs that are its own inputs, statements that do more than one thing, numbers at the edges
+// of what they hold, dates the window cannot show.
+#include "../support/kovra_process.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+// kovra with its standard output going to `stdoutFile` (when given), with files it writes
+// limited to `fileLimit` bytes (when not 0), as on a disk that fills up.
+Run kovra(const QStringList& args, const QString& stdoutFile = {}, rlim_t fileLimit = 0)
+{
+    QProcess p;
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile);
+    if (fileLimit)
+        p.setChildProcessModifier([fileLimit] {
+            std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing
+            const rlimit limit{fileLimit, fileLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    p.start(kvtest::kovraPath(), args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Arguments split at blanks, with ~ for a blank inside one and the placeholders DB (the demo
+// database), DIR (the test's folder) and CSV (a folder holding one CSV file) replaced.
+QStringList expand(const QString& args, const QString& db, const QString& dir, const QString& csv)
+{
+    QStringList out;
+    for (QString a : args.split(u' ', Qt::SkipEmptyParts)) {
+        a.replace(QStringLiteral("DB"), db).replace(QStringLiteral("DIR"), dir).replace(QStringLiteral("CSV"), csv);
+        out << a.replace(u'~', u' ');
+    }
+    return out;
+}
+
+} // namespace
+
+class TstKovra : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString db, csv;
+
+    QStringList args(const QString& text) const { return expand(text, db, dir.path(), csv); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        db = dir.filePath(QStringLiteral("plant.db"));
+        const Run r = kovra({QStringLiteral("db"), QStringLiteral("create"), db, QStringLiteral("--demo"), QStringLiteral("tiny")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        csv = dir.filePath(QStringLiteral("csv"));
+        QVERIFY(QDir().mkpath(csv));
+        writeFile(csv + QStringLiteral("/kovra_pcp.linha_producao.csv"), "id_linha_producao,descricao,codigo_empresa,ativa\n90,X,1,1\n");
+    }
+
+    // A typo that names the database as the output must not replace the database.
+    void outputThatIsAnInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("link"); // made before the run: DIR/name -> the database
+        QTest::addColumn<bool>("hard");
+        const QString pdf = QStringLiteral("report pdf DB --from 2024-03-04 --to 2024-03-05 --out ");
+        QTest::newRow("pdf over the database") << pdf + "DB" << "" << false;
+        QTest::newRow("pdf over a symbolic link to it") << pdf + "DIR/alias.pdf" << "alias.pdf" << false;
+        QTest::newRow("pdf over a hard link to it") << pdf + "DIR/hard.pdf" << "hard.pdf" << true;
+        QTest::newRow("window png over the database") << "report window DB --png DB" << "" << false;
+        QTest::newRow("pdf over a folder") << pdf + "DIR" << "" << false;
+    }
+    void outputThatIsAnInputIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, link);
+        QFETCH(bool, hard);
+        if (!link.isEmpty()) {
+            const QString at = dir.filePath(link);
+            QFile::remove(at);
+            if (hard)
+                QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(at).constData()) == 0);
+            else
+                QVERIFY(QFile::link(db, at));
+        }
+        const QByteArray before = digest(db);
+        const Run r = kovra(args(command));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(u"nothing was written"), qPrintable(r.err));
+        QCOMPARE(digest(db), before);
+    }
+
+    // Output that does not get through is a failure, whatever the command did before.
+    void writeFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("stdoutFile"); // DEVFULL, or a file limited in size
+        QTest::addColumn<QString>("file");       // a file the command replaces: it must stay as it was
+        QTest::newRow("report data to a full device") << "report data DB --from 2024-03-04 --to 2024-03-07" << "/dev/full" << "";
+        QTest::newRow("report data to a full disk") << "report data DB --from 2024-03-04 --to 2024-03-07" << "DIR/data.json" << "";
+        QTest::newRow("report lines") << "report lines DB" << "/dev/full" << "";
+        QTest::newRow("db sql") << "db sql DB select~*~from~\"kovra_pcp.linha_producao\"" << "/dev/full" << "";
+        QTest::newRow("db import") << "db import DIR/import.db CSV" << "/dev/full" << "";
+        QTest::newRow("window png on a full disk") << "report window DB --png DIR/old.png" << "" << "old.png";
+        QTest::newRow("pdf on a full disk") << "report pdf DB --from 2024-03-04 --to 2024-03-07 --out DIR/old.pdf" << ""
+                                            << "old.pdf";
+    }
+    void writeFailuresAreReported()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, stdoutFile);
+        QFETCH(QString, file);
+        QFile::remove(dir.filePath(QStringLiteral("import.db")));
+        QVERIFY(QFile::copy(db, dir.filePath(QStringLiteral("import.db"))));
+        const QByteArray old(4000, 'o'); // what was there before, larger than the limit below
+        if (!file.isEmpty())
+            writeFile(dir.filePath(file), old);
+        const bool device = stdoutFile.startsWith(u"/dev/");
+        const Run r = kovra(args(command), stdoutFile.replace(QStringLiteral("DIR"), dir.path()), device ? 0 : 2048);
+        QVERIFY2(r.code != 0 && r.code != -1, qPrintable(QStringLiteral("exit %1: %2").arg(r.code).arg(r.err)));
+        QVERIFY2(!r.err.isEmpty(), "no message");
+        if (!file.isEmpty()) {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+        }
+    }
+
+    // A disk that fills during an import: told as such, and the database stays as it was.
+    void importOnAFullDisk()
+    {
+        const QString target = dir.filePath(QStringLiteral("full.db"));
+        QFile::remove(target);
+        QVERIFY(QFile::copy(db, target));
+        QTemporaryDir big;
+        QByteArray rows("id_registro_abate,sequencia_abate,data_abate,codigo_empresa\n");
+        for (int i = 1; i <= 20000; ++i)
+            rows += QByteArray::number(900000 + i) + ',' + QByteArray::number(i % 999) + ",2024-03-04,1\n";
+        writeFile(big.filePath(QStringLiteral("kovra_pec.registro_abate.csv")), rows);
+        const QByteArray before = digest(target);
+        const Run r = kovra({QStringLiteral("db"), QStringLiteral("import"), target, big.path()}, {},
+                            rlim_t(QFileInfo(target).size()));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!r.err.contains(u"cannot rollback") && r.err.contains(u"nothing was loaded"), qPrintable(r.err));
+        QCOMPARE(digest(target), before);
+    }
+
+    // One statement per call; whatever returns rows prints them.
+    void dbSqlStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("output"); // stdout on success, the start of stderr on failure
+        const QString lines = QStringLiteral("\"kovra_pcp.linha_producao\"");
+        QTest::newRow("a second statement") << "delete from " + lines + "; drop table " + lines << 1
+                                            << "ORA-00933";
+        QTest::newRow("two SELECTs") << "select 1 from dual; select 2 from dual" << 1 << "ORA-00933";
+        QTest::newRow("a closing semicolon and comment") << "select 7 n from dual; -- done" << 0 << "N\n7\n";
+        QTest::newRow("values") << "values (1, 'a')" << 0 << "column1,column2\n1,a\n";
+        QTest::newRow("pragma") << "pragma user_version" << 0 << "user_version\n0\n";
+        QTest::newRow("insert returning")
+            << "insert into scratch (id) values (5) returning id * 2 as dobro" << 0 << "dobro\n10\n";
+        QTest::newRow("statement without rows") << "update scratch set id = id" << 0 << "";
+        QTest::newRow("nested 8,000 deep") << "select " + QString(8000, u'(') + "1" + QString(8000, u')') + " from dual"
+                                           << 1 << "ORA-00935";
+    }
+    void dbSqlStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, output);
+        const QString scratch = dir.filePath(QStringLiteral("scratch.db"));
+        QFile::remove(scratch);
+        QVERIFY(QFile::copy(db, scratch));
+        const QString count = QStringLiteral("select count(*) n from \"kovra_pcp.linha_producao\"");
+        QVERIFY(kovra({QStringLiteral("db"), QStringLiteral("sql"), scratch, QStringLiteral("create table scratch (id integer)")}).code == 0);
+        const Run before = kovra({QStringLiteral("db"), QStringLiteral("sql"), scratch, count});
+        const Run r = kovra({QStringLiteral("db"), QStringLiteral("sql"), scratch, statement});
+        QCOMPARE(r.code, code);
+        if (code == 0) {
+            QCOMPARE(r.out, output);
+        } else {
+            QVERIFY2(r.err.startsWith(output), qPrintable(r.err.left(300)));
+            // Refused as a whole: nothing of it ran.
+            QCOMPARE(kovra({QStringLiteral("db"), QStringLiteral("sql"), scratch, count}).out, before.out);
+        }
+    }
+
+    // Numbers come out as they are stored and go in as they are written, or are refused.
+    void dbSqlNumbers_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after DB
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("16-digit id") << QStringList{"select 1234567890123456 id from dual"} << 0 << "ID\n1234567890123456\n";
+        QTest::newRow("above 2^53") << QStringList{"select 9007199254740993 n from dual"} << 0 << "N\n9007199254740993\n";
+        QTest::newRow("real that needs 17 digits") << QStringList{"select 0.1 + 0.2 n from dual"} << 0 << "N\n0.30000000000000004\n";
+        QTest::newRow("a third") << QStringList{"select 1.0 / 3 n from dual"} << 0 << "N\n0.3333333333333333\n";
+        QTest::newRow("whole --param binds as an integer")
+            << QStringList{"--param", "P=9007199254740993", "select :p n, typeof(:p) t from dual"} << 0
+            << "N,T\n9007199254740993,integer\n";
+        QTest::newRow("decimal --param binds as a real") << QStringList{"--param", "P=2.50", "select typeof(:p) t, :p v from dual"}
+                                                         << 0 << "T,V\nreal,2.5\n";
+        QTest::newRow("--param beyond 2^63") << QStringList{"--param", "P=9223372036854775808", "select :p from dual"} << 2 << "";
+        QTest::newRow("--param of 400 digits") << QStringList{"--param", "P=" + QString(400, u'9') + ".5", "select :p from dual"}
+                                               << 2 << "";
+    }
+    void dbSqlNumbers()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, output);
+        const Run r = kovra(QStringList{QStringLiteral("db"), QStringLiteral("sql"), db} + args);
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.out, output);
+        if (code != 0)
+            QVERIFY2(r.err.contains(u"out of range"), qPrintable(r.err));
+    }
+
+    // The PDF, the data and the window take the same days; one they cannot show is refused.
+    void datesOutsideTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        const QString range = QStringLiteral(" --from 1700-01-01 --to 2024-03-07");
+        QTest::newRow("report data") << "report data DB" + range;
+        QTest::newRow("report pdf") << "report pdf DB --out DIR/early.pdf" + range;
+    }
+    void datesOutsideTheWindow()
+    {
+        QFETCH(QString, command);
+        const Run r = kovra(args(command));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(u"1752-09-14"), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("early.pdf"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstKovra)
+#include "tst_kovra.moc"
