@@ -185,7 +185,13 @@ void Viewer::start(int keepPage)
     doc_ = gen_->document();
     setStatus(QStringLiteral("Gerando página 1..."));
     current_ = 0;
-    advance([&] { gen_->generateUntil(keepPage); });
+    // The first pages are the caller's: an error there is the run's, and goes to the caller.
+    try {
+        gen_->generateUntil(keepPage);
+    } catch (...) {
+        stopGeneration();
+        throw;
+    }
     setCurrent(pageCount() == 0 ? 0 : qBound(1, keepPage, pageCount()));
     if (isGenerating() && isVisible())
         timer_->start();
@@ -197,18 +203,23 @@ void Viewer::advance(const std::function<void()>& step)
     try {
         step();
     } catch (const std::exception& e) {
-        timer_->stop();
-        const int complete = gen_ ? gen_->pageCount() : 0;
-        gen_.reset();
-        // The page being laid out when the error came is left out.
-        if (doc_ && int(doc_->pages.size()) > complete)
-            doc_->pages.resize(complete);
-        if (current_ > complete)
-            setCurrent(complete);
-        relayout();
-        updateStatus();
+        stopGeneration();
         reportError(e);
     }
+}
+
+void Viewer::stopGeneration()
+{
+    timer_->stop();
+    const int complete = gen_ ? gen_->pageCount() : 0;
+    gen_.reset();
+    // The page being laid out when the error came is left out.
+    if (doc_ && int(doc_->pages.size()) > complete)
+        doc_->pages.resize(complete);
+    if (current_ > complete)
+        setCurrent(complete);
+    relayout();
+    updateStatus();
 }
 
 void Viewer::generateSlice()

@@ -85,6 +85,8 @@ private:
     // Runs a step of the laying out. An error stops the generation for good, keeps the pages
     // complete so far and goes to the report platform's error handler, once.
     void advance(const std::function<void()>& step);
+    // Ends a generation that failed, keeping the pages complete so far.
+    void stopGeneration();
     void generateSlice();
     void ensurePage(int page);
     void setCurrent(int page);

@@ -188,7 +188,7 @@ private slots:
         QTest::newRow("two SELECTs") << "select 1 from dual; select 2 from dual" << 1 << "ORA-00933";
         QTest::newRow("a closing semicolon and comment") << "select 7 n from dual; -- done" << 0 << "N\n7\n";
         QTest::newRow("values") << "values (1, 'a')" << 0 << "column1,column2\n1,a\n";
-        QTest::newRow("pragma") << "pragma user_version" << 0 << "user_version\n0\n";
+        QTest::newRow("pragma") << "pragma user_version" << 0 << "user_version\n2\n"; // the schema version a database file carries
         QTest::newRow("insert returning")
             << "insert into scratch (id) values (5) returning id * 2 as dobro" << 0 << "dobro\n10\n";
         QTest::newRow("statement without rows") << "update scratch set id = id" << 0 << "";
