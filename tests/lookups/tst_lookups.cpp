@@ -432,13 +432,6 @@ private slots:
         QFETCH(int, operador);
         QFETCH(QString, texto);
         QFETCH(int, linhas);
-        {
-            kv::db::Query sonda(*host);
-            sonda.setText(QStringLiteral("select count(*) n from kovra_pec.registro_abate where data_abate = '02/03/2024'"));
-            sonda.open();
-            if (sonda.field(0).asInteger() != 1)
-                QSKIP("the embedded server lacks the server's rule for comparing a DATE with text (by NLS_DATE_FORMAT)");
-        }
         kv::ui::ScriptedDialogs script;
         int vistas = -1;
         roteiro(script, [&](QDialog& d) {
