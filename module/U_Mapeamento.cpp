@@ -105,6 +105,8 @@ bool RelogiosConferem(const QDateTime& servidor, const QDateTime& local)
 void ExibirRelatorio(TF_RMapeamentoExpedicaoSaida* janela, bool modal)
 {
     if (!modal) {
+        // Closed, it goes with its queries instead of holding them until unload.
+        janela->setAttribute(Qt::WA_DeleteOnClose);
         janela->show();
         return;
     }

@@ -137,6 +137,13 @@ private slots:
         QCOMPARE(estadoBiblioteca(), EstadoBiblioteca::Liberada);
         QVERIFY(first && second && second->isVisible());
         QVERIFY(kv::db::Engine::instance().isOpen(host)); // the host's connection stays
+
+        // Closed, a window is released with its queries; the other stays.
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(reportWindows().size(), 1);
     }
 
     void errorsStopAtTheExportBoundary()
