@@ -123,17 +123,8 @@ bool Viewer::find(const QString& text, bool backward)
         clearFind();
         return false;
     }
-    if (isGenerating()) {
-        timer_->stop(); // the pages are laid out here, not also from the timer
-        advance([&] {
-            while (!gen_->isDone()) {
-                gen_->generateUntil(gen_->pageCount() + 1);
-                setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        });
-        timer_->stop();
-    }
+    if (!layOutRest())
+        return false;
     if (text != findText_ || matches_.empty()) {
         matches_.clear();
         for (int p = 0; p < pageCount(); ++p) {
@@ -259,12 +250,29 @@ void Viewer::firstPage() { gotoPage(1); }
 void Viewer::priorPage() { gotoPage(current_ - 1); }
 void Viewer::nextPage() { gotoPage(current_ + 1); }
 
+bool Viewer::layOutRest()
+{
+    if (!isGenerating())
+        return true;
+    if (layingOut_)
+        return false; // already under way further up
+    timer_->stop(); // the pages are laid out here, not also from the timer
+    layingOut_ = true;
+    stopRequested_ = false;
+    advance([&] {
+        while (isGenerating() && !stopRequested_) {
+            gen_->generateUntil(gen_->pageCount() + 1);
+            setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+            QCoreApplication::processEvents();
+        }
+    });
+    layingOut_ = false;
+    return !isGenerating();
+}
+
 void Viewer::lastPage()
 {
-    if (gen_) {
-        advance([&] { gen_->generateAll(); });
-        timer_->stop();
-    }
+    layOutRest();
     gotoPage(pageCount());
 }
 
@@ -291,12 +299,8 @@ void Viewer::print()
 {
     if (report_) {
         // The preview's own generation ends first: printing walks the same data again.
-        if (isGenerating()) {
-            advance([&] { gen_->generateAll(); });
-            timer_->stop();
-            if (!gen_)
-                return;
-        }
+        if (!layOutRest())
+            return;
         printOnPrinter(*report_, true);
     } else if (doc_) {
         QPrinter printer(QPrinter::HighResolution);
@@ -381,7 +385,11 @@ void Viewer::showEvent(QShowEvent*)
 }
 
 // A hidden viewer stops laying out: its window may be closing while the caller closes the data.
-void Viewer::hideEvent(QHideEvent*) { timer_->stop(); }
+void Viewer::hideEvent(QHideEvent*)
+{
+    timer_->stop();
+    stopRequested_ = true;
+}
 
 QScrollBar* Viewer::bar(Qt::Orientation o) const
 {

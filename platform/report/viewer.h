@@ -37,7 +37,7 @@ public:
     void firstPage();
     void priorPage();
     void nextPage();
-    void lastPage(); // lays out the rest of the report first
+    void lastPage(); // lays out the rest of the report first (as far as it gets before a stop)
     void gotoPage(int page); // 1-based; outside the report: the nearest page
     void print();            // on the printer, through the print dialog
 
@@ -87,6 +87,10 @@ private:
     void advance(const std::function<void()>& step);
     // Ends a generation that failed, keeping the pages complete so far.
     void stopGeneration();
+    // Lays out the pages still to come one at a time, the window alive in between (the status
+    // counts them); hiding the viewer (Esc, closing the window) stops it at once. False when it
+    // stopped before the end.
+    bool layOutRest();
     void generateSlice();
     void ensurePage(int page);
     void setCurrent(int page);
@@ -105,6 +109,8 @@ private:
     QTimer* timer_;
     int current_ = 0;
     QString status_;
+    bool layingOut_ = false;
+    bool stopRequested_ = false;
     struct Occurrence {
         int page;
         int item;

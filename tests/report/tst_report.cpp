@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kv::report;
@@ -1001,6 +1002,27 @@ private slots:
             QCOMPARE(f.readAll(), QByteArray("old"));
         else
             QCOMPARE(f.read(2), QByteArray("PK"));
+    }
+
+    // Laying out the rest ("last page", find) keeps the window alive page by page, and hiding it
+    // (Esc, closing the window) stops at once; shown again, it goes on.
+    void viewerStopsLayingOutWhenHidden()
+    {
+        Fixture f;
+        for (int i = 0; i < 400; ++i)
+            f.data.addRow({"X", "x", i});
+        Viewer viewer;
+        viewer.resize(900, 700);
+        viewer.show();
+        viewer.setReport(&f.report);
+        QVERIFY(viewer.isGenerating());
+        QTimer::singleShot(0, &viewer, [&] { viewer.hide(); });
+        viewer.lastPage();
+        QVERIFY(viewer.isGenerating());
+        QVERIFY(viewer.pageCount() < 8);
+        viewer.show();
+        QTRY_VERIFY(!viewer.isGenerating());
+        QCOMPARE(viewer.pageCount(), 8);
     }
 
 private:
