@@ -33,7 +33,6 @@ QPageLayout layoutFor(QSizeF mm)
 // while the buffer empties is not noticed by the commit, which would then rename a cut file.
 bool commitFile(QSaveFile& file) { return file.flush() && file.commit(); }
 
-QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
 
 // Generates the report and hands each page to `draw` as soon as it is complete.
 template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage = 0)
@@ -96,6 +95,8 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
 }
 
 } // namespace
+
+QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
 
 void failWriting(const QString& path)
 {

@@ -11,6 +11,9 @@ namespace kv::report {
 class Document;
 class Report;
 
+// What the status says while page `page` (1-based) is being laid out.
+QString generatingText(int page);
+
 // Raises the error of a file that could not be written.
 [[noreturn]] void failWriting(const QString& path);
 

@@ -174,7 +174,7 @@ void Viewer::start(int keepPage)
     gen_.reset(); // a generation in progress ends here
     gen_ = std::make_unique<Generator>(*report_);
     doc_ = gen_->document();
-    setStatus(QStringLiteral("Gerando página 1..."));
+    setStatus(generatingText(1));
     current_ = 0;
     // The first pages are the caller's: an error there is the run's, and goes to the caller.
     try {
@@ -233,7 +233,7 @@ void Viewer::generateSlice()
 void Viewer::ensurePage(int page)
 {
     if (gen_ && !gen_->isDone() && gen_->pageCount() < page) {
-        setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+        setStatus(generatingText(gen_->pageCount() + 1));
         advance([&] { gen_->generateUntil(page); });
     }
 }
@@ -262,7 +262,7 @@ bool Viewer::layOutRest()
     advance([&] {
         while (isGenerating() && !stopRequested_) {
             gen_->generateUntil(gen_->pageCount() + 1);
-            setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+            setStatus(generatingText(gen_->pageCount() + 1));
             QCoreApplication::processEvents();
         }
     });
@@ -322,7 +322,7 @@ void Viewer::updateStatus()
     if (!doc_)
         setStatus(QString());
     else if (gen_ && !gen_->isDone())
-        setStatus(QStringLiteral("Gerando página %1...").arg(gen_->pageCount() + 1));
+        setStatus(generatingText(gen_->pageCount() + 1));
     else
         setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(pageCount()));
 }
