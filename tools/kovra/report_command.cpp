@@ -149,8 +149,7 @@ const Registration linesCommand({QStringLiteral("report"), QStringLiteral("lines
 
 const Registration dataCommand(
     {QStringLiteral("report"), QStringLiteral("data"),
-     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME]"),
+     ReportFilter::usage(),
      QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData});
 
 } // namespace

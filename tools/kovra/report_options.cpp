@@ -109,6 +109,13 @@ void checkOutput(const QString& option, const QString& output, const QString& da
         refuse(QStringLiteral("--%1 %2 is not a plain file; nothing was written").arg(option, output));
 }
 
+QString ReportFilter::usage(const QString& more)
+{
+    const QString filter = QStringLiteral(
+        "DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] [--user NAME]");
+    return more.isEmpty() ? filter : filter + u' ' + more;
+}
+
 ReportFilter ReportFilter::take(Args& args)
 {
     ReportFilter f;

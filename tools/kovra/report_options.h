@@ -41,6 +41,8 @@ struct ReportFilter {
     bool exibirSIFOrigem = false;
 
     static ReportFilter take(Args& args); // removes the options it knows from `args`
+    // The synopsis of these options, followed by the command's own (`more`).
+    static QString usage(const QString& more = {});
     // Dates and line, refused with a one-line message when they are not what they should be.
     QDate dataInicial() const;
     QDate dataFinal() const;

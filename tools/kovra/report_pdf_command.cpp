@@ -240,8 +240,7 @@ int reportExport(const QStringList& argv)
 
 const Registration exportCommand(
     {QStringLiteral("report"), QStringLiteral("export"),
-     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME] [--png FILE.png]"),
+     ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
      QStringLiteral("the Exportar dialog over the report's master rows and the report (--png: drawn, headless)"),
      reportExport});
 
@@ -252,15 +251,13 @@ const Registration windowCommand(
 
 const Registration pdfCommand(
     {QStringLiteral("report"), QStringLiteral("pdf"),
-     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME] --out FILE.pdf [--timing] | --from-archive FILE.raf --out FILE.pdf"),
+     ReportFilter::usage(QStringLiteral("--out FILE.pdf [--timing] | --from-archive FILE.raf --out FILE.pdf")),
      QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"),
      reportPdf});
 
 const Registration archiveCommand(
     {QStringLiteral("report"), QStringLiteral("archive"),
-     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME] --out FILE.raf [--timing]"),
+     ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
      QStringLiteral("the report's pages as the window prints them, kept in a report archive"), reportArchive});
 
 const Registration viewCommand(

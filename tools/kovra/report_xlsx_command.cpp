@@ -36,8 +36,7 @@ int reportXlsx(const QStringList& argv)
 }
 const Registration xlsxCommand(
     {QStringLiteral("report"), QStringLiteral("xlsx"),
-     QStringLiteral("DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] "
-                    "[--user NAME] --out FILE.xlsx [--timing]"),
+     ReportFilter::usage(QStringLiteral("--out FILE.xlsx [--timing]")),
      QStringLiteral("the report's master rows written to a workbook, as the spreadsheet export writes them"),
      reportXlsx});
 
