@@ -10,10 +10,36 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTextEdit>
 #include <QToolButton>
 
 namespace {
+
+// A speed button: picture above the caption, both from the top. The style's own spacing for a
+// caption under a picture leaves the caption's descenders outside 26 pixels.
+class SpeedButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On))
+            p.drawPrimitive(QStyle::PE_PanelButtonTool, opt);
+        const QFontMetrics fm(font());
+        int y = qMax(0, (height() - iconSize().height() - 1 - fm.height()) / 2);
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        p.drawPixmap((width() - iconSize().width()) / 2, y, icon().pixmap(iconSize(), mode));
+        y += iconSize().height() + 1;
+        p.drawItemText(QRect(0, y, width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
+                       palette(), isEnabled(), text(), QPalette::ButtonText);
+    }
+};
 
 const QColor Navy(0, 0, 128);
 
@@ -117,7 +143,7 @@ void TForm5ToolStrip::resizeEvent(QResizeEvent* e)
 
 QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const QString& caption, const QString& hint)
 {
-    auto* b = new QToolButton(ToolBar1);
+    auto* b = new SpeedButton(ToolBar1);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(left, 2, 65, 26);
     b->setText(caption);
