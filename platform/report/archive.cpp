@@ -6,7 +6,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace kv::report {
@@ -274,10 +273,7 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes, const QSt
 void writeArchive(const Document& doc, const QString& path)
 {
     const QByteArray bytes = archiveBytes(doc);
-    QSaveFile file(path);
-    // The flush first: a write failing while the buffer empties is not seen by the commit.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        failWriting(path);
+    writeWhole(path, [&](QIODevice& file) { return file.write(bytes) == bytes.size(); });
 }
 
 std::shared_ptr<Document> readArchive(const QString& path)

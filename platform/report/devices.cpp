@@ -140,8 +140,13 @@ void writePng(const Document& doc, int page, const QString& path, int dpi)
 
 void writeImage(const QImage& image, const QString& path)
 {
+    writeWhole(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
+}
+
+void writeWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !commitFile(file))
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !commitFile(file))
         failWriting(path);
 }
 

@@ -2,7 +2,9 @@
 #include "ui_hooks.h"
 
 #include <QString>
+#include <functional>
 
+class QIODevice;
 class QImage;
 class QPrinter;
 
@@ -13,6 +15,11 @@ class Report;
 
 // What the status says while page `page` (1-based) is being laid out.
 QString generatingText(int page);
+
+// A file written whole or not at all: `write` fills it beside `path`, and it replaces the file
+// there only once every byte is flushed; a failure raises the writing error and leaves the old
+// file as it was.
+void writeWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
 
 // Raises the error of a file that could not be written.
 [[noreturn]] void failWriting(const QString& path);

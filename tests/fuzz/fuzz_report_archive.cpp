@@ -1,14 +1,15 @@
 // The report archive reader on any bytes: it either gives a document whose every item points at a
 // font and picture it holds, or refuses with the archive's own error. Never anything else.
 #include "report/archive.h"
+#include "report/devices.h"
 
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
 namespace kv::report {
-// The reader never writes; the writer's error is not part of this harness.
-void failWriting(const QString&) { std::abort(); }
+// The reader never writes; the file writer is not part of this harness.
+void writeWhole(const QString&, const std::function<bool(QIODevice&)>&) { std::abort(); }
 } // namespace kv::report
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -8,13 +8,13 @@
 #include "C_Print_Form5.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "report/devices.h"
 #include "ui/application.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
 #include "ui/query_table_model.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QToolButton>
@@ -66,11 +66,7 @@ int dbBrowse(const QStringList& argv)
     if (sql.isEmpty())
         throw UsageError("--sql is required");
     return runRefusable([&] {
-        if (!pngPath.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto& app = kv::ui::Application::instance();
-        if (!app.ensureApplication())
-            refuse(QStringLiteral("no windowing system available"));
+        windowingApplication(!pngPath.isEmpty());
         kv::db::Database db(QStringLiteral("Data_Base"));
         openPlant(db, path, user);
         QElapsedTimer shown;
@@ -89,13 +85,9 @@ int dbBrowse(const QStringList& argv)
             kv::ui::dialogs().exec(janela);
             return;
         }
-        janela.setAttribute(Qt::WA_DontShowOnScreen);
-        janela.show();
-        QCoreApplication::processEvents();
-        const QImage image = janela.grab().toImage();
+        const QImage image = shownOffScreen(janela);
         const double ms = double(shown.nsecsElapsed()) / 1e6;
-        if (!image.save(pngPath, "PNG"))
-            refuse(QStringLiteral("cannot write %1").arg(pngPath));
+        kv::report::writeImage(image, pngPath);
         QStringList primeira;
         for (int c = 0; c < janela.model.columnCount(); ++c)
             primeira << janela.model.index(0, c).data().toString();

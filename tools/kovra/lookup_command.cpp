@@ -11,6 +11,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_Mapeamento.h"
 #include "db/database.h"
+#include "report/devices.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
@@ -27,12 +28,14 @@ public:
     explicit DesenharECancelar(QString arquivo) : arquivo_(std::move(arquivo)) {}
     int exec(QDialog& janela) override
     {
-        janela.setAttribute(Qt::WA_DontShowOnScreen);
-        janela.show();
         // Layout and the grid's first fetches are queued work: let them all run before drawing.
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        desenhou = janela.grab().save(arquivo_, "PNG");
+        const QImage imagem = shownOffScreen(janela, 5);
+        try {
+            kv::report::writeImage(imagem, arquivo_);
+            desenhou = true;
+        } catch (const std::exception&) {
+            // Reported once the lookup has returned: the dialog's caller is not ours.
+        }
         janela.reject();
         return QDialog::Rejected;
     }
@@ -84,11 +87,7 @@ int lookup(const QStringList& argv)
         kv::db::Database host(QStringLiteral("kovra"));
         openPlant(host, path, user);
         // Drawing needs no display; without one the dialog runs off screen (driven by scripts).
-        const bool semTela = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-        if ((!png.isEmpty() || semTela) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!kv::ui::Application::instance().ensureApplication())
-            refuse(QStringLiteral("no windowing system available"));
+        windowingApplication(!png.isEmpty() || !hasDisplay());
         GarantirCarga();
         struct Liberar {
             ~Liberar()

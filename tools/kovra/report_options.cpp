@@ -3,10 +3,11 @@
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/error.h"
 #include "db/query.h"
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QWidget>
 #include <QFileInfo>
 #include <cmath>
 #include <sys/resource.h>
@@ -160,6 +161,27 @@ double ReportFilter::idLinha() const
     if (!ok || !std::isfinite(id))
         refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
     return id;
+}
+
+bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
+kv::ui::Application& windowingApplication(bool offscreen)
+{
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto& app = kv::ui::Application::instance();
+    if (!app.ensureApplication())
+        refuse(QStringLiteral("no windowing system available"));
+    return app;
+}
+
+QImage shownOffScreen(QWidget& window, int passes)
+{
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    for (int i = 0; i < passes; ++i)
+        QCoreApplication::processEvents();
+    return window.grab().toImage();
 }
 
 } // namespace kovra

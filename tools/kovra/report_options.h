@@ -4,6 +4,9 @@
 #include "command.h"
 
 #include "db/database.h"
+#include "ui/application.h"
+
+#include <QImage>
 #include "db/query.h"
 
 #include <QDate>
@@ -62,5 +65,14 @@ void prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilt
 
 // The process's largest resident size so far, in MB.
 double peakMemoryMb();
+
+// Whether a display is there to show windows on.
+bool hasDisplay();
+// The application that windows need: off screen when `offscreen` (only drawing, or no display to
+// show on), unless the environment names a platform; refused when none can start.
+kv::ui::Application& windowingApplication(bool offscreen);
+// What `window` shows, drawn off screen once its queued work (layout, first fetches) has run
+// `passes` times.
+QImage shownOffScreen(QWidget& window, int passes = 1);
 
 } // namespace kovra

@@ -29,20 +29,11 @@ using namespace kovra;
 
 namespace {
 
+// Windows need a GUI application; without a display they are drawn off screen.
+kv::ui::Application& aplicacaoGrafica() { return windowingApplication(!hasDisplay()); }
+
 // The report window over the plant database, as a host's module would have it after the
 // handshake; not shown. `idioma`: the LANGUAGE the host hands over.
-// Windows need a GUI application; without a display they are drawn off screen.
-kv::ui::Application& aplicacaoGrafica()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto& app = kv::ui::Application::instance();
-    if (!app.ensureApplication())
-        refuse(QStringLiteral("no windowing system available"));
-    return app;
-}
-
 TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
                                           std::optional<int> idioma)
 {
@@ -170,12 +161,9 @@ int reportView(const QStringList& argv)
             preview->Execute(doc);
         } else {
             // Drawn as a person would see it, then closed: for pictures and scripts.
-            preview->setAttribute(Qt::WA_DontShowOnScreen);
             preview->resize(1000, 800);
             preview->ppViewer1->setDocument(doc);
-            preview->show();
-            QCoreApplication::processEvents();
-            kv::report::writeImage(preview->grab().toImage(), pngPath);
+            kv::report::writeImage(shownOffScreen(*preview), pngPath);
             out() << pngPath << ": " << preview->ppViewer1->statusText() << "\n";
         }
     });
@@ -199,10 +187,8 @@ int reportWindow(const QStringList& argv)
         checkOutput(QStringLiteral("png"), pngPath, path);
         kv::db::Database host(QStringLiteral("kovra"));
         const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, path, user, idioma));
-        janela->setAttribute(Qt::WA_DontShowOnScreen);
-        janela->show(); // runs the show handler: lines, today's date, "<Todas>"
-        QCoreApplication::processEvents();
-        kv::report::writeImage(janela->grab().toImage(), pngPath);
+        // Showing runs the show handler: lines, today's date, "<Todas>".
+        kv::report::writeImage(shownOffScreen(*janela), pngPath);
         out() << pngPath << ": " << janela->windowTitle() << ", " << janela->width() << " x " << janela->height()
               << "\n";
     });
@@ -229,10 +215,7 @@ int reportExport(const QStringList& argv)
         TF_RelatorioExportar dialogo;
         dialogo.Q_Registro = mestre;
         dialogo.ppRelatorio = janela->ppRelatorio.get();
-        dialogo.setAttribute(Qt::WA_DontShowOnScreen);
-        dialogo.show();
-        QCoreApplication::processEvents();
-        kv::report::writeImage(dialogo.grab().toImage(), pngPath);
+        kv::report::writeImage(shownOffScreen(dialogo), pngPath);
         out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
               << "\n";
     });
