@@ -17,7 +17,6 @@ void setPrintDialog(PrintDialogFn fn) { printDialogFn() = std::move(fn); }
 
 bool runPrintDialog(QPrinter& printer, PrintDialogOptions& options)
 {
-    options.archive.clear();
     if (printDialogFn())
         return printDialogFn()(printer, options);
     return kv::ui::dialogs().print(printer, QApplication::activeWindow(), options);

@@ -167,9 +167,7 @@ void Viewer::regenerate()
 
 void Viewer::start(int keepPage)
 {
-    matches_.clear();
-    found_ = -1;
-    findText_.clear();
+    clearFind();
     timer_->stop();
     gen_.reset(); // a generation in progress ends here
     gen_ = std::make_unique<Generator>(*report_);

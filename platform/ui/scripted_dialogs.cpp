@@ -1,7 +1,5 @@
 #include "scripted_dialogs.h"
 
-#include <QPrinter>
-
 #include <QDialog>
 #include <QFileInfo>
 
@@ -61,13 +59,9 @@ bool ScriptedDialogs::openDocument(const QString& path)
     return openDocumentAnswer;
 }
 
-bool ScriptedDialogs::print(QPrinter& printer, QWidget*, PrintOptions& options)
+bool ScriptedDialogs::print(QPrinter&, QWidget*, PrintOptions&)
 {
     ++printDialogs;
-    printOffered = options;
-    if (printAnswer && !printToFile.isEmpty())
-        printer.setOutputFileName(printToFile);
-    options.archive = printAnswer ? printToArchive : QString();
     return printAnswer;
 }
 

@@ -32,9 +32,6 @@ public:
     bool openDocumentAnswer = true;
     bool printAnswer = true;
     int printDialogs = 0;
-    PrintOptions printOffered; // what the last print dialog offered
-    QString printToFile;       // when set, the user chose printing to this PDF file
-    QString printToArchive;    // when set, the user chose printing to this archive
 
     // Modal runs: the class names of the windows shown, and what runs instead of the loop
     // (by default the window is rejected at once).
