@@ -303,7 +303,7 @@ private slots:
         options.archiveFileName = dir.filePath("ReportArchive.raf");
         QString fileShown, archiveShown;
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([&] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); });
+            (void)QTest::qWaitFor([&] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); });
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
