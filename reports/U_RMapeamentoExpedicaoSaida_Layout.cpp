@@ -32,8 +32,9 @@ Shape* silverBox(Band& band, const char* name, QRectF geometry)
     return s;
 }
 
+// `outline`: the caption of the group in the preview's outline; null: not in the outline.
 Group* group(Report& r, const char* name, const char* field, bool newPage, bool repeat, int number,
-             double headerHeight, double footerHeight)
+             double headerHeight, double footerHeight, const char* outline)
 {
     Group* g = r.addGroup(QLatin1String(name), QLatin1String(field));
     g->newPage = newPage;
@@ -42,6 +43,10 @@ Group* group(Report& r, const char* name, const char* field, bool newPage, bool 
     g->header.height = headerHeight;
     g->footer.name = QStringLiteral("ppGroupFooterBand%1").arg(number);
     g->footer.height = footerHeight;
+    g->inOutline = outline != nullptr;
+    g->outlineCaption = QString::fromUtf8(outline);
+    if (QByteArrayView(field).startsWith("DATA_"))
+        g->outlineFormat = QStringLiteral("dd/mm/yyyy");
     return g;
 }
 
@@ -72,7 +77,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
 
     // Groups, outermost first. The SIF-origin group breaks on the master row's code, which is the
     // code of that row's sequence list whenever the group is shown.
-    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0);
+    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0, "Linha de Produção:");
     g1->header.canGrow = true;
     g1->header.addDataText(QStringLiteral("ppDBText13"), {0, 0.529, 85.461, 3.175}, QStringLiteral("SIF"),
                            arial(8, false, true));
@@ -81,7 +86,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g1->header.addDataText(QStringLiteral("ppDBText1"), {25.665, 4.498, 128.323, 3.175},
                            QStringLiteral("DESCRICAO_LINHA"), arial(8, false, true));
 
-    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0);
+    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0, "Data de Expedição:");
     line(g3->header, "ppLine3", {0, 0, LineWidth, 0.265});
     g3->header.addLabel(QStringLiteral("ppLabel2"), {0.794, 0.794, 29.633, 4.233}, QStringLiteral("Data de Expedição:"),
                         arial(8, true, true), HAlign::Right);
@@ -89,7 +94,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            QStringLiteral("DATA_MOVIMENTACAO"), arial(8, true, true))
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
-    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0);
+    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0, "Data Abate:");
     line(g2->header, "ppLine2", {0, 0, LineWidth, 0.265});
     g2->header.addLabel(QStringLiteral("ppLabel45"), {6.350, 0.794, 17.992, 3.440}, QStringLiteral("Data Abate:"),
                         arial(8, true, true), HAlign::Right);
@@ -97,7 +102,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            arial(8, true, true))
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
-    Group* g6 = group(r, "ppGroup6", "ALMOXARIFADO", true, true, 6, 3.969, 7.673);
+    Group* g6 = group(r, "ppGroup6", "ALMOXARIFADO", true, true, 6, 3.969, 7.673, "Almoxarifado:");
     g6->header.addLabel(QStringLiteral("ppLabel3"), {3.274, 0, 20.902, 3.440}, QStringLiteral("Almoxarifado:"),
                         arial(8, true, true), HAlign::Right);
     g6->header.addDataText(QStringLiteral("ppDBText6"), {26.329, 0, 128.323, 3.439}, QStringLiteral("ALMOXARIFADO"),
@@ -108,11 +113,11 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g6->footer.addDataText(QStringLiteral("ppDBText7"), {147.373, 1.588, 21.167, 4.498},
                            QStringLiteral("TOTAL_ALMOXARIFADO"), arial(10, true));
 
-    Group* g4 = group(r, "ppGroup4", "DESCRICAO", true, false, 4, 4.498, 0);
+    Group* g4 = group(r, "ppGroup4", "DESCRICAO", true, false, 4, 4.498, 0, "");
     g4->header.addDataText(QStringLiteral("ppDBText3"), {2.646, 0.529, 71.438, 3.175}, QStringLiteral("DESCRICAO"),
                            arial(8, true, true));
 
-    Group* g5 = group(r, "ppGroup5", "RESULTADO_CLASSIFICACAO", false, false, 5, 3.175, 7.408);
+    Group* g5 = group(r, "ppGroup5", "RESULTADO_CLASSIFICACAO", false, false, 5, 3.175, 7.408, nullptr);
     silverBox(g5->header, "ppShape1", {0, 0, BandWidth, 3.175})->stretchWithBand = true;
     g5->header.addDataText(QStringLiteral("ppDBText8"), {2.646, 0, 41.010, 3.175},
                            QStringLiteral("RESULTADO_CLASSIFICACAO"), arial(8, true, true));
@@ -122,7 +127,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g5->footer.addLabel(QStringLiteral("ppLblTotalClassificacao"), {147.393, 1.588, 19.554, 4.233},
                         QStringLiteral("LblTotalClassificacao"), arial(10, true));
 
-    Group* g7 = group(r, "ppGroup7", "CODIGO_SIF", false, false, 7, 4.233, 2.117);
+    Group* g7 = group(r, "ppGroup7", "CODIGO_SIF", false, false, 7, 4.233, 2.117, nullptr);
     g7->header.addLabel(QStringLiteral("ppLabel7"), {2.646, 0, 17.198, 3.440}, QStringLiteral("SIF Origem:"),
                         arial(8, true, true));
     g7->header.addDataText(QStringLiteral("ppDBText12"), {21.163, 0, 41.010, 3.175}, QStringLiteral("CODIGO_SIF"),
