@@ -172,7 +172,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     PainelNavegacao->hide();
     pagesArea->insertWidget(0, PainelNavegacao);
     pagesArea->setStretchFactor(1, 1);
-    pagesArea->setSizes({240, 739});
+    pagesArea->setSizes({300, 679});
 
     PainelLocalizar = new QFrame(this);
     PainelLocalizar->setObjectName(QStringLiteral("PainelLocalizar"));

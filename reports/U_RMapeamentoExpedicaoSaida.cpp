@@ -6,6 +6,7 @@
 #include "U_KOVRA.h"
 #include "U_Preview.h"
 #include "db/query.h"
+#include "db/query_prefetch.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -103,6 +104,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     stm::prepareQ_Relatorio(*Q_Relatorio);
     Q_RelatorioItem = std::make_unique<kv::db::Query>(Data_Base());
     stm::prepareQ_RelatorioItem(*Q_RelatorioItem);
+    Q_RelatorioItemAdiante = std::make_unique<kv::db::Query>(Data_Base());
+    stm::prepareQ_RelatorioItem(*Q_RelatorioItemAdiante);
     PipelineRelatorio = std::make_unique<kv::report::QueryPipeline>(*Q_Relatorio);
     ppBDEPipeline2 = std::make_unique<kv::report::QueryPipeline>(*Q_RelatorioItem);
 
@@ -177,6 +180,8 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         Q_RelatorioItem->close(); // a new run never keeps the last run's list
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, almoxarifado, sifOrigem);
         Q_RelatorioItem->open();
+        listasAdiante.reset();
+        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64);
     }
     ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = almoxarifado;
     ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = almoxarifado;
@@ -207,9 +212,11 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
         Preview(Sender, ppRelatorio.get());
     } catch (...) {
         Q_Relatorio->close();
+        listasAdiante.reset();
         throw;
     }
     Q_Relatorio->close();
+    listasAdiante.reset();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
@@ -232,6 +239,11 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
     contagem.linhasMestre = 0;
     contagem.lados = 0;
     listaImpressa.reset();
+    // Every generation walks the master rows from the first.
+    if (listasAdiante)
+        listasAdiante->clear();
+    proximaLinhaAdiante = 0;
+    ultimaListaAdiante.reset();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
@@ -254,10 +266,40 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
     if (!Sender.visible)
         return;
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
-    Q_RelatorioItem->open();
+    if (!Q_RelatorioItem->isOpen()) { // not the list already open
+        AnteciparListas();
+        if (!listasAdiante || !listasAdiante->openAhead(*Q_RelatorioItem))
+            Q_RelatorioItem->open();
+    }
     listaImpressa = valores;
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
+}
+
+void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
+{
+    if (!listasAdiante)
+        return;
+    kv::db::Query& mestre = *Q_Relatorio;
+    const bool almoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
+    const bool sifOrigem = chkExibirSIFOrigem->isChecked();
+    // Lists behind the row being printed are wanted no more.
+    if (proximaLinhaAdiante < mestre.recNo()) {
+        proximaLinhaAdiante = mestre.recNo();
+        ultimaListaAdiante.reset();
+    }
+    while (listasAdiante->wantsMore()) {
+        if (proximaLinhaAdiante >= mestre.fetchedCount() && mestre.fetch(64) == 0)
+            return;
+        const stm::SequenceListValues valores =
+            stm::sequenceListValues(mestre, proximaLinhaAdiante++, almoxarifado, sifOrigem);
+        // Rows that share a list print it once.
+        if (ultimaListaAdiante && stm::sameSequenceListValues(*ultimaListaAdiante, valores))
+            continue;
+        stm::bindQ_RelatorioItem(*Q_RelatorioItemAdiante, valores);
+        listasAdiante->enqueue(*Q_RelatorioItemAdiante);
+        ultimaListaAdiante = valores;
+    }
 }
 
 void TF_RMapeamentoExpedicaoSaida::ContarLado()

@@ -14,7 +14,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 
-namespace kv::db { class Query; }
+namespace kv::db { class Query; class QueryPrefetch; }
 namespace kv::report {
 class Band;
 class DataText;
@@ -81,6 +81,8 @@ public:
 
 private:
     void ContarLado();
+    // Queues the sequence lists of the master rows ahead of the one being printed.
+    void AnteciparListas();
 
     kv::report::Image* ppImage1;
     kv::report::Label* ppLabel20;
@@ -95,4 +97,11 @@ private:
     // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;
     int colunaSequencia = -1;
+    // The sequence lists of the master rows to come, fetched on a second connection while the
+    // pages are laid out (none where the driver cannot open one): the next master row to queue
+    // the list of, the values last queued, and the query that binds them.
+    std::unique_ptr<kv::db::QueryPrefetch> listasAdiante;
+    int proximaLinhaAdiante = 0;
+    std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> ultimaListaAdiante;
+    std::unique_ptr<kv::db::Query> Q_RelatorioItemAdiante;
 };

@@ -77,7 +77,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
 
     // Groups, outermost first. The SIF-origin group breaks on the master row's code, which is the
     // code of that row's sequence list whenever the group is shown.
-    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0, "Linha de Produção:");
+    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0, "Linha:");
     g1->header.canGrow = true;
     g1->header.addDataText(QStringLiteral("ppDBText13"), {0, 0.529, 85.461, 3.175}, QStringLiteral("SIF"),
                            arial(8, false, true));
@@ -86,7 +86,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g1->header.addDataText(QStringLiteral("ppDBText1"), {25.665, 4.498, 128.323, 3.175},
                            QStringLiteral("DESCRICAO_LINHA"), arial(8, false, true));
 
-    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0, "Data de Expedição:");
+    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0, "Expedição:");
     line(g3->header, "ppLine3", {0, 0, LineWidth, 0.265});
     g3->header.addLabel(QStringLiteral("ppLabel2"), {0.794, 0.794, 29.633, 4.233}, QStringLiteral("Data de Expedição:"),
                         arial(8, true, true), HAlign::Right);
@@ -94,7 +94,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            QStringLiteral("DATA_MOVIMENTACAO"), arial(8, true, true))
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
-    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0, "Data Abate:");
+    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0, "Abate:");
     line(g2->header, "ppLine2", {0, 0, LineWidth, 0.265});
     g2->header.addLabel(QStringLiteral("ppLabel45"), {6.350, 0.794, 17.992, 3.440}, QStringLiteral("Data Abate:"),
                         arial(8, true, true), HAlign::Right);

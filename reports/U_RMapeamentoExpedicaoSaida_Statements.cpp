@@ -850,19 +850,28 @@ void setQ_RelatorioParams(Query& q, const QDate& dataInicial, const QDate& dataF
 
 SequenceListValues sequenceListValues(const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
 {
+    return sequenceListValues(master, master.recNo(), quebrarAlmoxarifado, exibirSIFOrigem);
+}
+
+SequenceListValues sequenceListValues(const Query& master, int row, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
+{
     const auto texto = [](const QString& v) { return ParamValue{ParamType::Text, v}; };
     const auto numero = [](double v) { return ParamValue{ParamType::Float, v}; };
     const auto data = [](const QDateTime& v) {
         return v.isValid() ? ParamValue{ParamType::DateTime, toDays(v)} : ParamValue{ParamType::Null, {}};
     };
+    const auto campo = [&](const QString& nome) {
+        const int coluna = master.fieldIndex(nome);
+        return coluna < 0 ? master.fieldByName(nome) : master.fieldAt(row, coluna); // absent: fails by name
+    };
     return {{
-        texto(master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
-        numero(master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
-        data(master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime()),
-        data(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
-        numero(master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
-        numero(quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
-        texto(exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
+        texto(campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
+        numero(campo(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
+        data(campo(QStringLiteral("DATA_ABATE")).asDateTime()),
+        data(campo(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
+        numero(campo(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
+        numero(quebrarAlmoxarifado ? campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
+        texto(exibirSIFOrigem ? campo(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
     }};
 }
 

@@ -41,6 +41,9 @@ void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDat
 // CODIGO_ALMOXARIFADO, codigo_sif.
 using SequenceListValues = std::array<kv::db::ParamValue, 7>;
 SequenceListValues sequenceListValues(const kv::db::Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem);
+// The same for the master's row `row` (0-based among the rows fetched), wherever the master stands.
+SequenceListValues sequenceListValues(const kv::db::Query& master, int row, bool quebrarAlmoxarifado,
+                                      bool exibirSIFOrigem);
 // The same values of the same types: a list bound with either returns the same rows.
 bool sameSequenceListValues(const SequenceListValues& a, const SequenceListValues& b);
 

@@ -261,7 +261,7 @@ struct Generator::Impl {
     void beginOutlineEntry(const Group& g, int level)
     {
         const QVariant v = groupValue(g);
-        QString text = v.isNull() ? QString() : valueText(v, g.outlineFormat);
+        QString text = v.isNull() ? QString() : valueText(v, g.outlineFormat).simplified();
         if (!g.outlineCaption.isEmpty())
             text = g.outlineCaption + u' ' + text;
         doc->outline.push_back(OutlineEntry{level, text, 0});
