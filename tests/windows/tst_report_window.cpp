@@ -411,6 +411,10 @@ private slots:
         QCOMPARE(g.after("Total Geral:"), QStringList{"4"});
         QCOMPARE(g.texts(0).count("SIF Origem:"), sif ? 3 : 0);
         QVERIFY(errors.isEmpty());
+        // Laid out again over the same run (a preview regenerates), the lists read the same.
+        kv::report::Generator again(*w->ppRelatorio);
+        again.generateAll();
+        QCOMPARE(again.document()->pageTexts(0), g.texts(0));
 
         // The command line counts the sides, not the codes printed.
         const QString pdf = tmp.filePath(QStringLiteral("sides.pdf"));
