@@ -12,6 +12,7 @@
 #include "U_Preview.h"
 #include "report/archive.h"
 #include "report/devices.h"
+#include "report/navigation_panel.h"
 #include "report/report.h"
 #include "report/viewer.h"
 #include "ui/application.h"
@@ -172,13 +173,15 @@ int reportView(const QStringList& argv)
 }
 
 // The report in the preview window, as "&Visualiza" shows it: interactive on a display, or drawn
-// to a picture once page 1 shows, after finding a text (--find) and with the side panel (--outline).
+// to a picture once page 1 shows, after finding a text (--find) and with the side panel showing the
+// outline (--outline) or the pages in miniature (--thumbnails).
 int reportPreview(const QStringList& argv)
 {
     Args args(argv);
     const QString pngPath = args.option(QStringLiteral("png"));
     const QString findText = args.option(QStringLiteral("find"));
     const bool outline = args.flag(QStringLiteral("outline"));
+    const bool thumbnails = args.flag(QStringLiteral("thumbnails"));
     const bool timing = args.flag(QStringLiteral("timing"));
     const QString scale = args.option(QStringLiteral("scale"));
     const ReportFilter filter = ReportFilter::take(args);
@@ -215,8 +218,10 @@ int reportPreview(const QStringList& argv)
         kv::report::Viewer& viewer = *preview.ppViewer1;
         viewer.setReport(&relatorio);
         const qint64 nsFirstPage = t.nsecsElapsed();
-        if (outline)
+        if (outline || thumbnails) {
             preview.B_Indice->setChecked(true);
+            preview.PainelNavegacao->setCurrentIndex(thumbnails ? 1 : 0);
+        }
         qint64 nsFind = 0;
         if (!findText.isNull()) {
             t.restart();
@@ -319,7 +324,7 @@ const Registration archiveCommand(
 
 const Registration previewCommand(
     {QStringLiteral("report"), QStringLiteral("preview"),
-     ReportFilter::usage(QStringLiteral("[--find TEXT] [--outline] [--scale RATIO] [--png FILE.png] [--timing]")),
+     ReportFilter::usage(QStringLiteral("[--find TEXT] [--outline|--thumbnails] [--scale RATIO] [--png FILE.png] [--timing]")),
      QStringLiteral("the report in the preview window (--png: drawn once page 1 shows, after --find; --timing: "
                     "how long page 1 and the find took)"),
      reportPreview});
