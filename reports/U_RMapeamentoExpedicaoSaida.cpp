@@ -156,32 +156,48 @@ bool TF_RMapeamentoExpedicaoSaida::SelecionarLinha(double idLinhaProducao)
     return i >= 0;
 }
 
-double TF_RMapeamentoExpedicaoSaida::LinhaSelecionada() const
+stm::Filtro TF_RMapeamentoExpedicaoSaida::LerFiltro() const
 {
+    stm::Filtro f;
+    f.dataInicial = dtDataInicio->date();
+    f.dataFinal = dtDataFim->date();
     // No row chosen reads as the query's empty field: 0, every line.
-    return dblLinhaProducao->currentIndex() < 0 ? 0 : dblLinhaProducao->currentData().toDouble();
+    f.idLinhaProducao = dblLinhaProducao->currentIndex() < 0 ? 0 : dblLinhaProducao->currentData().toDouble();
+    f.quebrarAlmoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
+    f.exibirSIFOrigem = chkExibirSIFOrigem->isChecked();
+    return f;
+}
+
+bool TF_RMapeamentoExpedicaoSaida::AplicarFiltro(const stm::Filtro& f)
+{
+    if (!Q_Linha->isOpen() || !stm::LinhaOferecida(*Q_Linha, f.idLinhaProducao))
+        return false;
+    SelecionarLinha(f.idLinhaProducao);
+    dtDataInicio->setDate(f.dataInicial);
+    dtDataFim->setDate(f.dataFinal);
+    ChkQuebrarPorAlmoxarifado->setChecked(f.quebrarAlmoxarifado);
+    chkExibirSIFOrigem->setChecked(f.exibirSIFOrigem);
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
 {
     kv::ui::WaitCursor ampulheta;
     contagem = {};
-    const bool almoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
-    const bool sifOrigem = chkExibirSIFOrigem->isChecked();
+    filtro = LerFiltro();
     Q_Relatorio->close();
-    stm::setQ_RelatorioParams(*Q_Relatorio, dtDataInicio->date(), dtDataFim->date(), LinhaSelecionada(),
-                              almoxarifado);
+    stm::setQ_RelatorioParams(*Q_Relatorio, filtro);
     {
         Cronometro c(contagem.nsConsultas);
         Q_Relatorio->open();
         Q_RelatorioItem->close(); // a new run never keeps the last run's list
-        stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, almoxarifado, sifOrigem);
+        stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
     }
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = almoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = almoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand7"))->visible = sifOrigem;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand7"))->visible = sifOrigem;
+    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = filtro.quebrarAlmoxarifado;
+    ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = filtro.quebrarAlmoxarifado;
+    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand7"))->visible = filtro.exibirSIFOrigem;
+    ppRelatorio->band(QStringLiteral("ppGroupFooterBand7"))->visible = filtro.exibirSIFOrigem;
 }
 
 void TF_RMapeamentoExpedicaoSaida::B_ImprimeClick(QObject* Sender)
@@ -225,8 +241,8 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
     }
     ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
-    ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(dtDataInicio->date())
-                         + QStringLiteral(" a ") + formato.formatDate(dtDataFim->date());
+    ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
+                         + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);
     // Without master rows the footer has no row to read the user from; it is the session's.
     ppDBText10->nullText = Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
@@ -246,8 +262,7 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
 {
     ++contagem.linhasMestre;
     Cronometro c(contagem.nsConsultas);
-    const stm::SequenceListValues valores = stm::sequenceListValues(
-        *Q_Relatorio, ChkQuebrarPorAlmoxarifado->isChecked(), chkExibirSIFOrigem->isChecked());
+    const stm::SequenceListValues valores = stm::sequenceListValues(*Q_Relatorio, filtro);
     // Master rows that differ only in what the list does not read (the origin SIF with "Exibir SIF
     // de Origem" unticked, the company) share one list: it prints under the first of them only.
     Sender.visible = !listaImpressa || !stm::sameSequenceListValues(*listaImpressa, valores);

@@ -62,12 +62,17 @@ public:
     // A classification starts: its grids and its total start again.
     void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
 
-    // Steps of the run shared by the preview, the printer and a PDF file: binds and opens the
-    // master and the first sequence list, and switches the optional bands.
+    // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
+    // the controls, binds and opens the master and the first sequence list, and switches the
+    // optional bands.
     void PrepararRelatorio();
     // Selects the line with this identifier in the combo box; false when it is not listed.
     bool SelecionarLinha(double idLinhaProducao);
-    double LinhaSelecionada() const;
+    // The filter as the controls hold it now.
+    U_RMapeamentoExpedicaoSaida::Filtro LerFiltro() const;
+    // Sets the controls to `filtro`, as a person would, once the window has been shown; false,
+    // with the controls untouched, when the line query does not offer its line.
+    bool AplicarFiltro(const U_RMapeamentoExpedicaoSaida::Filtro& filtro);
 
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
@@ -81,6 +86,9 @@ public:
 
 private:
     void ContarLado();
+
+    // What the current run reads: the controls once, as the run starts.
+    U_RMapeamentoExpedicaoSaida::Filtro filtro;
 
     kv::report::Image* ppImage1;
     kv::report::Label* ppLabel20;

@@ -18,8 +18,6 @@
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <cmath>
 #include <memory>
@@ -55,18 +53,11 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
 // The report window with its filters set as `filter` says, as a person would set them.
 TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
 {
-    const QDate dataInicial = filter.dataInicial();
-    const QDate dataFinal = filter.dataFinal();
-    const double idLinha = filter.idLinha();
-    auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-    janela->FormShow(janela);
-    if (!janela->SelecionarLinha(idLinha))
-        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-    janela->dtDataInicio->setDate(dataInicial);
-    janela->dtDataFim->setDate(dataFinal);
-    janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
-    janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
-    return janela;
+    const auto filtro = filter.filtro();
+    std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
+    janela->FormShow(janela.get());
+    filter.requireOffered(janela->AplicarFiltro(filtro));
+    return janela.release();
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
