@@ -1,5 +1,4 @@
 #include "U_RMapeamentoExpedicaoSaida.h"
-#include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include "U_Datamodule_Library.h"
@@ -107,25 +106,15 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     ppBDEPipeline2 = std::make_unique<kv::report::QueryPipeline>(*Q_RelatorioItem);
 
     ppRelatorio = std::make_unique<kv::report::Report>();
-    stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
+    partes = stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
     TF_Print_Form5::ppRelatorio = ppRelatorio.get();
-    ppImage1 = static_cast<kv::report::Image*>(ppRelatorio->element(QStringLiteral("ppImage1")));
-    ppLabel20 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel20")));
-    ppLabel24 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel24")));
-    ppLblTotalClassificacao =
-        static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLblTotalClassificacao")));
-    ppDBText10 = static_cast<kv::report::DataText*>(ppRelatorio->element(QStringLiteral("ppDBText10")));
 
     CarregarLogotipo = LogotipoEmpresa;
     ppRelatorio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
-    Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
-    detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
-    detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand5"))->beforePrint = [this](Band& b) {
-        ppGroupHeaderBand5BeforePrint(b);
-    };
-    auto* grade = static_cast<kv::report::SubReport*>(ppRelatorio->element(QStringLiteral("ppSubReport1")));
-    grade->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+    partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
+    partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
+    partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
+    partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -194,10 +183,10 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
     }
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = filtro.quebrarAlmoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = filtro.quebrarAlmoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand7"))->visible = filtro.exibirSIFOrigem;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand7"))->visible = filtro.exibirSIFOrigem;
+    partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
+    partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;
+    partes.ppGroupHeaderBand7->visible = filtro.exibirSIFOrigem;
+    partes.ppGroupFooterBand7->visible = filtro.exibirSIFOrigem;
 }
 
 void TF_RMapeamentoExpedicaoSaida::B_ImprimeClick(QObject* Sender)
@@ -230,21 +219,22 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
 {
-    if (ppImage1->visible && ppImage1->tag == 0) {
+    if (partes.ppImage1->visible && partes.ppImage1->tag == 0) {
         // Marked first: a failed fetch is not tried again by this window.
-        ppImage1->tag = 1;
+        partes.ppImage1->tag = 1;
         try {
-            ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
+            partes.ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
         } catch (...) {
             // The header prints without a logo.
         }
     }
-    ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
+    partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
-    ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
+    partes.ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
                          + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);
     // Without master rows the footer has no row to read the user from; it is the session's.
-    ppDBText10->nullText = Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
+    partes.ppDBText10->nullText =
+        Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
     contagem.lados = 0;
     listaImpressa.reset();
@@ -255,7 +245,7 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
     listaImpressa.reset();
     ladosDaClassificacao.clear();
     totalClassificacao = 0;
-    ppLblTotalClassificacao->caption = QStringLiteral("0");
+    partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
@@ -298,5 +288,5 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
         totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
     }
     // Every list of the classification counts, not only the last SIF code's.
-    ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
+    partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "C_Print_Form5.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QImage>
@@ -17,9 +18,6 @@ class QLabel;
 namespace kv::db { class Query; }
 namespace kv::report {
 class Band;
-class DataText;
-class Image;
-class Label;
 class QueryPipeline;
 class Report;
 } // namespace kv::report
@@ -90,11 +88,7 @@ private:
     // What the current run reads: the controls once, as the run starts.
     U_RMapeamentoExpedicaoSaida::Filtro filtro;
 
-    kv::report::Image* ppImage1;
-    kv::report::Label* ppLabel20;
-    kv::report::Label* ppLabel24;
-    kv::report::Label* ppLblTotalClassificacao;
-    kv::report::DataText* ppDBText10;
+    U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
     // The values of the last sequence grid printed in the current classification, the sum of
     // its grids' totals, and its sides (origin SIF and sequence code) for the count.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
