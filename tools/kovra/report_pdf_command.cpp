@@ -1,6 +1,7 @@
 // `kovra report pdf`: the report window and its report run headless, written to a PDF file. The
 // same filter window, statements, layout and band events as on screen; no window is shown.
 #include "command.h"
+#include "progress.h"
 #include "report_options.h"
 
 #include "U_Datamodule_Library.h"
@@ -84,7 +85,16 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
         janela->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
         janela->ppRelatorio->outputFileName = outPath;
         kv::report::Generator generator(*janela->ppRelatorio);
-        generator.generateAll();
+        {
+            Progress progress(QStringLiteral("pages"));
+            // The share done is the share of master rows laid out, so all of them are fetched
+            // first; only for a person watching.
+            const int linhas = progress.shown() ? janela->Q_Relatorio->rowCount() : 0;
+            generator.onPageComplete = [&](int pagina) {
+                progress.update(pagina, linhas > 0 ? double(janela->contagem.linhasMestre) / linhas : -1);
+            };
+            generator.generateAll();
+        }
         const qint64 nsGeracao = t.nsecsElapsed();
         t.restart();
         write(*generator.document(), outPath);
