@@ -174,6 +174,7 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
     kv::ui::WaitCursor ampulheta;
     contagem = {};
     filtro = LerFiltro();
+    descricaoLinha = dblLinhaProducao->currentText();
     Q_Relatorio->close();
     stm::setQ_RelatorioParams(*Q_Relatorio, filtro);
     {
@@ -228,7 +229,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
             // The header prints without a logo.
         }
     }
-    partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
+    partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + descricaoLinha;
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
     partes.ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
                          + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);

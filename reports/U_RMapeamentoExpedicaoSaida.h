@@ -85,8 +85,10 @@ public:
 private:
     void ContarLado();
 
-    // What the current run reads: the controls once, as the run starts.
+    // What the current run reads: the controls once, as the run starts, with the name of its
+    // line for the page header.
     U_RMapeamentoExpedicaoSaida::Filtro filtro;
+    QString descricaoLinha;
 
     U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
     // The values of the last sequence grid printed in the current classification, the sum of

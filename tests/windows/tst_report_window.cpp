@@ -526,6 +526,7 @@ private slots:
         w->FormShow(w);
         QVERIFY(w->AplicarFiltro({QDate(2023, 12, 1), QDate(2023, 12, 5), 0, false, true}));
         w->PrepararRelatorio();
+        QVERIFY(w->SelecionarLinha(12));
         w->dtDataInicio->setDate(QDate(2020, 1, 1));
         w->ChkQuebrarPorAlmoxarifado->setChecked(true);
         w->chkExibirSIFOrigem->setChecked(false);
@@ -536,6 +537,7 @@ private slots:
         QCOMPARE(g.texts(0).count("SIF Origem:"), 3);
         QVERIFY(!g.texts(0).contains("Almoxarifado:"));
         QVERIFY(g.texts(0).contains("Data Expedição: 01/12/2023 a 05/12/2023"));
+        QVERIFY(g.texts(0).contains("Linha de Produção: <Todas>"));
     }
 
     // kovra hands the window its filter in one call, which says whether the line is offered; a
