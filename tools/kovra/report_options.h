@@ -38,7 +38,7 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 void checkOutput(const QString& option, const QString& output, const QString& database);
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
-// command line; resolve() checks them.
+// command line; filtro() checks them.
 struct ReportFilter {
     QString path, user, from, to, line; // user: null for the demo's operator
     bool quebrarAlmoxarifado = false;
