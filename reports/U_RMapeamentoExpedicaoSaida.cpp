@@ -232,7 +232,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
     partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + descricaoLinha;
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
     partes.ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
-                         + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);
+                                + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);
     // Without master rows the footer has no row to read the user from; it is the session's.
     partes.ppDBText10->nullText =
         Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
