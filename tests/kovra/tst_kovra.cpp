@@ -309,16 +309,16 @@ private slots:
     void progressOnlyOnATerminal_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("unit");
-        QTest::newRow("db create --demo") << "db create DIR/progress.db --demo tiny" << "rows";
-        QTest::newRow("db import") << "db import DIR/progress.db CSV" << "rows";
+        QTest::addColumn<QStringList>("counts"); // what the line counts, in turn
+        QTest::newRow("db create --demo") << "db create DIR/progress.db --demo tiny" << QStringList{"rows"};
+        QTest::newRow("db import") << "db import DIR/progress.db CSV" << QStringList{"rows"};
         QTest::newRow("report pdf") << "report pdf DB --from 1900-01-01 --to 9999-12-31 --out DIR/progress.pdf"
-                                    << "pages";
+                                    << QStringList{"pages laid out", "pages written"};
     }
     void progressOnlyOnATerminal()
     {
         QFETCH(QString, command);
-        QFETCH(QString, unit);
+        QFETCH(QStringList, counts);
         static const QString clear = QStringLiteral("\r\x1b[K");
         const QString target = dir.filePath(QStringLiteral("progress.db"));
         // Each run starts afresh: the demo is made anew, the import loads into a copy of the demo.
@@ -339,8 +339,15 @@ private slots:
         const Run shown = kovraOnTerminal(args(command));
         QCOMPARE(shown.code, 0);
         QCOMPARE(QString(shown.out).replace(seconds, {}), QString(piped.out).replace(seconds, {}));
-        const QRegularExpression counted(QRegularExpression::escape(clear) + QStringLiteral("\\d+ ") + unit);
-        QVERIFY2(shown.err.contains(counted), qPrintable(shown.err));
+        const auto countOf = [&](const QString& what) {
+            return QRegularExpression(QRegularExpression::escape(clear) + QStringLiteral("\\d+ (") + what + u')');
+        };
+        qsizetype from = 0;
+        for (const QString& count : counts) {
+            from = shown.err.indexOf(countOf(count), from);
+            QVERIFY2(from >= 0, qPrintable(count + u'\n' + shown.err));
+        }
+        const QRegularExpression counted = countOf(counts.join(u'|'));
         // The last thing drawn takes the line away.
         const qsizetype last = shown.err.lastIndexOf(clear);
         QVERIFY2(last >= 0 && !shown.err.mid(last).contains(counted), qPrintable(shown.err));

@@ -63,6 +63,13 @@ TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const Repor
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// The pages of `doc` written to a PDF file, counted for a person watching.
+void writePdfCounted(const kv::report::Document& doc, const QString& path)
+{
+    Progress progress(QStringLiteral("pages written"));
+    kv::report::writePdf(doc, path, [&](int page) { progress.update(page, double(page) / double(doc.pages.size())); });
+}
+
 // The report laid out headless as the window prints it, from the command's filter options, and
 // handed to `write` with the output path. Prints pages, master rows and sides (and timings).
 int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Document&, const QString&)>& write)
@@ -86,7 +93,7 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
         janela->ppRelatorio->outputFileName = outPath;
         kv::report::Generator generator(*janela->ppRelatorio);
         {
-            Progress progress(QStringLiteral("pages"));
+            Progress progress(QStringLiteral("pages laid out"));
             // The share done is the share of master rows laid out, so all of them are fetched
             // first; only for a person watching.
             const int linhas = progress.shown() ? janela->Q_Relatorio->rowCount() : 0;
@@ -119,9 +126,7 @@ int reportPdf(const QStringList& argv)
     Args args(argv);
     const QString archive = args.option(QStringLiteral("from-archive"));
     if (archive.isNull())
-        return writeLaidOutReport(args, [](const kv::report::Document& doc, const QString& path) {
-            kv::report::writePdf(doc, path);
-        });
+        return writeLaidOutReport(args, writePdfCounted);
     // Pages printed earlier, kept in an archive: no database.
     const QString outPath = args.option(QStringLiteral("out"));
     args.done();
@@ -131,7 +136,7 @@ int reportPdf(const QStringList& argv)
         checkOutput(QStringLiteral("out"), outPath, archive);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
-        kv::report::writePdf(*doc, outPath);
+        writePdfCounted(*doc, outPath);
         out() << outPath << ": " << doc->pages.size() << " pages\n";
     });
 }
