@@ -52,8 +52,9 @@ Group* group(Report& r, const char* name, const char* field, bool newPage, bool 
 
 } // namespace
 
-void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline2)
+Layout CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline2)
 {
+    Layout feito{};
     r.pipeline = PipelineRelatorio;
     r.documentName = QStringLiteral("Report");
     r.page = PageSetup{}; // A4 portrait, 12.7 mm margins
@@ -65,14 +66,14 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     ph.canGrow = true;
     ph.addLabel(QStringLiteral("ppLabel9"), {56.092, 2.381, 128.323, 5.821},
                 QStringLiteral("Rastreabilidade - Mapeamento de Expedição (Saída)"), arial(14, true), HAlign::Right);
-    auto* logo = ph.add<Image>(QStringLiteral("ppImage1"), {2.117, 2.117, 47.890, 22.754});
+    auto* logo = feito.ppImage1 = ph.add<Image>(QStringLiteral("ppImage1"), {2.117, 2.117, 47.890, 22.754});
     logo->stretch = true;
     logo->keepAspect = false;
     logo->center = true;
-    ph.addLabel(QStringLiteral("ppLabel20"), {2.117, 25.929, 30.692, 3.969}, QStringLiteral("Linha de Produção:"),
-                arial(10));
-    ph.addLabel(QStringLiteral("ppLabel24"), {2.117, 30.427, 30.692, 4.233}, QStringLiteral("Data Expedição:"),
-                arial(10));
+    feito.ppLabel20 = ph.addLabel(QStringLiteral("ppLabel20"), {2.117, 25.929, 30.692, 3.969},
+                                  QStringLiteral("Linha de Produção:"), arial(10));
+    feito.ppLabel24 = ph.addLabel(QStringLiteral("ppLabel24"), {2.117, 30.427, 30.692, 4.233},
+                                  QStringLiteral("Data Expedição:"), arial(10));
     line(ph, "ppLine12", {0, 35.983, LineWidth, 0.529});
 
     // Groups, outermost first. The SIF-origin group breaks on the master row's code, which is the
@@ -103,6 +104,8 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
     Group* g6 = group(r, "ppGroup6", "ALMOXARIFADO", true, true, 6, 3.969, 7.673, "Almoxarifado:");
+    feito.ppGroupHeaderBand6 = &g6->header;
+    feito.ppGroupFooterBand6 = &g6->footer;
     g6->header.addLabel(QStringLiteral("ppLabel3"), {3.274, 0, 20.902, 3.440}, QStringLiteral("Almoxarifado:"),
                         arial(8, true, true), HAlign::Right);
     g6->header.addDataText(QStringLiteral("ppDBText6"), {26.329, 0, 128.323, 3.439}, QStringLiteral("ALMOXARIFADO"),
@@ -118,16 +121,20 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            arial(8, true, true));
 
     Group* g5 = group(r, "ppGroup5", "RESULTADO_CLASSIFICACAO", false, false, 5, 3.175, 7.408, nullptr);
+    feito.ppGroupHeaderBand5 = &g5->header;
     silverBox(g5->header, "ppShape1", {0, 0, BandWidth, 3.175})->stretchWithBand = true;
     g5->header.addDataText(QStringLiteral("ppDBText8"), {2.646, 0, 41.010, 3.175},
                            QStringLiteral("RESULTADO_CLASSIFICACAO"), arial(8, true, true));
     silverBox(g5->footer, "ppShape2", {0, 0, BandWidth, 7.408});
     g5->footer.addLabel(QStringLiteral("ppLabel4"), {105.834, 1.588, 39.963, 4.149},
                         QStringLiteral("Total por Classificação:"), arial(10, true, true), HAlign::Right);
-    g5->footer.addLabel(QStringLiteral("ppLblTotalClassificacao"), {147.393, 1.588, 19.554, 4.233},
-                        QStringLiteral("LblTotalClassificacao"), arial(10, true));
+    feito.ppLblTotalClassificacao =
+        g5->footer.addLabel(QStringLiteral("ppLblTotalClassificacao"), {147.393, 1.588, 19.554, 4.233},
+                            QStringLiteral("LblTotalClassificacao"), arial(10, true));
 
     Group* g7 = group(r, "ppGroup7", "CODIGO_SIF", false, false, 7, 4.233, 2.117, nullptr);
+    feito.ppGroupHeaderBand7 = &g7->header;
+    feito.ppGroupFooterBand7 = &g7->footer;
     g7->header.addLabel(QStringLiteral("ppLabel7"), {2.646, 0, 17.198, 3.440}, QStringLiteral("SIF Origem:"),
                         arial(8, true, true));
     g7->header.addDataText(QStringLiteral("ppDBText12"), {21.163, 0, 41.010, 3.175}, QStringLiteral("CODIGO_SIF"),
@@ -138,7 +145,8 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     d.name = QStringLiteral("ppDetailBand1");
     d.height = 8.202;
     d.canGrow = true;
-    auto* sub = d.add<SubReport>(QStringLiteral("ppSubReport1"), {0, 0, BandWidth, 4.233});
+    feito.ppDetailBand1 = &d;
+    auto* sub = feito.ppSubReport1 = d.add<SubReport>(QStringLiteral("ppSubReport1"), {0, 0, BandWidth, 4.233});
     ChildReport& c = sub->child();
     c.pipeline = ppBDEPipeline2;
     c.columnLefts = {0, 10.16, 22.86, 33.02, 43.18, 53.34, 63.5, 73.66, 83.82,
@@ -162,7 +170,8 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     pf.addLabel(QStringLiteral("ppLabel21"), {0, 1.588, 29.633, 3.725}, QStringLiteral("MIROVELL Software"), arial(9));
     pf.addLabel(QStringLiteral("ppNomeUsuario"), {46.831, 1.588, 13.494, 3.704}, QStringLiteral("Usuário:"), arial(9),
                 HAlign::Right);
-    pf.addDataText(QStringLiteral("ppDBText10"), {60.854, 1.588, 0.794, 3.968}, QStringLiteral("NOME_USUARIO"), arial(9));
+    feito.ppDBText10 = pf.addDataText(QStringLiteral("ppDBText10"), {60.854, 1.588, 0.794, 3.968},
+                                      QStringLiteral("NOME_USUARIO"), arial(9));
     pf.addLabel(QStringLiteral("ppLabel22"), {121.444, 1.588, 13.229, 3.704}, QStringLiteral("Emissão:"), arial(9));
     auto* now = pf.add<SystemVariable>(QStringLiteral("ppSystemVariable1"), {135.202, 1.588, 25.061, 3.725});
     now->variable = SystemVariable::Variable::DateTime;
@@ -184,7 +193,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     s.addDataText(QStringLiteral("ppDBText9"), {147.393, 1.588, 17.992, 4.233}, QStringLiteral("TOTAL_GERAL"),
                   arial(10, true))
         ->nullText = QStringLiteral("0"); // a report without rows
-
+    return feito;
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

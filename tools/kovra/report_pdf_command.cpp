@@ -1,6 +1,7 @@
 // `kovra report pdf`: the report window and its report run headless, written to a PDF file. The
 // same filter window, statements, layout and band events as on screen; no window is shown.
 #include "command.h"
+#include "progress.h"
 #include "report_options.h"
 
 #include "U_Datamodule_Library.h"
@@ -18,8 +19,6 @@
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,21 +57,21 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
 // The report window with its filters set as `filter` says, as a person would set them.
 TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
 {
-    const QDate dataInicial = filter.dataInicial();
-    const QDate dataFinal = filter.dataFinal();
-    const double idLinha = filter.idLinha();
-    auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-    janela->FormShow(janela);
-    if (!janela->SelecionarLinha(idLinha))
-        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-    janela->dtDataInicio->setDate(dataInicial);
-    janela->dtDataFim->setDate(dataFinal);
-    janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
-    janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
-    return janela;
+    const auto filtro = filter.filtro();
+    std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
+    janela->FormShow(janela.get());
+    filter.requireOffered(janela->AplicarFiltro(filtro));
+    return janela.release();
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// The pages of `doc` written to a PDF file, counted for a person watching.
+void writePdfCounted(const kv::report::Document& doc, const QString& path)
+{
+    Progress progress(QStringLiteral("pages written"));
+    kv::report::writePdf(doc, path, [&](int page) { progress.update(page, double(page) / double(doc.pages.size())); });
+}
 
 // The report laid out headless as the window prints it, from the command's filter options, and
 // written by `write` (which lays it out page by page) to the output path. Prints pages, master
@@ -98,9 +97,19 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         relatorio.deviceType = kv::report::DeviceType::PdfFile;
         relatorio.outputFileName = outPath;
         int paginas = 0;
-        QObject::connect(&relatorio, &kv::report::Report::pageGenerated,
-                         [&paginas](int pagina) { paginas = std::max(paginas, pagina); });
-        write(relatorio, outPath);
+        {
+            Progress progress(QStringLiteral("pages laid out and written"));
+            // The share done is the share of master rows laid out, so all of them are fetched
+            // first; only for a person watching.
+            const int linhas = progress.shown() ? janela->Q_Relatorio->rowCount() : 0;
+            const QMetaObject::Connection contando =
+                QObject::connect(&relatorio, &kv::report::Report::pageGenerated, [&](int pagina) {
+                    paginas = std::max(paginas, pagina);
+                    progress.update(pagina, linhas > 0 ? double(janela->contagem.linhasMestre) / linhas : -1);
+                });
+            write(relatorio, outPath);
+            QObject::disconnect(contando);
+        }
         const qint64 nsEscrita = t.nsecsElapsed();
 
         const auto& c = janela->contagem;
@@ -133,7 +142,7 @@ int reportPdf(const QStringList& argv)
         checkOutput(QStringLiteral("out"), outPath, archive);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
-        kv::report::writePdf(*doc, outPath);
+        writePdfCounted(*doc, outPath);
         out() << outPath << ": " << doc->pages.size() << " pages\n";
     });
 }
