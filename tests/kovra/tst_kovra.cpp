@@ -313,7 +313,7 @@ private slots:
         QTest::newRow("db create --demo") << "db create DIR/progress.db --demo tiny" << QStringList{"rows"};
         QTest::newRow("db import") << "db import DIR/progress.db CSV" << QStringList{"rows"};
         QTest::newRow("report pdf") << "report pdf DB --from 1900-01-01 --to 9999-12-31 --out DIR/progress.pdf"
-                                    << QStringList{"pages laid out", "pages written"};
+                                    << QStringList{"pages laid out and written"};
     }
     void progressOnlyOnATerminal()
     {
