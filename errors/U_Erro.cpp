@@ -41,7 +41,7 @@ const QString kZeraInconsistencia = QStringLiteral("BEGIN")
 void executar(const QString& texto)
 {
     kv::db::Query q(Data_Base());
-    q.setText(texto);
+    q.setSqlText(texto);
     q.execute();
 }
 
@@ -142,7 +142,7 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
     QString texto;
     try {
         kv::db::Query q(Data_Base());
-        q.setText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         q.setText(QStringLiteral("1"), mensagem);
         q.open();
         texto = q.fieldByName(QStringLiteral("mensagem")).asString();

@@ -484,7 +484,7 @@ private slots:
         sessao.adopt(real);
         {
             kv::db::Query q(sessao);
-            q.setText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
+            q.setSqlText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
                                      "documento, descricao_erro) values (3, :data, :chave, 'NF-e', 'DOC', :descricao)"));
             for (int i = 0; i < 3; ++i) {
                 q.setDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
@@ -512,7 +512,7 @@ private slots:
         };
         kv::ui::guarded(nullptr, [&] {
             kv::db::Query q(Data_Base());
-            q.setText(QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;"));
+            q.setSqlText(QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;"));
             q.execute();
         });
         QCOMPARE(dialogs.executed, QStringList{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")});
@@ -520,7 +520,7 @@ private slots:
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messageTexts().join(u'\n')));
         {
             kv::db::Query q(sessao);
-            q.setText(QStringLiteral("select (select count(*) from kovra_fis.inconsistencia_contabilizacao) + "
+            q.setSqlText(QStringLiteral("select (select count(*) from kovra_fis.inconsistencia_contabilizacao) + "
                                      "(select count(*) from kovra_fis.inconsistencia_pendente) n from dual"));
             q.open();
             QCOMPARE(q.field(0).asInteger(), 0);

@@ -509,13 +509,13 @@ private slots:
                                 "create table s (id integer, seq integer)",
                                 "insert into s values (1, 10)", "insert into s values (1, 11)",
                                 "insert into s values (2, 20)"}) {
-            setup.setText(QString::fromLatin1(sql));
+            setup.setSqlText(QString::fromLatin1(sql));
             setup.execute();
         }
         Query master(db), items(db);
-        master.setText("select id, dia, total from m order by id");
+        master.setSqlText("select id, dia, total from m order by id");
         master.setDeclaredTypes({{"DIA", FieldType::DateTime}});
-        items.setText("select seq from s where id = :ID order by seq");
+        items.setSqlText("select seq from s where id = :ID order by seq");
         master.open();
         QueryPipeline mp(master), ip(items);
         Report report;

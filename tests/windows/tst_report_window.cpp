@@ -511,7 +511,7 @@ private slots:
         };
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"1A"});
         kv::db::Query renumber(*host);
-        renumber.setText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
+        renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
         QVERIFY(errors.isEmpty());
@@ -545,7 +545,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         kv::db::Query drop(*host);
-        drop.setText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
+        drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();
         QVERIFY(!click(w->B_Visualiza));
         QCOMPARE(errors.size(), 1);

@@ -154,7 +154,7 @@ int sql(const QStringList& argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
         kv::db::Query q(db);
-        q.setText(statement);
+        q.setSqlText(statement);
         static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
         static const QRegularExpression numberShape(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
         for (const QString& p : params) {

@@ -130,7 +130,7 @@ int lookup(const QStringList& argv)
                 v = F_PesquisaGlobal2->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
                                             inteiro(QStringLiteral("default-operator"), defaultOperator, 1), style);
             else {
-                F_PesquisaGlobal->consulta().setText(sql);
+                F_PesquisaGlobal->consulta().setSqlText(sql);
                 F_PesquisaGlobal->ResultField = campo;
                 F_PesquisaGlobal->WordSearch = style == pgWordSearch;
                 v = F_PesquisaGlobal->Open();
