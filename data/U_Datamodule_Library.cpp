@@ -16,7 +16,8 @@ TDataModule_Library* DataModule_Library = nullptr;
 kv::db::Database& Data_Base()
 {
     if (!DataModule_Library)
-        throw kv::db::Error(QStringLiteral("Database Data_Base not available: the module is not loaded"));
+        throw kv::db::Error(
+            QStringLiteral("O banco de dados Data_Base não está disponível: a biblioteca não foi carregada."));
     return DataModule_Library->Database1;
 }
 
@@ -127,7 +128,7 @@ void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
     // Both go into SET ROLE as written: anything but a plain identifier could change the statement.
     if (!kv::db::isPlainIdentifier(settings_.roleName) || !kv::db::isPlainIdentifier(settings_.rolePassword))
         throw kv::db::Error(QStringLiteral(
-            "Role name or role password missing or not a plain identifier in the module's configuration"));
+            "Nome ou senha do papel ausente ou inválido na configuração da biblioteca."));
     kv::db::Query q(Sender);
     q.setSqlText(QStringLiteral("SET ROLE ") + settings_.roleName + QStringLiteral(" IDENTIFIED BY ")
               + settings_.rolePassword);

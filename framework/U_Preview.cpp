@@ -1,5 +1,6 @@
 #include "U_Preview.h"
 #include "NumEdit.h"
+#include "db/error.h"
 #include "report/report.h"
 #include "report/ui_hooks.h"
 #include "report/viewer.h"
@@ -18,7 +19,6 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 TF_Preview* F_Preview = nullptr;
 
@@ -86,7 +86,7 @@ int toPageNumber(double v)
     bool ok = false;
     const int n = text.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+        throw kv::Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     return n;
 }
 

@@ -90,7 +90,7 @@ void TratarExcecao(QObject* sender, const std::exception& erro)
 void SincronizarBiblioteca(kv::db::Handle handle)
 {
     if (!DataModule_Library)
-        throw kv::db::Error(QStringLiteral("DBSync called after LibExit"));
+        throw kv::Error(QStringLiteral("DBSync chamado depois de LibExit."));
     DataModule_Library->DBSync(handle, &TratarExcecao);
 }
 

@@ -1,5 +1,6 @@
 #include "devices.h"
 #include "archive.h"
+#include "db/error.h"
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
@@ -12,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <stdexcept>
 
 namespace kv::report {
 
@@ -27,7 +27,7 @@ QPageLayout layoutFor(QSizeF mm)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
 
 // Puts a file written beside its target in place. The flush comes first: a write that fails
 // while the buffer empties is not noticed by the commit, which would then rename a cut file.
@@ -100,7 +100,7 @@ QString generatingText(int page) { return QStringLiteral("Gerando página %1..."
 
 void failWriting(const QString& path)
 {
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+    throw kv::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
 }
 
 bool writePdf(Report& report, const QString& path)

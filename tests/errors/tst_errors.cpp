@@ -156,6 +156,30 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // Errors that are not the database's speak to the user already: shown as they are, never
+    // looked up in the server's wording (which would present them as a database error).
+    void otherErrorsAreNotTheDatabases_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::newRow("page number") << QStringLiteral("'3,5' não é um valor inteiro válido");
+        QTest::newRow("file not written") << QStringLiteral("Não foi possível gravar o arquivo /tmp/x/a.pdf.");
+    }
+    void otherErrorsAreNotTheDatabases()
+    {
+        QFETCH(QString, raw);
+        ScriptedDialogs dialogs;
+        QString memo;
+        dialogs.onExec = [&](QDialog&) {
+            memo = F_Erro->memoText();
+            return int(QDialog::Accepted);
+        };
+        kv::ui::guarded(nullptr, [&] { throw kv::Error(raw); });
+        QCOMPARE(dialogs.executed, QStringList{QStringLiteral("TF_Erro")});
+        QCOMPARE(memo, raw);
+        QCOMPARE(F_Erro->sMensagemTecnica, raw);
+        QVERIFY(plant.log.isEmpty());
+    }
+
     void copyGivesTheFiveLines()
     {
         const QString raw = QStringLiteral("ORA-00001: unique constraint (KOVRA.PK_X) violated");
