@@ -4,9 +4,10 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
-#include "ui_hooks.h"
+#include "ui/dialogs.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -200,9 +201,9 @@ template <class Pages> bool printPages(QPrinter& printer, const QString& docName
 // Offers the print dialog, then prints with `print()` or writes the archive chosen with
 // `archive(path)`.
 template <class Print, class Archive>
-bool printOrArchive(QPrinter& printer, PrintDialogOptions options, Print print, Archive archive)
+bool printOrArchive(QPrinter& printer, kv::ui::PrintOptions options, Print print, Archive archive)
 {
-    if (!runPrintDialog(printer, options))
+    if (!kv::ui::dialogs().print(printer, QApplication::activeWindow(), options))
         return false;
     if (!options.archive.isEmpty())
         return archive(options.archive);
@@ -230,9 +231,9 @@ bool printDocument(const Document& doc, QPrinter& printer)
     });
 }
 
-PrintDialogOptions printOptions(const Report& report)
+kv::ui::PrintOptions printOptions(const Report& report)
 {
-    PrintDialogOptions options;
+    kv::ui::PrintOptions options;
     options.allowPrintToFile = report.allowPrintToFile;
     options.printFileName = report.printFileName;
     options.allowArchive = report.allowArchive;
@@ -269,7 +270,7 @@ bool printAsChosen(Report& report, QPrinter& printer)
 bool printAsChosen(const Document& doc, QPrinter& printer)
 {
     printer.setDocName(doc.title);
-    PrintDialogOptions options;
+    kv::ui::PrintOptions options;
     options.allowPrintToFile = true;
     options.allowArchive = true;
     return printOrArchive(

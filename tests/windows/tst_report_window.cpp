@@ -15,7 +15,6 @@
 #include "report/fonts.h"
 #include "report/generator.h"
 #include "report/report.h"
-#include "report/ui_hooks.h"
 #include "report/viewer.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
@@ -560,16 +559,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->dtDataInicio->setDate(QDate(2023, 12, 1));
         w->dtDataFim->setDate(QDate(2023, 12, 5));
-        int printDialogs = 0;
+        kv::ui::ScriptedDialogs d;
         bool toFile = false;
-        kv::report::setPrintDialog([&](QPrinter&, const kv::report::PrintDialogOptions& o) {
-            ++printDialogs;
+        d.onPrint = [&](QPrinter&, const kv::ui::PrintOptions& o) {
             toFile = o.allowPrintToFile;
             return false; // nobody at the printer
-        });
+        };
         QVERIFY(!click(w->B_Imprime));
-        kv::report::setPrintDialog({});
-        QCOMPARE(printDialogs, 1);
+        QCOMPARE(d.printDialogs, 1);
         QVERIFY(toFile);
         QVERIFY(w->Q_Relatorio->isOpen()); // until the next run
         QVERIFY(errors.isEmpty());
