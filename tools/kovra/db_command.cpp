@@ -136,7 +136,7 @@ void bindNumber(kv::db::Query& q, const QString& name, const QString& value)
         if (ok && std::isfinite(d))
             return q.setFloat(name, d);
     }
-    throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value).toStdString());
+    throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value));
 }
 
 int sql(const QStringList& argv)

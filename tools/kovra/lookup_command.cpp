@@ -52,7 +52,7 @@ int inteiro(const QString& opcao, const QString& texto, int padrao)
     bool ok = false;
     const int v = texto.toInt(&ok);
     if (!ok)
-        throw UsageError(QStringLiteral("--%1 takes a whole number").arg(opcao).toStdString());
+        throw UsageError(QStringLiteral("--%1 takes a whole number").arg(opcao));
     return v;
 }
 
