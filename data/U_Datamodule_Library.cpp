@@ -16,7 +16,8 @@ TDataModule_Library* DataModule_Library = nullptr;
 kv::db::Database& Data_Base()
 {
     if (!DataModule_Library)
-        throw kv::db::Error(QStringLiteral("Database Data_Base not available: the module is not loaded"));
+        throw kv::db::Error(
+            QStringLiteral("O banco de dados Data_Base não está disponível: a biblioteca não foi carregada."));
     return DataModule_Library->Database1;
 }
 
@@ -96,7 +97,7 @@ void TDataModule_Library::DBSync(kv::db::Handle handle, kv::ui::Application::Exc
 QString TDataModule_Library::LerParametrosSessao()
 {
     kv::db::Query q(Data_Base());
-    q.setText(QStringLiteral("select * from kovra.kovra_session where name like '*BDE*%' order by n_value"));
+    q.setSqlText(QStringLiteral("select * from kovra.kovra_session where name like '*BDE*%' order by n_value"));
     q.open();
     QStringList linhas;
     for (; !q.eof(); q.next()) {
@@ -107,7 +108,7 @@ QString TDataModule_Library::LerParametrosSessao()
     QString texto;
     for (const QString& l : linhas)
         texto += l + QStringLiteral("\r\n");
-    q.setText(QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'"));
+    q.setSqlText(QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'"));
     q.execute();
     return texto;
 }
@@ -115,7 +116,7 @@ QString TDataModule_Library::LerParametrosSessao()
 void DefinirEmpresa(kv::db::Database& db, double codigo_empresa)
 {
     kv::db::Query q(db);
-    q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
+    q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
     q.setFloat(QStringLiteral("empresa"), codigo_empresa);
     q.execute();
 }
@@ -127,12 +128,12 @@ void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
     // Both go into SET ROLE as written: anything but a plain identifier could change the statement.
     if (!kv::db::isPlainIdentifier(settings_.roleName) || !kv::db::isPlainIdentifier(settings_.rolePassword))
         throw kv::db::Error(QStringLiteral(
-            "Role name or role password missing or not a plain identifier in the module's configuration"));
+            "Nome ou senha do papel ausente ou inválido na configuração da biblioteca."));
     kv::db::Query q(Sender);
-    q.setText(QStringLiteral("SET ROLE ") + settings_.roleName + QStringLiteral(" IDENTIFIED BY ")
+    q.setSqlText(QStringLiteral("SET ROLE ") + settings_.roleName + QStringLiteral(" IDENTIFIED BY ")
               + settings_.rolePassword);
     q.execute();
-    q.setText(QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
+    q.setSqlText(QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
     q.execute();
     const auto empresa = kv::ui::moduleFormat().toFloat(Sender.param(QStringLiteral("DEFAULT COMPANY")));
     DefinirEmpresa(Sender, empresa.value_or(1.0));

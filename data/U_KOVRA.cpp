@@ -8,7 +8,7 @@ QString NomeEmpresa(double codigo)
     if (codigo <= 0)
         return QStringLiteral("<Todas>");
     kv::db::Query q(Data_Base());
-    q.setText(QStringLiteral("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setSqlText(QStringLiteral("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.setFloat(QStringLiteral("empresa"), codigo);
     q.open();
     QString nome = q.eof() ? QString() : q.fieldByName(QStringLiteral("NOME")).asString();
@@ -45,7 +45,7 @@ QImage LogotipoEmpresa()
 QVariant EmpresaAtual()
 {
     kv::db::Query q(Data_Base());
-    q.setText(QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual"));
+    q.setSqlText(QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual"));
     q.open();
     return QVariant(qint32(q.fieldByName(QStringLiteral("EMPRESA")).asInteger()));
 }
@@ -53,7 +53,7 @@ QVariant EmpresaAtual()
 QDateTime DataServidor()
 {
     kv::db::Query q(Data_Base());
-    q.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.open();
     const QDateTime agora = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();

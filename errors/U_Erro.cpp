@@ -3,6 +3,7 @@
 
 #include "U_Datamodule_Library.h"
 
+#include "db/error.h"
 #include "db/query.h"
 #include "ui/abort.h"
 #include "ui/application.h"
@@ -41,7 +42,7 @@ const QString kZeraInconsistencia = QStringLiteral("BEGIN")
 void executar(const QString& texto)
 {
     kv::db::Query q(Data_Base());
-    q.setText(texto);
+    q.setSqlText(texto);
     q.execute();
 }
 
@@ -140,17 +141,20 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
     }
     sMensagemTecnica = mensagem;
     QString texto;
-    try {
-        kv::db::Query q(Data_Base());
-        q.setText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), mensagem);
-        q.open();
-        texto = q.fieldByName(QStringLiteral("mensagem")).asString();
-    } catch (const kv::Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        // Without the server's wording the user still learns that something failed: the raw
-        // message takes its place rather than showing nothing at all.
+    // Only the database's errors are worded by the server; the others already speak to the user.
+    if (dynamic_cast<const kv::db::Error*>(&E)) {
+        try {
+            kv::db::Query q(Data_Base());
+            q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+            q.setText(QStringLiteral("1"), mensagem);
+            q.open();
+            texto = q.fieldByName(QStringLiteral("mensagem")).asString();
+        } catch (const kv::Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            // Without the server's wording the user still learns that something failed: the raw
+            // message takes its place rather than showing nothing at all.
+        }
     }
     if (texto.trimmed().isEmpty())
         texto = mensagem;

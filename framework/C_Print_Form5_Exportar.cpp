@@ -12,7 +12,6 @@
 #include "ui/format_settings.h"
 #include "ui/wait_cursor.h"
 
-#include <stdexcept>
 #include <QFileInfo>
 
 namespace {
@@ -70,7 +69,7 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
         return false;
     try {
         if (!Q_Registro)
-            throw std::runtime_error("Não há consulta para exportar.");
+            throw kv::Error(QStringLiteral("Não há consulta para exportar."));
         kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
     } catch (const std::exception&) {
         dialogs().message(QMessageBox::Information,
@@ -92,9 +91,9 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
     if (!podeGravar(caminho))
         return false;
     if (!Q_Registro)
-        throw std::runtime_error("Não há consulta para exportar.");
+        throw kv::Error(QStringLiteral("Não há consulta para exportar."));
     if (NumeroTotalColunas < 0 || NumeroTotalColunas > Q_Registro->fieldCount())
-        throw kv::db::Error(QStringLiteral("Column count out of range: %1").arg(NumeroTotalColunas));
+        throw kv::Error(QStringLiteral("Número de colunas fora do intervalo: %1").arg(NumeroTotalColunas));
     kv::report::QuerySheet folha;
     folha.sheetName = planilha;
     folha.columns = NumeroTotalColunas;
@@ -115,7 +114,7 @@ bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString
     if (!podeGravar(caminho))
         return false;
     if (!ppRelatorio)
-        throw std::runtime_error("Não há relatório para exportar.");
+        throw kv::Error(QStringLiteral("Não há relatório para exportar."));
     ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
     ppRelatorio->outputFileName = caminho;
     ppRelatorio->showPrintDialog = false;

@@ -1,5 +1,5 @@
 #include "NumEdit.h"
-#include "report/ui_hooks.h"
+#include "ui/dialogs.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -135,7 +135,7 @@ void TNumEdit::typeChar(QChar k, QKeyEvent* e)
     if (ok && k == kDecimalSeparator && decimals_ == 0)
         ok = false;
     if (!ok) {
-        kv::report::beep();
+        kv::ui::dialogs().beep();
         return;
     }
     // 2. Sign toggle, in place, the caret staying on its digit.
@@ -176,7 +176,7 @@ void TNumEdit::typeChar(QChar k, QKeyEvent* e)
                 setText(text().left(n - 1));
                 setCursorPosition(pos);
             } else {
-                kv::report::beep();
+                kv::ui::dialogs().beep();
                 return;
             }
         }
@@ -189,7 +189,7 @@ void TNumEdit::typeChar(QChar k, QKeyEvent* e)
     const int from = hasSelectedText() ? selectionStart() : cursorPosition();
     const QString typed = text().left(from) + k + text().mid(from + int(selectedText().size()));
     if (fontMetrics().horizontalAdvance(typed) > visibleTextWidth()) {
-        kv::report::beep();
+        kv::ui::dialogs().beep();
         return;
     }
     insert(QString(k));
@@ -239,7 +239,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
     if (isSignalConnected(QMetaMethod::fromSignal(&TNumEdit::outOfRange)))
         emit outOfRange();
     else
-        kv::report::beep();
+        kv::ui::dialogs().beep();
     // The focus is already on its way elsewhere: take it back once that has happened.
     QTimer::singleShot(0, this, [this] {
         setFocus(Qt::OtherFocusReason);

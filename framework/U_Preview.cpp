@@ -1,9 +1,10 @@
 #include "U_Preview.h"
 #include "NumEdit.h"
+#include "db/error.h"
 #include "report/navigation_panel.h"
 #include "report/report.h"
-#include "report/ui_hooks.h"
 #include "report/viewer.h"
+#include "ui/guard.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,23 +21,12 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 TF_Preview* F_Preview = nullptr;
 
 using kv::report::Viewer;
 
 namespace {
-
-// Errors of a handler go to the module's error handler; the window stays open.
-template <class F> void guarded(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        kv::report::reportError(e);
-    }
-}
 
 QToolButton* speedButton(QWidget* parent, const char* name, QRect geometry, const QString& hint,
                          QStyle::StandardPixmap icon)
@@ -88,7 +78,7 @@ int toPageNumber(double v)
     bool ok = false;
     const int n = text.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+        throw kv::Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     return n;
 }
 
@@ -238,7 +228,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     auto on = [this](auto* sender, auto signal, void (TF_Preview::*handler)()) {
-        connect(sender, signal, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(sender, signal, this, [this, handler] { kv::ui::guarded(this, [&] { (this->*handler)(); }); });
     };
     on(B_Sair, &QToolButton::clicked, &TF_Preview::B_SairClick);
     on(B_Imprime, &QToolButton::clicked, &TF_Preview::B_ImprimeClick);
@@ -256,14 +246,14 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     // Choosing the item already shown changes no index; it applies the zoom again all the same.
     connect(AdrockComboBox1, &QComboBox::activated, this, [this](int index) {
         if (index == zoomApplied_)
-            guarded([&] { AdrockComboBox1Change(); });
+            kv::ui::guarded(this, [&] { AdrockComboBox1Change(); });
     });
     on(NumEdit1, &TNumEdit::entered, &TF_Preview::NumEdit1Enter);
     on(NumEdit1, &TNumEdit::exited, &TF_Preview::NumEdit1Exit);
     on(ppViewer1, &Viewer::pageChanged, &TF_Preview::ppViewer1PageChange);
     on(ppViewer1, &Viewer::statusChanged, &TF_Preview::ppViewer1StatusChange);
     connect(NumEdit1, &TNumEdit::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
-        guarded([&] { NumEdit1KeyDown(key, m); });
+        kv::ui::guarded(this, [&] { NumEdit1KeyDown(key, m); });
     });
     // The window's keys come before what a control would make of them (Ctrl+Z is undo in the
     // page box).
@@ -281,9 +271,9 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::ShortcutOverride) {
                 event->accept();
             } else if (enter) {
-                guarded([&] { Localizar(key->modifiers() & Qt::ShiftModifier); });
+                kv::ui::guarded(this, [&] { Localizar(key->modifiers() & Qt::ShiftModifier); });
             } else {
-                guarded([&] { FecharLocalizar(); });
+                kv::ui::guarded(this, [&] { FecharLocalizar(); });
             }
             return true;
         }
@@ -326,7 +316,7 @@ void TF_Preview::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        guarded([this] { FormShow(); });
+        kv::ui::guarded(this, [this] { FormShow(); });
 }
 
 void TF_Preview::FormShow()

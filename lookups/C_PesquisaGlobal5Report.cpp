@@ -227,7 +227,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         if (ativo >= 0)
             campoAtivo_ = Query->columns()[ativo].name;
         else if (!parametrosPesquisa.nomeCampoAtivo.isEmpty())
-            throw kv::db::Error(QStringLiteral("Campo \"%1\" não encontrado na consulta").arg(procurado));
+            throw kv::Error(QStringLiteral("Campo \"%1\" não encontrado na consulta").arg(procurado));
         pnlAtivo->setVisible(!campoAtivo_.isEmpty());
         QueryAfterOpen();
 
@@ -238,11 +238,11 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
 
         const QStringList campos = nomesDosCampos();
         if (campos.size() > (multipla ? TModeloPesquisaReport::Colunas : TModeloPesquisaReport::Colunas - 1))
-            throw kv::db::Error(QStringLiteral("A consulta tem %1 campos; a grade mostra até %2")
+            throw kv::Error(QStringLiteral("A consulta tem %1 campos; a grade mostra até %2")
                                     .arg(campos.size())
                                     .arg(multipla ? TModeloPesquisaReport::Colunas : TModeloPesquisaReport::Colunas - 1));
         if (multipla && (campos.isEmpty() || campos.first().toUpper() != u"SEL"))
-            throw kv::db::Error(QStringLiteral("Campo \"SEL\" não encontrado na consulta"));
+            throw kv::Error(QStringLiteral("Campo \"SEL\" não encontrado na consulta"));
         ComboBox1->clear();
         ComboBox1->addItems(campos);
         if (!campoAtivo_.isEmpty())
@@ -274,7 +274,7 @@ QStringList TF_PesquisaGlobal5Report::resultado()
         return valores;
     const int campo = parametrosPesquisa.ResultField.toInt() - (parametrosPesquisa.utilizaMultiplasSelecao ? 0 : 1);
     if (campo < 0 || campo >= Query->fieldCount())
-        throw kv::db::Error(QStringLiteral("ResultField fora dos campos da consulta: %1").arg(parametrosPesquisa.ResultField.toInt()));
+        throw kv::Error(QStringLiteral("ResultField fora dos campos da consulta: %1").arg(parametrosPesquisa.ResultField.toInt()));
     if (!parametrosPesquisa.utilizaMultiplasSelecao) {
         const int linha = linhaAtualDoResultado();
         if (linha >= 0)

@@ -11,14 +11,12 @@
 
 #include "db/date_time.h"
 #include "db/error.h"
-#include "report/ui_hooks.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/format_settings.h"
 
 #include <QApplication>
 #include <cmath>
-#include <stdexcept>
 
 QPointer<TF_RMapeamentoExpedicaoSaida> F_RMapeamentoExpedicaoSaida;
 
@@ -39,20 +37,6 @@ void destruir(T*& variavel)
 // day compares equal to the tolerance instead of missing it by a rounding error.
 qint64 milissegundos(const QDateTime& dt) { return std::llround(kv::db::toDays(dt) * 86400000.0); }
 
-// The report platform asks for beeps and error handling through its own hooks (its print dialog
-// is the dialogs service's already); inside the module they are the module's: the dialogs service
-// and the application object's handler (the error window once DBSync has installed it).
-void ligarPlataformaDeRelatorios()
-{
-    kv::report::setBeep([] { kv::ui::dialogs().beep(); });
-    kv::report::setErrorHandler([](const std::exception& erro) {
-        std::exception_ptr atual = std::current_exception();
-        if (!atual)
-            atual = std::make_exception_ptr(std::runtime_error(erro.what()));
-        kv::ui::Application::instance().handleException(nullptr, atual);
-    });
-}
-
 } // namespace
 
 EstadoBiblioteca estadoBiblioteca() { return estado; }
@@ -68,7 +52,6 @@ void CarregarBiblioteca()
     F_Erro = app.createForm<TF_Erro>();
     DataModule_Library = app.createForm<TDataModule_Library>();
     kv::ui::moduleFormat().shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    ligarPlataformaDeRelatorios();
     estado = EstadoBiblioteca::Carregada;
 }
 
@@ -90,7 +73,7 @@ void TratarExcecao(QObject* sender, const std::exception& erro)
 void SincronizarBiblioteca(kv::db::Handle handle)
 {
     if (!DataModule_Library)
-        throw kv::db::Error(QStringLiteral("DBSync called after LibExit"));
+        throw kv::Error(QStringLiteral("DBSync chamado depois de LibExit."));
     DataModule_Library->DBSync(handle, &TratarExcecao);
 }
 

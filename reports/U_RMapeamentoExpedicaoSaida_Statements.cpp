@@ -924,7 +924,7 @@ void bindQ_RelatorioItem(Query& item, const Query& master, const Filtro& filtro)
 QString sessionUser(kv::db::Database& db)
 {
     Query q(db);
-    q.setText(QStringLiteral("SELECT USER FROM DUAL"));
+    q.setSqlText(QStringLiteral("SELECT USER FROM DUAL"));
     q.open();
     return q.field(0).asString();
 }

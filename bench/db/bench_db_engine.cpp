@@ -25,7 +25,7 @@ int main()
     QElapsedTimer t;
 
     t.start();
-    q.setText(series(100000));
+    q.setSqlText(series(100000));
     q.open();
     double sum = 0;
     for (; !q.eof(); q.next())
@@ -35,13 +35,13 @@ int main()
 
     // A database file as the server keeps it: write-ahead log, no sync on every commit.
     for (const char* pragma : {"pragma journal_mode=wal", "pragma synchronous=normal"}) {
-        q.setText(QString::fromLatin1(pragma));
+        q.setSqlText(QString::fromLatin1(pragma));
         q.open();
         q.close();
     }
-    q.setText(QStringLiteral("create table t (id integer primary key, v number)"));
+    q.setSqlText(QStringLiteral("create table t (id integer primary key, v number)"));
     q.execute();
-    q.setText(QStringLiteral("insert into t values (:id, :v)"));
+    q.setSqlText(QStringLiteral("insert into t values (:id, :v)"));
     t.restart();
     for (int i = 0; i < 10000; ++i) {
         q.setInteger(QStringLiteral("id"), i);
@@ -50,7 +50,7 @@ int main()
     }
     std::printf("re-execute one insert 10,000 times: %.1f ms (%.1f us each)\n", t.nsecsElapsed() / 1e6,
                 t.nsecsElapsed() / 1e3 / 10000);
-    q.setText(QStringLiteral("select v from t where id = :id"));
+    q.setSqlText(QStringLiteral("select v from t where id = :id"));
     t.restart();
     for (int i = 0; i < 10000; ++i) {
         q.setInteger(QStringLiteral("id"), i);
@@ -61,7 +61,7 @@ int main()
                 t.nsecsElapsed() / 1e3 / 10000);
 
     for (int n : {1000, 100000, 1000000}) {
-        q.setText(series(n));
+        q.setSqlText(series(n));
         t.restart();
         q.open();
         const double ms = t.nsecsElapsed() / 1e6;

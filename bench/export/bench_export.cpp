@@ -42,7 +42,7 @@ void rowsToWorkbook(const QString& dir, int rows)
     kv::db::Database db(QStringLiteral("bench"));
     db.setParams({"SERVER NAME=" + QDir(dir).filePath("rows.db"), QStringLiteral("CREATE=TRUE")});
     kv::db::Query q(db);
-    q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+    q.setSqlText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
                              "select x id, 'linha ' || x nome, x * 1.5 valor, 45000 + x / 100.0 dia from c")
                   .arg(rows));
     q.setDeclaredTypes({{QStringLiteral("DIA"), kv::db::FieldType::DateTime}});

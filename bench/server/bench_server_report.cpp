@@ -53,7 +53,7 @@ int main(int argc, char** argv)
             for (const auto& [file, sql] : statements) {
                 const auto t = sqlite::translateOracle(sql, kv::server::serverSchemas());
                 Query q(db);
-                q.setText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
+                q.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())
                     q.setFloat(name, 0);
                 q.open();

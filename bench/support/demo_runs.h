@@ -85,7 +85,7 @@ inline DemoSpan demoSpan(const QString& path)
     db.open();
     DemoSpan s;
     kv::db::Query q(db);
-    q.setText(QStringLiteral("select min(data_movimentacao) a, max(data_movimentacao) b from kovra_ven.item_pedido_lote"));
+    q.setSqlText(QStringLiteral("select min(data_movimentacao) a, max(data_movimentacao) b from kovra_ven.item_pedido_lote"));
     q.open();
     s.first = q.field(0).asDateTime().date();
     s.last = q.field(1).asDateTime().date();

@@ -11,7 +11,7 @@ thread_local std::string lastError;
 
 // Runs `work`, turning any exception into KVDB_ERROR: nothing may cross the C boundary.
 template<typename F>
-int guarded(F&& work)
+int toReturnCode(F&& work)
 {
     try {
         work();
@@ -35,7 +35,7 @@ extern "C" {
 
 int kvdb_open(const char* driver, const char* params, const char* session, uint32_t* handle)
 {
-    return guarded([&] {
+    return toReturnCode([&] {
         if (!handle)
             throw kv::db::Error(QStringLiteral("No place for the handle"));
         const QStringList lines = str(params).split(u'\n', Qt::SkipEmptyParts);
@@ -46,12 +46,12 @@ int kvdb_open(const char* driver, const char* params, const char* session, uint3
 
 int kvdb_close(uint32_t handle)
 {
-    return guarded([&] { kv::db::Engine::instance().close(handle); });
+    return toReturnCode([&] { kv::db::Engine::instance().close(handle); });
 }
 
 int kvdb_execute(uint32_t handle, const char* sql, const kvdb_param* params, int count)
 {
-    return guarded([&] {
+    return toReturnCode([&] {
         if (!sql)
             throw kv::db::Error(QStringLiteral("No statement"));
         if (count < 0 || (count > 0 && !params))

@@ -1,7 +1,7 @@
 #include "error.h"
 
-namespace kv::db {
+namespace kv {
 
 Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
-} // namespace kv::db
+} // namespace kv

@@ -3,9 +3,11 @@
 #include <QString>
 #include <stdexcept>
 
-namespace kv::db {
+namespace kv {
 
-// A database error. The message is the server's (or the engine's) text, unchanged.
+// Every error the system raises derives from this one: a message for the person at the machine
+// (what() holds the same text in UTF-8). The engine library is the one every part links, so the
+// base lives beside the database's own error.
 class KVDB_EXPORT Error : public std::runtime_error {
 public:
     explicit Error(const QString& message);
@@ -13,6 +15,17 @@ public:
 
 private:
     QString message_;
+};
+
+} // namespace kv
+
+namespace kv::db {
+
+// A database error. The message is the server's (or the engine's) text, unchanged; only these
+// are worded by the server's error table.
+class KVDB_EXPORT Error : public kv::Error {
+public:
+    using kv::Error::Error;
 };
 
 } // namespace kv::db

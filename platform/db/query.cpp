@@ -48,7 +48,7 @@ void Query::replaceSql(const QStringList& lines)
 
 void Query::parse()
 {
-    statement_ = scanParams(text());
+    statement_ = scanParams(sqlText());
 }
 
 void Query::set(const QString& name, ParamType type, QVariant v)

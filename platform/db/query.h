@@ -25,8 +25,9 @@ public:
     // Changes the statement as setSql does, but keeps the values of the parameters the new text
     // still names (a grid re-sorting a parameterised statement edits only its last lines).
     void replaceSql(const QStringList& lines);
-    void setText(const QString& text) { setSql(text.split(u'\n')); }
-    QString text() const { return lines_.join(u'\n'); }
+    // The statement as one text, lines joined by '\n'. (setText binds a text parameter.)
+    void setSqlText(const QString& text) { setSql(text.split(u'\n')); }
+    QString sqlText() const { return lines_.join(u'\n'); }
 
     // Names as written first in the text, one per distinct upper-case name.
     QStringList paramNames() const { return statement_.names; }

@@ -216,7 +216,7 @@ private:
 
 } // namespace
 
-ArchiveError::ArchiveError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), kind_(kind) {}
+ArchiveError::ArchiveError(Kind kind, const QString& text) : kv::Error(text), kind_(kind) {}
 
 QByteArray archiveBytes(const Document& doc)
 {
@@ -241,7 +241,7 @@ QByteArray archiveBytes(const Document& doc)
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
-            throw std::runtime_error("a picture of the report could not be stored");
+            throw kv::Error(QStringLiteral("Não foi possível guardar uma imagem do relatório."));
         appendSection(out, "IMAG", png);
     }
     for (size_t first = 0; first < doc.pages.size(); first += kPagesPerSection) {

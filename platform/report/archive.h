@@ -1,10 +1,10 @@
 #pragma once
+#include "db/error.h"
 #include "display_list.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <stdexcept>
 
 namespace kv::report {
 
@@ -14,7 +14,7 @@ namespace kv::report {
 constexpr quint16 kArchiveVersion = 1;
 
 // Why an archive was refused.
-class ArchiveError : public std::runtime_error {
+class ArchiveError : public kv::Error {
 public:
     enum class Kind { Empty, Foreign, NewerVersion, Truncated, Damaged, Unreadable };
     ArchiveError(Kind kind, const QString& text);

@@ -1,18 +1,19 @@
 #include "devices.h"
 #include "archive.h"
+#include "db/error.h"
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
-#include "ui_hooks.h"
+#include "ui/dialogs.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <stdexcept>
 
 namespace kv::report {
 
@@ -27,7 +28,7 @@ QPageLayout layoutFor(QSizeF mm)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-[[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+[[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
 
 // Puts a file written beside its target in place. The flush comes first: a write that fails
 // while the buffer empties is not noticed by the commit, which would then rename a cut file.
@@ -100,7 +101,7 @@ QString generatingText(int page) { return QStringLiteral("Gerando página %1..."
 
 void failWriting(const QString& path)
 {
-    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path).toStdString());
+    throw kv::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
 }
 
 bool writePdf(Report& report, const QString& path)
@@ -203,9 +204,9 @@ template <class Pages> bool printPages(QPrinter& printer, const QString& docName
 // Offers the print dialog, then prints with `print()` or writes the archive chosen with
 // `archive(path)`.
 template <class Print, class Archive>
-bool printOrArchive(QPrinter& printer, PrintDialogOptions options, Print print, Archive archive)
+bool printOrArchive(QPrinter& printer, kv::ui::PrintOptions options, Print print, Archive archive)
 {
-    if (!runPrintDialog(printer, options))
+    if (!kv::ui::dialogs().print(printer, QApplication::activeWindow(), options))
         return false;
     if (!options.archive.isEmpty())
         return archive(options.archive);
@@ -233,9 +234,9 @@ bool printDocument(const Document& doc, QPrinter& printer)
     });
 }
 
-PrintDialogOptions printOptions(const Report& report)
+kv::ui::PrintOptions printOptions(const Report& report)
 {
-    PrintDialogOptions options;
+    kv::ui::PrintOptions options;
     options.allowPrintToFile = report.allowPrintToFile;
     options.printFileName = report.printFileName;
     options.allowArchive = report.allowArchive;
@@ -272,7 +273,7 @@ bool printAsChosen(Report& report, QPrinter& printer)
 bool printAsChosen(const Document& doc, QPrinter& printer)
 {
     printer.setDocName(doc.title);
-    PrintDialogOptions options;
+    kv::ui::PrintOptions options;
     options.allowPrintToFile = true;
     options.allowArchive = true;
     return printOrArchive(

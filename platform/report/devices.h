@@ -1,5 +1,5 @@
 #pragma once
-#include "ui_hooks.h"
+#include "ui/print_options.h"
 
 #include <QString>
 #include <functional>
@@ -46,7 +46,7 @@ bool printDocument(const Document& doc, QPrinter& printer);
 
 // What the print dialog offers for `report`: printing to a file and to an archive as the report
 // allows, with the files it proposes.
-PrintDialogOptions printOptions(const Report& report);
+kv::ui::PrintOptions printOptions(const Report& report);
 
 // Generates the whole report and writes its pages to a report archive at `path`. Returns false
 // when cancelled (no file then).

@@ -34,7 +34,7 @@ constexpr double dateTimeWidth = 19.5;  // dd/mm/yyyy hh:mm:ss
 qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet)
 {
     if (!query.isOpen())
-        throw kv::db::Error(QStringLiteral("The query is not open"));
+        throw kv::Error(QStringLiteral("A consulta não está aberta."));
     const int columns = sheet.columns > 0 ? qMin(sheet.columns, query.fieldCount()) : query.fieldCount();
     XlsxWriter writer(path, sheet.sheetName);
     std::vector<double> widths(size_t(columns), defaultWidth);

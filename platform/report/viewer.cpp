@@ -3,7 +3,7 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
-#include "ui_hooks.h"
+#include "ui/guard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -189,12 +189,14 @@ void Viewer::start(int keepPage)
 
 void Viewer::advance(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        stopGeneration();
-        reportError(e);
-    }
+    kv::ui::guarded(this, [&] {
+        try {
+            step();
+        } catch (...) {
+            stopGeneration();
+            throw;
+        }
+    });
 }
 
 void Viewer::stopGeneration()

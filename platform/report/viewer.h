@@ -85,7 +85,7 @@ private:
     class PageView;
     void start(int keepPage);
     // Runs a step of the laying out. An error stops the generation for good, keeps the pages
-    // complete so far and goes to the report platform's error handler, once.
+    // complete so far and goes through the one exception guard, once.
     void advance(const std::function<void()>& step);
     // Ends a generation that failed, keeping the pages complete so far.
     void stopGeneration();

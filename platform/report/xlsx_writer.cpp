@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& what, lxw_error error)
 {
-    throw XlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))).toStdString());
+    throw XlsxError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
 }
 
 void check(lxw_error error, int row, int column)
@@ -46,8 +46,7 @@ XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName) : book_(st
     const QFileInfo target(path);
     book_->part.setFileTemplate(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!book_->part.open())
-        throw XlsxError(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), book_->part.errorString())
-                            .toStdString());
+        throw XlsxError(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), book_->part.errorString()));
     book_->part.close();
     book_->partName = QFile::encodeName(book_->part.fileName());
     lxw_workbook_options options{};
@@ -55,14 +54,14 @@ XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName) : book_(st
     options.use_zip64 = LXW_TRUE; // a million rows pass the plain zip's 4 GiB only with it
     book_->workbook = workbook_new_opt(book_->partName.constData(), &options);
     if (!book_->workbook)
-        throw XlsxError("Cannot start a workbook");
+        throw XlsxError(QStringLiteral("Cannot start a workbook"));
     book_->sheet = workbook_add_worksheet(book_->workbook, sheetName.toUtf8().constData());
     if (!book_->sheet)
-        throw XlsxError(QStringLiteral("Cannot add the sheet '%1'").arg(sheetName).toStdString());
+        throw XlsxError(QStringLiteral("Cannot add the sheet '%1'").arg(sheetName));
     book_->date = workbook_add_format(book_->workbook);
     book_->dateTime = workbook_add_format(book_->workbook);
     if (!book_->date || !book_->dateTime)
-        throw XlsxError("Cannot add the date formats");
+        throw XlsxError(QStringLiteral("Cannot add the date formats"));
     format_set_num_format(book_->date, "dd/mm/yyyy");
     format_set_num_format(book_->dateTime, "dd/mm/yyyy hh:mm:ss");
 }
@@ -72,7 +71,7 @@ XlsxWriter::~XlsxWriter() = default;
 void XlsxWriter::writeText(int row, int column, const QString& text)
 {
     if (!book_->sheet)
-        throw XlsxError("The workbook is already closed");
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
     check(worksheet_write_string(book_->sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr),
           row, column);
 }
@@ -80,7 +79,7 @@ void XlsxWriter::writeText(int row, int column, const QString& text)
 void XlsxWriter::writeNumber(int row, int column, double value)
 {
     if (!book_->sheet)
-        throw XlsxError("The workbook is already closed");
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
     // The file format has no infinities; their text keeps what the value was.
     if (!std::isfinite(value))
         return writeText(row, column, QString::number(value));
@@ -90,7 +89,7 @@ void XlsxWriter::writeNumber(int row, int column, double value)
 void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
 {
     if (!book_->sheet)
-        throw XlsxError("The workbook is already closed");
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
     const QDate d = value.date();
     const QTime t = value.time();
     const bool withTime = t != QTime(0, 0);
@@ -107,14 +106,14 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
 void XlsxWriter::setColumnWidth(int column, double width)
 {
     if (!book_->sheet)
-        throw XlsxError("The workbook is already closed");
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
     check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
 }
 
 void XlsxWriter::commit()
 {
     if (!book_->workbook)
-        throw XlsxError("The workbook is already closed");
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
     book_->sheet = nullptr;
     const lxw_error closed = workbook_close(book_->workbook); // frees the workbook, whatever it returns
     book_->workbook = nullptr;
@@ -126,11 +125,11 @@ void XlsxWriter::commit()
                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                             | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
     if (!QFile::setPermissions(part, permissions))
-        throw XlsxError(QStringLiteral("Cannot set the permissions of %1").arg(part).toStdString());
+        throw XlsxError(QStringLiteral("Cannot set the permissions of %1").arg(part));
     // rename() replaces the old file in one step: it is there whole until the new one is.
     if (std::rename(book_->partName.constData(), QFile::encodeName(path_).constData()) != 0)
         throw XlsxError(QStringLiteral("Cannot replace %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)))
-                            .toStdString());
+                            );
     book_->part.setAutoRemove(false);
 }
 

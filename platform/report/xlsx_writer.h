@@ -1,15 +1,16 @@
 #pragma once
+#include "db/error.h"
+
 #include <QDateTime>
 #include <QString>
 #include <memory>
-#include <stdexcept>
 
 namespace kv::report {
 
 // Something the spreadsheet library refused; the message says what and where.
-class XlsxError : public std::runtime_error {
+class XlsxError : public kv::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::Error::Error;
 };
 
 // An Excel 2007 workbook of one sheet, written row by row in constant memory. Rows must come in

@@ -128,8 +128,8 @@ void Application::showDefaultError(const QString& message) noexcept
 
 QString errorMessage(const std::exception& error)
 {
-    if (const auto* db = dynamic_cast<const kv::db::Error*>(&error))
-        return db->message();
+    if (const auto* own = dynamic_cast<const kv::Error*>(&error))
+        return own->message();
     return QString::fromUtf8(error.what());
 }
 

@@ -59,10 +59,10 @@ bool ScriptedDialogs::openDocument(const QString& path)
     return openDocumentAnswer;
 }
 
-bool ScriptedDialogs::print(QPrinter&, QWidget*, PrintOptions&)
+bool ScriptedDialogs::print(QPrinter& printer, QWidget*, PrintOptions& options)
 {
     ++printDialogs;
-    return printAnswer;
+    return onPrint ? onPrint(printer, options) : printAnswer;
 }
 
 int ScriptedDialogs::exec(QDialog& dialog)

@@ -31,6 +31,9 @@ public:
     QStringList openedDocuments;
     bool openDocumentAnswer = true;
     bool printAnswer = true;
+    // Answers the print dialog instead of printAnswer when set: may choose a page range, an
+    // output file or the archive, as a person would in the dialog.
+    std::function<bool(QPrinter&, PrintOptions&)> onPrint;
     int printDialogs = 0;
 
     // Modal runs: the class names of the windows shown, and what runs instead of the loop

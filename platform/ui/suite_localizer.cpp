@@ -1,8 +1,8 @@
 #include "suite_localizer.h"
+#include "db/error.h"
 
 #include <QFile>
 #include <QStringDecoder>
-#include <stdexcept>
 
 namespace kv::ui {
 
@@ -10,9 +10,7 @@ void SuiteLocalizer::loadFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw kv::Error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString content = utf8.decode(bytes);

@@ -131,7 +131,7 @@ private slots:
         dm->DBSync(h, [](QObject*, const std::exception&) {});
         QCOMPARE(dm->siLangDispatcher_Main.activeLanguage(), 3);
         kv::db::Query open(Data_Base());
-        open.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        open.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
         open.open();
         dm->DBSync(h, [](QObject*, const std::exception&) {});
         QVERIFY(!open.isOpen()); // the window's queries are closed

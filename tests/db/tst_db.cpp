@@ -26,7 +26,7 @@ private slots:
         for (const char* sql : {"create table t (id integer primary key, s varchar2(20), n number, d date, b blob)",
                                 "insert into t values (1, 'um', 1.5, 45356.5, x'0102')",
                                 "insert into t values (2, null, null, null, null)"}) {
-            q.setText(QString::fromLatin1(sql));
+            q.setSqlText(QString::fromLatin1(sql));
             q.execute();
         }
     }
@@ -41,7 +41,7 @@ private slots:
             QVERIFY(db.isConnected());
             QVERIFY(db.isBorrowed());
             Query q(db);
-            q.setText(QStringLiteral("select count(*) from t"));
+            q.setSqlText(QStringLiteral("select count(*) from t"));
             q.open();
             QCOMPARE(q.field(0).asInteger(), 2);
             db.close(); // forgets the handle, closes the query
@@ -56,7 +56,7 @@ private slots:
         Database again(QStringLiteral("x"));
         again.adopt(h);
         Query q(again);
-        q.setText(QStringLiteral("select s from t where id = 1"));
+        q.setSqlText(QStringLiteral("select s from t where id = 1"));
         q.open();
         QCOMPARE(q.field(0).asString(), QStringLiteral("um"));
         again.adopt(0);
@@ -101,7 +101,7 @@ private slots:
         db.adopt(h);
         engine.close(h); // the host gives its session up while we still hold the number
         Query q(db);
-        q.setText(QStringLiteral("select count(*) from t"));
+        q.setSqlText(QStringLiteral("select count(*) from t"));
         try {
             q.open();
             QFAIL("ran on a handle its owner had closed");
@@ -119,11 +119,11 @@ private slots:
         db.afterConnect = [&](Database& d) {
             calls << d.name();
             Query q(d);
-            q.setText(QStringLiteral("select 1"));
+            q.setSqlText(QStringLiteral("select 1"));
             q.open();
         };
         Query q(db);
-        q.setText(QStringLiteral("select count(*) from t"));
+        q.setSqlText(QStringLiteral("select count(*) from t"));
         q.open(); // connects by itself
         QCOMPARE(calls, QStringList{QStringLiteral("Data_Base")});
         QVERIFY(db.isConnected() && !db.isBorrowed());
@@ -159,7 +159,7 @@ private slots:
         Database db(QStringLiteral("p"));
         db.setParams(params());
         Query q(db);
-        q.setText(sql);
+        q.setSqlText(sql);
         QCOMPARE(q.paramNames(), names);
     }
 
@@ -168,7 +168,7 @@ private slots:
         Database db(QStringLiteral("p"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("select :a + :A * 10 + :b * 100, :1 from t where id = 1"));
+        q.setSqlText(QStringLiteral("select :a + :A * 10 + :b * 100, :1 from t where id = 1"));
         q.setInteger(QStringLiteral("A"), 2);
         q.setFloat(QStringLiteral(":b"), 3);
         q.setText(QStringLiteral("1"), QStringLiteral("um"));
@@ -182,7 +182,7 @@ private slots:
         Database db(QStringLiteral("p"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("select * from t where id = :id and s = :nome"));
+        q.setSqlText(QStringLiteral("select * from t where id = :id and s = :nome"));
         q.setInteger(QStringLiteral("id"), 1);
         try {
             q.open();
@@ -195,7 +195,7 @@ private slots:
         q.setNull(QStringLiteral("nome"));
         q.open();
         QVERIFY(q.isOpen());
-        q.setText(QStringLiteral("select * from t where id = :id"));
+        q.setSqlText(QStringLiteral("select * from t where id = :id"));
         QVERIFY(!q.isOpen());
         QVERIFY_THROWS_EXCEPTION(Error, q.open());
     }
@@ -216,7 +216,7 @@ private slots:
         Database db(QStringLiteral("k"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("select s from t where id = :id and :extra = 0"));
+        q.setSqlText(QStringLiteral("select s from t where id = :id and :extra = 0"));
         q.setInteger(QStringLiteral("id"), 1);
         q.setInteger(QStringLiteral("extra"), 0);
         q.open();
@@ -236,7 +236,7 @@ private slots:
         Database db(QStringLiteral("r"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("select id, s, n, d, b from t order by id"));
+        q.setSqlText(QStringLiteral("select id, s, n, d, b from t order by id"));
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("D")).type(), FieldType::DateTime);
         QCOMPARE(q.fieldByName(QStringLiteral("n")).type(), FieldType::Float);
@@ -263,7 +263,7 @@ private slots:
 
         // A declared type wins over what the driver can tell.
         q.close();
-        q.setText(QStringLiteral("select d + 0 dd from t where id = 1"));
+        q.setSqlText(QStringLiteral("select d + 0 dd from t where id = 1"));
         q.setDeclaredTypes({{QStringLiteral("DD"), FieldType::DateTime}});
         q.open();
         QCOMPARE(q.field(0).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
@@ -288,7 +288,7 @@ private slots:
         Database db(QStringLiteral("big"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
+        q.setSqlText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000) "
                                  "select x, case when x = 3 then null else x end y from c"));
         q.open();
         QCOMPARE(q.fetchedCount(), 1);
@@ -334,7 +334,7 @@ private slots:
         Database db(QStringLiteral("e"));
         db.setParams(params());
         Query q(db);
-        q.setText(QStringLiteral("insert into t (id) values (1)"));
+        q.setSqlText(QStringLiteral("insert into t (id) values (1)"));
         try {
             q.execute();
             QFAIL("duplicate key accepted");
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(prefetch);
         Query ahead(db), q(db);
         for (Query* x : {&ahead, &q})
-            x->setText(QStringLiteral("select id, s, d from t where id >= :ID order by id"));
+            x->setSqlText(QStringLiteral("select id, s, d from t where id >= :ID order by id"));
         const auto queue = [&](qint64 id) {
             ahead.setInteger(QStringLiteral("ID"), id);
             prefetch->enqueue(ahead);
@@ -393,9 +393,9 @@ private slots:
         prefetch->clear();
         QVERIFY(!prefetch->openAhead(q));
 
-        ahead.setText(QStringLiteral("select id from missing_table where id = :ID"));
+        ahead.setSqlText(QStringLiteral("select id from missing_table where id = :ID"));
         queue(1);
-        q.setText(ahead.text());
+        q.setSqlText(ahead.sqlText());
         q.setInteger(QStringLiteral("ID"), 1);
         try {
             prefetch->openAhead(q);
@@ -419,8 +419,8 @@ private slots:
         auto db = std::make_unique<Database>(QStringLiteral("c"));
         db->setParams(params());
         Query a(*db), b(*db);
-        a.setText(QStringLiteral("select 1"));
-        b.setText(QStringLiteral("select 2"));
+        a.setSqlText(QStringLiteral("select 1"));
+        b.setSqlText(QStringLiteral("select 2"));
         a.open();
         b.open();
         QCOMPARE(db->datasetCount(), 2);

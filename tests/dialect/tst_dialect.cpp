@@ -66,7 +66,7 @@ class TstDialect : public QObject {
     void run(const QString& sql, const QVariantMap& params = {})
     {
         Query q(*db);
-        q.setText(sql);
+        q.setSqlText(sql);
         bind(q, params);
         q.execute();
     }
@@ -90,7 +90,7 @@ class TstDialect : public QObject {
     QString rows(const QString& sql, const QVariantMap& params = {})
     {
         Query q(*db);
-        q.setText(sql);
+        q.setSqlText(sql);
         bind(q, params);
         q.open();
         QStringList out;
@@ -255,7 +255,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QStringList, names);
         Query q(*db);
-        q.setText(sql);
+        q.setSqlText(sql);
         q.open();
         QStringList got;
         for (int i = 0; i < q.fieldCount(); ++i)
@@ -266,7 +266,7 @@ private slots:
     void sysdateIsLocalNow()
     {
         Query q(*db);
-        q.setText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        q.setSqlText(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("Data")).type(), FieldType::DateTime);
         // The machine's wall clock, as a server's SYSDATE reads it.
@@ -348,7 +348,7 @@ private slots:
             QFAIL(qPrintable(e.message()));
         }
         Query q(*db);
-        q.setText(sql);
+        q.setSqlText(sql);
         bind(q, params);
         q.open();
         for (int i = 0; i < q.fieldCount(); ++i)

@@ -156,6 +156,30 @@ private slots:
         QVERIFY(dialogs.messages.isEmpty());
     }
 
+    // Errors that are not the database's speak to the user already: shown as they are, never
+    // looked up in the server's wording (which would present them as a database error).
+    void otherErrorsAreNotTheDatabases_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::newRow("page number") << QStringLiteral("'3,5' não é um valor inteiro válido");
+        QTest::newRow("file not written") << QStringLiteral("Não foi possível gravar o arquivo /tmp/x/a.pdf.");
+    }
+    void otherErrorsAreNotTheDatabases()
+    {
+        QFETCH(QString, raw);
+        ScriptedDialogs dialogs;
+        QString memo;
+        dialogs.onExec = [&](QDialog&) {
+            memo = F_Erro->memoText();
+            return int(QDialog::Accepted);
+        };
+        kv::ui::guarded(nullptr, [&] { throw kv::Error(raw); });
+        QCOMPARE(dialogs.executed, QStringList{QStringLiteral("TF_Erro")});
+        QCOMPARE(memo, raw);
+        QCOMPARE(F_Erro->sMensagemTecnica, raw);
+        QVERIFY(plant.log.isEmpty());
+    }
+
     void copyGivesTheFiveLines()
     {
         const QString raw = QStringLiteral("ORA-00001: unique constraint (KOVRA.PK_X) violated");
@@ -484,7 +508,7 @@ private slots:
         sessao.adopt(real);
         {
             kv::db::Query q(sessao);
-            q.setText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
+            q.setSqlText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
                                      "documento, descricao_erro) values (3, :data, :chave, 'NF-e', 'DOC', :descricao)"));
             for (int i = 0; i < 3; ++i) {
                 q.setDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
@@ -512,7 +536,7 @@ private slots:
         };
         kv::ui::guarded(nullptr, [&] {
             kv::db::Query q(Data_Base());
-            q.setText(QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;"));
+            q.setSqlText(QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;"));
             q.execute();
         });
         QCOMPARE(dialogs.executed, QStringList{QStringLiteral("TF_ProcessarContabilizacaoInconsistencia")});
@@ -520,7 +544,7 @@ private slots:
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messageTexts().join(u'\n')));
         {
             kv::db::Query q(sessao);
-            q.setText(QStringLiteral("select (select count(*) from kovra_fis.inconsistencia_contabilizacao) + "
+            q.setSqlText(QStringLiteral("select (select count(*) from kovra_fis.inconsistencia_contabilizacao) + "
                                      "(select count(*) from kovra_fis.inconsistencia_pendente) n from dual"));
             q.open();
             QCOMPARE(q.field(0).asInteger(), 0);

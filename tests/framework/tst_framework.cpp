@@ -2,7 +2,6 @@
 #include "U_Preview.h"
 #include "report/pipeline.h"
 #include "report/report.h"
-#include "report/ui_hooks.h"
 #include "report/viewer.h"
 #include "ui/scripted_dialogs.h"
 
@@ -76,20 +75,18 @@ std::pair<int, int> ink(QWidget* w)
 
 class TstFramework : public QObject {
     Q_OBJECT
-    int beeps = 0;
-    QStringList errors;
+    // Beeps and the error boxes of handlers that failed, as the person would have met them.
+    kv::ui::ScriptedDialogs script_;
 
 private slots:
     void initTestCase()
     {
-        setBeep([this] { ++beeps; });
-        setErrorHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); // not the module's
     }
     void init()
     {
-        beeps = 0;
-        errors.clear();
+        script_.beeps = 0;
+        script_.messages.clear();
     }
 
     // ---- the numeric edit ----
@@ -132,7 +129,7 @@ private slots:
         type(w.edit, keys);
         QTEST(w.edit->text(), "text");
         QTEST(w.edit->cursorPosition(), "caret");
-        QTEST(beeps, "beeps");
+        QTEST(script_.beeps, "beeps");
     }
 
     void textToNumber_data()
@@ -226,7 +223,7 @@ private slots:
         w.focusWith(typed, 0, false);
         w.other->setFocus();
         QCOMPARE(exited.size(), accepted ? 1 : 0);
-        QCOMPARE(beeps, accepted ? 0 : 1);
+        QCOMPARE(script_.beeps, accepted ? 0 : 1);
         if (!accepted) {
             QTRY_VERIFY(w.edit->hasFocus());
             QCOMPARE(w.edit->text(), typed); // left as typed
@@ -243,7 +240,7 @@ private slots:
         w.focusWith("50", 0, false);
         w.other->setFocus();
         QCOMPARE(out.size(), 1);
-        QCOMPARE(beeps, 0);
+        QCOMPARE(script_.beeps, 0);
     }
 
     void firstClickSelectsAll()
@@ -316,7 +313,7 @@ private slots:
         type(p.form.NumEdit1, "3\r");
         QCOMPARE(p.form.ppViewer1->currentPage(), 3);
         QCOMPARE(p.form.NumEdit1->value(), 3.0);
-        QCOMPARE(beeps, 1); // Enter is no character of the box
+        QCOMPARE(script_.beeps, 1); // Enter is no character of the box
         p.form.SpeedButton5->click();
         QCOMPARE(p.form.NumEdit1->value(), 4.0);
         p.form.SpeedButton6->click();
@@ -334,7 +331,7 @@ private slots:
         // A pasted fraction is no page: the error goes to the handler, the window stays.
         p.form.NumEdit1->setText("3,5");
         QTest::keyClick(p.form.NumEdit1, Qt::Key_Return);
-        QCOMPARE(errors, QStringList{"'3,5' não é um valor inteiro válido"});
+        QCOMPARE(script_.messageTexts(), QStringList{"'3,5' não é um valor inteiro válido"});
         QVERIFY(p.form.isVisible());
         QCOMPARE(p.form.ppViewer1->currentPage(), 5);
     }
@@ -463,12 +460,11 @@ private slots:
     void previewPrints()
     {
         Preview p;
-        int dialogs = 0;
-        setPrintDialog([&](QPrinter&, const PrintDialogOptions&) { ++dialogs; return false; });
+        kv::ui::ScriptedDialogs d;
+        d.printAnswer = false;
         QTest::keyClick(&p.form, Qt::Key_P, Qt::ControlModifier);
         p.form.B_Imprime->click();
-        QCOMPARE(dialogs, 2);
-        setPrintDialog({});
+        QCOMPARE(d.printDialogs, 2);
     }
 
     // Printing while the preview is still laying out leaves the preview whole.
@@ -477,12 +473,12 @@ private slots:
         Preview p;
         QVERIFY(p.form.ppViewer1->isGenerating());
         QTemporaryDir dir;
-        setPrintDialog([&](QPrinter& printer, const PrintDialogOptions&) {
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions&) {
             printer.setOutputFileName(dir.filePath("printed.pdf"));
             return true;
-        });
+        };
         p.form.B_Imprime->click();
-        setPrintDialog({});
         QVERIFY(QFile::exists(dir.filePath("printed.pdf")));
         p.form.ppViewer1->lastPage();
         QCOMPARE(p.form.ppViewer1->pageCount(), 6);
@@ -505,8 +501,7 @@ private slots:
         QFETCH(QString, focus);
         Preview p;
         kv::ui::ScriptedDialogs script;
-        int dialogs = 0;
-        setPrintDialog([&](QPrinter&, const PrintDialogOptions&) { ++dialogs; return false; });
+        script.printAnswer = false;
         const auto press = [&](int key) {
             auto* w = p.form.findChild<QWidget*>(focus);
             w->setFocus();
@@ -518,8 +513,7 @@ private slots:
         press(Qt::CTRL | Qt::Key_G);
         QCOMPARE(QApplication::focusWidget(), p.form.NumEdit1);
         press(Qt::CTRL | Qt::Key_P);
-        QCOMPARE(dialogs, 1);
-        setPrintDialog({});
+        QCOMPARE(script.printDialogs, 1);
         QCOMPARE(script.beeps, 0);
     }
 

@@ -2,7 +2,6 @@
 // crashes, and its value stays a number. The first bytes pick the decimals, the range and the
 // clipboard; each byte after them is one action.
 #include "NumEdit.h"
-#include "report/ui_hooks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,7 +41,6 @@ QApplication& application()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        kv::report::setBeep([] {});
         return new QApplication(argc, argv);
     }();
     return *app;

@@ -61,7 +61,7 @@ class TstLookups : public QObject {
     void executar(const QString& sql)
     {
         kv::db::Query q(*host);
-        q.setText(sql);
+        q.setSqlText(sql);
         q.execute();
     }
 
@@ -206,7 +206,7 @@ private slots:
         } else if (geracao == u"second") {
             g2->Open(kLinhas, 1, 2, 1, pgWordSearch);
         } else {
-            g1->consulta().setText(kLinhas + QStringLiteral(" where Upper(descricao) like :WordSearch"));
+            g1->consulta().setSqlText(kLinhas + QStringLiteral(" where Upper(descricao) like :WordSearch"));
             g1->WordSearch = true;
             g1->Open();
         }
@@ -472,7 +472,7 @@ private slots:
             g.DBGrid1->setCurrentIndex(g.DBGrid1->model()->index(1, 0));
             QTest::keyClick(g.DBGrid1, Qt::Key_Return);
         });
-        g1->consulta().setText(QStringLiteral("select id_linha_producao, descricao\nfrom kovra_pcp.linha_producao\n"
+        g1->consulta().setSqlText(QStringLiteral("select id_linha_producao, descricao\nfrom kovra_pcp.linha_producao\n"
                                               "where Upper(descricao) like :WordSearch\norder by descricao desc"));
         g1->WordSearch = true;
         g1->ResultField = 2;
@@ -508,7 +508,7 @@ private slots:
             depois = g.Query->sql();
             empresa = g.Query->param(QStringLiteral("EMPRESA")).value;
         });
-        g1->consulta().setText(QStringLiteral("select id_linha_producao, descricao from kovra_pcp.v_linhas\n"
+        g1->consulta().setSqlText(QStringLiteral("select id_linha_producao, descricao from kovra_pcp.v_linhas\n"
                                               "where codigo_empresa = :EMPRESA"));
         g1->consulta().setFloat(QStringLiteral("EMPRESA"), 1);
         g1->WordSearch = false;

@@ -49,7 +49,7 @@ private slots:
             kv::db::Database session(QStringLiteral("host"));
             session.adopt(host);
             kv::db::Query q(session);
-            q.setText(QStringLiteral("select name from kovra.kovra_session"));
+            q.setSqlText(QStringLiteral("select name from kovra.kovra_session"));
             q.open();
             QCOMPARE(q.field(0).asString(), QStringLiteral("OTHER ROW")); // only the *BDE* rows went
             q.next();

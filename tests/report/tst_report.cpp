@@ -8,7 +8,7 @@
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "report/text_format.h"
-#include "report/ui_hooks.h"
+#include "ui/scripted_dialogs.h"
 #include "report/viewer.h"
 #include "report/xlsx_writer.h"
 
@@ -512,13 +512,13 @@ private slots:
                                 "create table s (id integer, seq integer)",
                                 "insert into s values (1, 10)", "insert into s values (1, 11)",
                                 "insert into s values (2, 20)"}) {
-            setup.setText(QString::fromLatin1(sql));
+            setup.setSqlText(QString::fromLatin1(sql));
             setup.execute();
         }
         Query master(db), items(db);
-        master.setText("select id, dia, total from m order by id");
+        master.setSqlText("select id, dia, total from m order by id");
         master.setDeclaredTypes({{"DIA", FieldType::DateTime}});
-        items.setText("select seq from s where id = :ID order by seq");
+        items.setSqlText("select seq from s where id = :ID order by seq");
         master.open();
         QueryPipeline mp(master), ip(items);
         Report report;
@@ -597,25 +597,26 @@ private slots:
         for (int i = 0; i < 200; ++i)
             f.data.addRow({"X", "x", i});
         const QString path = dir.filePath("printed.pdf");
-        PrintDialogOptions seen;
-        setPrintDialog([&](QPrinter& printer, const PrintDialogOptions& o) {
+        kv::ui::PrintOptions seen;
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions& o) {
             seen = o;
             printer.setOutputFileName(path);
             printer.setPrintRange(QPrinter::PageRange);
             printer.setFromTo(2, 3);
             return true;
-        });
+        };
         f.report.deviceType = DeviceType::Printer;
         f.report.allowPrintToFile = true;
         QVERIFY(f.report.print());
         QVERIFY(seen.allowPrintToFile);
         QCOMPARE(pdfPageCount(path), 2);
         QVERIFY(!QFile::exists(path + ".part"));
-        setPrintDialog([](QPrinter&, const PrintDialogOptions&) { return false; });
+        d.onPrint = {};
+        d.printAnswer = false;
         QFile::remove(path);
         QVERIFY(!f.report.print()); // dismissed: nothing printed
         QVERIFY(!QFile::exists(path));
-        setPrintDialog({});
     }
 
     void pngOfAPage()
@@ -853,15 +854,15 @@ private slots:
         f.report.deviceType = DeviceType::Printer;
         f.report.allowPrintToFile = true;
         f.report.allowArchive = true;
-        PrintDialogOptions offered;
+        kv::ui::PrintOptions offered;
         const QString path = dir.filePath("printed.raf");
-        setPrintDialog([&](QPrinter&, PrintDialogOptions& o) {
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter&, kv::ui::PrintOptions& o) {
             offered = o;
             o.archive = path;
             return true;
-        });
+        };
         QVERIFY(f.report.print());
-        setPrintDialog({});
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(offered.printFileName, QDir(docs).filePath("Report.pdf"));
         QCOMPARE(offered.archiveFileName, QDir(docs).filePath("ReportArchive.raf"));
@@ -905,8 +906,8 @@ private slots:
             if (++details == 60) // on page 2
                 throw std::runtime_error("ORA-03113: end-of-file on communication channel");
         };
-        QStringList errors;
-        setErrorHandler([&](const std::exception& e) { errors << e.what(); });
+        kv::ui::ScriptedDialogs d; // errors of the viewer's handlers end in the default error box
+        const auto errors = [&] { return d.messageTexts(); };
         Viewer viewer;
         viewer.resize(900, 700);
         viewer.show();
@@ -914,20 +915,19 @@ private slots:
         QCOMPARE(viewer.currentPage(), 1);
         QTRY_VERIFY(!viewer.isGenerating());
         QTest::qWait(100); // timer ticks that would raise it again
-        QCOMPARE(errors, QStringList{"ORA-03113: end-of-file on communication channel"});
+        QCOMPARE(errors(), QStringList{"ORA-03113: end-of-file on communication channel"});
         QCOMPARE(viewer.pageCount(), 1);
         QCOMPARE(viewer.statusText(), QString("Página 1 de 1"));
         viewer.nextPage();
         viewer.lastPage();
         QCOMPARE(viewer.currentPage(), 1);
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors().size(), 1);
         // Met first by "last page": the same, once.
         f.report.printToDevices();
         viewer.lastPage();
-        QCOMPARE(errors.size(), 2);
+        QCOMPARE(errors().size(), 2);
         QCOMPARE(viewer.currentPage(), 1);
         QVERIFY(!viewer.isGenerating());
-        setErrorHandler({});
     }
 
     void xlsxCellsReadBack()

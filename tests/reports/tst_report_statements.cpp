@@ -319,7 +319,7 @@ private slots:
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=:memory:"), QStringLiteral("USER NAME=") + kUser});
         kv::db::Query master(db);
-        master.setText(QStringLiteral(
+        master.setSqlText(QStringLiteral(
             "select 'EX / MATURADO' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, "
             "45353.0 data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '567' codigo_sif from dual")
             + (emptyMaster ? QStringLiteral(" where 1 = 0") : QString()));
@@ -334,7 +334,7 @@ private slots:
             probe << QStringLiteral(":%1 v%2, typeof(:%1) t%2").arg(QString::fromLatin1(p)).arg(n);
             ++n;
         }
-        item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
+        item.setSqlText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
         stm::bindQ_RelatorioItem(item, master, {.quebrarAlmoxarifado = quebrar, .exibirSIFOrigem = exibirSif});
         item.open();
         QStringList got;
@@ -362,13 +362,13 @@ private slots:
         const QString row = QStringLiteral(
             "select '%1' resultado_classificacao, 2 referencia_rastreabilidade, 45352.0 data_abate, 45353.0 "
             "data_movimentacao, 10 id_linha_producao, 3 codigo_almoxarifado, '%2' codigo_sif, %3 n from dual");
-        master.setText(row.arg(u"B", u"567").arg(1) + QStringLiteral(" union all ") + row.arg(u"B", u"890").arg(2)
+        master.setSqlText(row.arg(u"B", u"567").arg(1) + QStringLiteral(" union all ") + row.arg(u"B", u"890").arg(2)
                        + QStringLiteral(" union all ") + row.arg(u"C", u"890").arg(3));
         master.setDeclaredTypes(stm::Q_RelatorioFieldTypes());
         master.open();
         kv::db::Query item(db);
         // Every run of this statement gives a new number, so a kept list shows as a repeated one.
-        item.setText(QStringLiteral("select :classificacao c, random() r from dual union all select :codigo_sif, 0 from dual "
+        item.setSqlText(QStringLiteral("select :classificacao c, random() r from dual union all select :codigo_sif, 0 from dual "
                                     "where :referencia + :data_abate + :data_movimentacao + :ID_LINHA_PRODUCAO + "
                                     ":CODIGO_ALMOXARIFADO is not null"));
         QList<qint64> runs;

@@ -64,7 +64,7 @@ class TstServer : public QObject {
     QVariant scalar(db::Database& d, const QString& sql)
     {
         db::Query q(d);
-        q.setText(sql);
+        q.setSqlText(sql);
         q.open();
         return q.eof() || q.field(0).isNull() ? QVariant() : q.field(0).value();
     }
@@ -72,7 +72,7 @@ class TstServer : public QObject {
     void execute(db::Database& d, const QString& sql)
     {
         db::Query q(d);
-        q.setText(sql);
+        q.setSqlText(sql);
         q.execute();
     }
 
@@ -273,7 +273,7 @@ private slots:
             password = rolePassword.toLower();
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query q(*d);
-        q.setText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
+        q.setSqlText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
         try {
             q.execute();
             QVERIFY2(error.isEmpty(), "the role was enabled");
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(!scalar(*a, get).isValid()); // nothing set yet
         for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
             db::Query q(*d);
-            q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
+            q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
             q.setFloat(QStringLiteral("empresa"), company);
             q.execute();
         }
@@ -386,7 +386,7 @@ private slots:
     {
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query q(*d);
-        q.setText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         q.setText(QStringLiteral("1"), QStringLiteral("ORA-01403: no data found"));
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), QStringLiteral("Nenhum registro encontrado."));
@@ -467,7 +467,7 @@ private slots:
         QFETCH(int, minRows);
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query q(*d);
-        q.setText(sql);
+        q.setSqlText(sql);
         for (const QString& p : params) {
             const QString name = p.section(u'=', 0, 0), kind = p.section(u'=', 1).left(2), value = p.section(u'=', 1).mid(2);
             if (kind == u"f:")
@@ -499,7 +499,7 @@ private slots:
         QFETCH(bool, bySif);
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query master(*d), list(*d);
-        master.setText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
+        master.setSqlText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
         master.setDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
         master.setDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
         master.setFloat(QStringLiteral("id_linha_producao"), 0);
@@ -509,7 +509,7 @@ private slots:
         int rows = 0, listed = 0;
         for (; !master.eof(); master.next(), ++rows) {
             auto f = [&](const char* name) { return master.fieldByName(QString::fromLatin1(name)); };
-            list.setText(listSql);
+            list.setSqlText(listSql);
             list.setText(QStringLiteral("classificacao"), f("RESULTADO_CLASSIFICACAO").asString());
             list.setFloat(QStringLiteral("referencia"), f("REFERENCIA_RASTREABILIDADE").asFloat());
             list.setDateTime(QStringLiteral("data_abate"), db::fromDays(f("DATA_ABATE").asFloat()));

@@ -331,7 +331,7 @@ private slots:
         kv::db::Database db(QStringLiteral("grid"));
         db.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("g.db")), QStringLiteral("CREATE=TRUE")});
         kv::db::Query q(db);
-        q.setText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000) "
+        q.setSqlText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000) "
                                  "select x, case when x % 2 = 0 then null else 'impar' end paridade, "
                                  "45356.5 + x dia from c"));
         q.setDeclaredTypes({{QStringLiteral("DIA"), kv::db::FieldType::DateTime}});

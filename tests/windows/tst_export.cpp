@@ -74,7 +74,7 @@ class TestExport : public QObject {
     std::unique_ptr<kv::db::Query> query(const QString& sql)
     {
         auto q = std::make_unique<kv::db::Query>(*db);
-        q->setText(sql);
+        q->setSqlText(sql);
         return q;
     }
     void run(const char* sql)

@@ -12,7 +12,7 @@
 #include "U_Preview.h"
 #include "db/database.h"
 #include "report/report.h"
-#include "report/ui_hooks.h"
+#include "ui/scripted_dialogs.h"
 #include "report/viewer.h"
 #include "ui/application.h"
 
@@ -124,12 +124,12 @@ class TestFaultInjection : public QObject {
             } else if (scenario == u"preview") {
                 click(w->B_Visualiza);
             } else if (scenario == u"printer") {
-                kv::report::setPrintDialog([this](QPrinter& printer, const kv::report::PrintDialogOptions&) {
+                kv::ui::ScriptedDialogs d;
+                d.onPrint = [this](QPrinter& printer, const kv::ui::PrintOptions&) {
                     printer.setOutputFileName(pdfPath());
                     return true;
-                });
+                };
                 click(w->B_Imprime);
-                kv::report::setPrintDialog({});
             } else if (scenario == u"pdf file") {
                 w->PrepararRelatorio();
                 w->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
@@ -139,7 +139,6 @@ class TestFaultInjection : public QObject {
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());
         }
-        kv::report::setPrintDialog({});
     }
 
 private slots:

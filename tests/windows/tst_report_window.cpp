@@ -15,7 +15,6 @@
 #include "report/fonts.h"
 #include "report/generator.h"
 #include "report/report.h"
-#include "report/ui_hooks.h"
 #include "report/viewer.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
@@ -515,7 +514,7 @@ private slots:
         };
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"1A"});
         kv::db::Query renumber(*host);
-        renumber.setText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
+        renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
         QVERIFY(errors.isEmpty());
@@ -604,7 +603,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         kv::db::Query drop(*host);
-        drop.setText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
+        drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();
         QVERIFY(!click(w->B_Visualiza));
         QCOMPARE(errors.size(), 1);
@@ -619,16 +618,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->dtDataInicio->setDate(QDate(2023, 12, 1));
         w->dtDataFim->setDate(QDate(2023, 12, 5));
-        int printDialogs = 0;
+        kv::ui::ScriptedDialogs d;
         bool toFile = false;
-        kv::report::setPrintDialog([&](QPrinter&, const kv::report::PrintDialogOptions& o) {
-            ++printDialogs;
+        d.onPrint = [&](QPrinter&, const kv::ui::PrintOptions& o) {
             toFile = o.allowPrintToFile;
             return false; // nobody at the printer
-        });
+        };
         QVERIFY(!click(w->B_Imprime));
-        kv::report::setPrintDialog({});
-        QCOMPARE(printDialogs, 1);
+        QCOMPARE(d.printDialogs, 1);
         QVERIFY(toFile);
         QVERIFY(w->Q_Relatorio->isOpen()); // until the next run
         QVERIFY(errors.isEmpty());

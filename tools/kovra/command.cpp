@@ -49,7 +49,7 @@ QString Args::option(const QString& name)
     for (int i = 0; i < args_.size(); ++i) {
         if (args_[i] == flag) {
             if (i + 1 >= args_.size())
-                throw UsageError(QStringLiteral("%1 needs a value").arg(flag).toStdString());
+                throw UsageError(QStringLiteral("%1 needs a value").arg(flag));
             const QString v = args_[i + 1];
             args_.remove(i, 2);
             return v;
@@ -89,14 +89,14 @@ QString Args::positional(const QString& what)
 {
     const QString v = optionalPositional();
     if (v.isNull())
-        throw UsageError(QStringLiteral("missing %1").arg(what).toStdString());
+        throw UsageError(QStringLiteral("missing %1").arg(what));
     return v;
 }
 
 void Args::done() const
 {
     if (!args_.isEmpty())
-        throw UsageError(QStringLiteral("unexpected argument: %1").arg(args_.first()).toStdString());
+        throw UsageError(QStringLiteral("unexpected argument: %1").arg(args_.first()));
 }
 
 } // namespace kovra

@@ -1,14 +1,15 @@
 #pragma once
+#include "db/error.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
-#include <stdexcept>
 
 namespace kovra {
 
 // A usage error: the command prints it with the usage line and exits with 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct UsageError : kv::Error {
+    using kv::Error::Error;
 };
 
 // A subcommand such as `kovra db create`. Each one registers itself from its own file with a

@@ -72,7 +72,7 @@ int dbBrowse(const QStringList& argv)
         QElapsedTimer shown;
         shown.start();
         kv::db::Query query(db);
-        query.setText(sql);
+        query.setSqlText(sql);
         query.open();
         TF_ConsultaPlanta janela(query);
         for (const QString& campo : sorts) {

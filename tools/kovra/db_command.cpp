@@ -144,7 +144,7 @@ void bindNumber(kv::db::Query& q, const QString& name, const QString& value)
         if (ok && std::isfinite(d))
             return q.setFloat(name, d);
     }
-    throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value).toStdString());
+    throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value));
 }
 
 int sql(const QStringList& argv)
@@ -162,7 +162,7 @@ int sql(const QStringList& argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
         kv::db::Query q(db);
-        q.setText(statement);
+        q.setSqlText(statement);
         static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
         static const QRegularExpression numberShape(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)$)"));
         for (const QString& p : params) {

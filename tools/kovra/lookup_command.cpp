@@ -52,7 +52,7 @@ int inteiro(const QString& opcao, const QString& texto, int padrao)
     bool ok = false;
     const int v = texto.toInt(&ok);
     if (!ok)
-        throw UsageError(QStringLiteral("--%1 takes a whole number").arg(opcao).toStdString());
+        throw UsageError(QStringLiteral("--%1 takes a whole number").arg(opcao));
     return v;
 }
 
@@ -130,7 +130,7 @@ int lookup(const QStringList& argv)
                 v = F_PesquisaGlobal2->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
                                             inteiro(QStringLiteral("default-operator"), defaultOperator, 1), style);
             else {
-                F_PesquisaGlobal->consulta().setText(sql);
+                F_PesquisaGlobal->consulta().setSqlText(sql);
                 F_PesquisaGlobal->ResultField = campo;
                 F_PesquisaGlobal->WordSearch = style == pgWordSearch;
                 v = F_PesquisaGlobal->Open();

@@ -17,7 +17,7 @@ namespace kovra {
 
 namespace stm = U_RMapeamentoExpedicaoSaida;
 
-void refuse(const QString& message) { throw Refused(message.toStdString()); }
+void refuse(const QString& message) { throw Refused(message); }
 
 QString oneLine(QString text)
 {
@@ -124,7 +124,7 @@ ReportFilter ReportFilter::take(Args& args)
     // Missing dates are usage errors, found before anything runs.
     for (const auto& [option, value] : {std::pair{"from", f.from}, std::pair{"to", f.to}})
         if (value.isNull())
-            throw UsageError(QStringLiteral("--%1 is required").arg(QLatin1String(option)).toStdString());
+            throw UsageError(QStringLiteral("--%1 is required").arg(QLatin1String(option)));
     return f;
 }
 

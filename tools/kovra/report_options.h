@@ -12,13 +12,12 @@
 
 #include <QDate>
 #include <functional>
-#include <stdexcept>
 
 namespace kovra {
 
 // A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct Refused : kv::Error {
+    using kv::Error::Error;
 };
 [[noreturn]] void refuse(const QString& message);
 

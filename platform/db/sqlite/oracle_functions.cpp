@@ -18,7 +18,7 @@ QString textOf(sqlite3_value* v)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
-void resultUtf8(sqlite3_context* ctx, const char* text, qsizetype size)
+void resultUtf8OrNull(sqlite3_context* ctx, const char* text, qsizetype size)
 {
     // The server has no empty text: it is NULL.
     if (size == 0)
@@ -27,10 +27,10 @@ void resultUtf8(sqlite3_context* ctx, const char* text, qsizetype size)
         sqlite3_result_text(ctx, text, int(size), SQLITE_TRANSIENT);
 }
 
-void resultText(sqlite3_context* ctx, const QString& s)
+void resultTextOrNull(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray u = s.toUtf8();
-    resultUtf8(ctx, u.constData(), u.size());
+    resultUtf8OrNull(ctx, u.constData(), u.size());
 }
 
 bool isNumeric(sqlite3_value* v)
@@ -173,10 +173,10 @@ void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    resultText(ctx, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(ctx)));
+    resultTextOrNull(ctx, formatDate(sqlite3_value_double(argv[0]), sessionDateFormat(ctx)));
 }
 
-void fnUser(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, sessionOf(ctx)->user.toUpper()); }
+void fnUser(sqlite3_context* ctx, int, sqlite3_value**) { resultTextOrNull(ctx, sessionOf(ctx)->user.toUpper()); }
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
@@ -197,7 +197,7 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         default: s.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), size_t(sqlite3_value_bytes(argv[i])));
         }
     }
-    resultUtf8(ctx, s.data(), qsizetype(s.size()));
+    resultUtf8OrNull(ctx, s.data(), qsizetype(s.size()));
 }
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -207,7 +207,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        resultText(ctx, oracleText(argv[0]));
+        resultTextOrNull(ctx, oracleText(argv[0]));
         return;
     }
     const QString fmt = textOf(argv[1]);
@@ -222,14 +222,14 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                 done.clear();
             it = done.insert(key, oracleNumberFormat(key.first, fmt).toUtf8());
         }
-        resultUtf8(ctx, it->constData(), it->size());
+        resultUtf8OrNull(ctx, it->constData(), it->size());
         return;
     }
     if (!isNumeric(argv[0])) {
         sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
         return;
     }
-    resultText(ctx, formatDate(sqlite3_value_double(argv[0]), fmt));
+    resultTextOrNull(ctx, formatDate(sqlite3_value_double(argv[0]), fmt));
 }
 
 void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -310,7 +310,7 @@ void fnCase(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString s = oracleText(argv[0]);
-    resultText(ctx, Upper ? s.toUpper() : s.toLower());
+    resultTextOrNull(ctx, Upper ? s.toUpper() : s.toLower());
 }
 
 void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -322,7 +322,7 @@ void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)
             c = c.toUpper();
         start = !c.isLetterOrNumber();
     }
-    resultText(ctx, s);
+    resultTextOrNull(ctx, s);
 }
 
 void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -351,7 +351,7 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         }
         len = std::min<qint64>(len, qint64(l));
     }
-    resultText(ctx, s.mid(pos - 1, len));
+    resultTextOrNull(ctx, s.mid(pos - 1, len));
 }
 
 } // namespace
