@@ -23,6 +23,16 @@ public:
     virtual bool fetch(QVector<QVariant>& row) = 0;
 };
 
+// The result of a statement that has none (an anonymous block).
+class KVDB_EXPORT EmptyCursor final : public Cursor {
+public:
+    const QVector<Column>& columns() const override { return columns_; }
+    bool fetch(QVector<QVariant>&) override { return false; }
+
+private:
+    QVector<Column> columns_;
+};
+
 // One server session, reached through one handle.
 class KVDB_EXPORT Connection {
 public:
@@ -52,6 +62,11 @@ KVDB_EXPORT void requireParams(const ParamStatement& statement, const ParamMap& 
 
 // scanParams and requireParams in one step, for a text run once.
 KVDB_EXPORT QString statementWithParams(const QString& text, const ParamMap& params);
+
+// The value set under `key` as a driver binds it: a double (numbers and date-times as days), an
+// integer, a text, or NULL (an empty text too: the server has no empty text). Fails, naming
+// it, when nothing is set under `key`.
+KVDB_EXPORT QVariant boundValue(const ParamMap& params, const QString& key);
 
 // The value of the first line NAME=value whose name matches `name` without regard to case;
 // a null QString when there is no such line.

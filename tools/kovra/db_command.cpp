@@ -8,6 +8,7 @@
 #include "db/query.h"
 #include "server/csv_import.h"
 #include "server/database_file.h"
+#include "server/server_database.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -51,7 +52,8 @@ int create(const QStringList& argv)
     QElapsedTimer timer;
     timer.start();
     try {
-        const auto s = kv::server::createDatabase(path, options);
+        const auto s = kv::db::isServerAddress(path) ? kv::server::createServerDatabase(path, options)
+                                                      : kv::server::createDatabase(path, options);
         out() << "Created " << path;
         if (options.demo)
             out() << QStringLiteral(" with the %1 demo: slaughter %2 to %3, %4 head, %5 quarterings, %6 boxes, %7 box lots, "
@@ -152,7 +154,7 @@ int sql(const QStringList& argv)
 
     try {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        db.setAddress(path, {QStringLiteral("USER NAME=") + user});
         kv::db::Query q(db);
         q.setText(statement);
         static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
