@@ -5,6 +5,7 @@
 #include "db/postgresql/pg_session.h"
 #include "db/sql_lexer.h"
 #include "role_password.h"
+#include "server_session.h"
 
 namespace kv::server {
 
@@ -43,6 +44,9 @@ void setupSession(Session& s)
     s.query(QStringLiteral("create temp table if not exists kovra_session ("
                            "name varchar(255), c_value varchar(4000), n_value double precision)"));
     s.objects.insert(QStringLiteral("kovra.kovra_session"), QStringLiteral("pg_temp.kovra_session"));
+    for (const QString& schema : serverSchemas())
+        if (!s.schemas.contains(schema))
+            s.schemas << schema;
     s.procedures.insert(QStringLiteral("SET ROLE"), setRole);
 }
 

@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("a count of days") << "d" << int(FieldType::DateTime) << QVariant(45356.5);
         QTest::newRow("timestamp") << "ts" << int(FieldType::DateTime)
                                    << QVariant(toDays(calendarDateTime(QDate(2024, 3, 5), QTime(12, 30))));
-        QTest::newRow("an expression of a date column") << "d + 1" << int(FieldType::Float) << QVariant(45357.5);
+        QTest::newRow("an expression of a date column") << "d + 1" << int(FieldType::DateTime) << QVariant(45357.5);
     }
 
     void typedFields()
@@ -121,7 +121,7 @@ private slots:
             QCOMPARE(q.field(0).asString(), QString::number(i == 1 || i == 2 ? 1 : 0));
         }
         QCOMPARE(scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like "
-                                       "'select count(*) from t where id = $1%'")),
+                                       "'%from t where id = $1 %' and statement not like '%pg_prepared_statements%'")),
                  QStringLiteral("1"));
         // An empty text is NULL, as on the plant's server.
         Query q(*db);
@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::newRow("duplicate key") << "insert into t (id) values (1)" << "ORA-00001: ";
         QTest::newRow("division by zero") << "select 1 / 0" << "ORA-01476: ";
-        QTest::newRow("not a number") << "select cast('x' as integer)" << "ORA-01722: ";
+        QTest::newRow("not a number") << "select to_number('x') from dual" << "ORA-01722: ";
         QTest::newRow("unknown table") << "select * from nada" << "ORA-00942: ";
         QTest::newRow("unknown column") << "select nada from t" << "ORA-00904: ";
         QTest::newRow("after some rows") << "select 1 / (5 - x) from generate_series(1, 9) x" << "ORA-01476: ";

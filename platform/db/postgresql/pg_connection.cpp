@@ -1,7 +1,9 @@
 #include "pg_connection.h"
 #include "../date_time.h"
 #include "../sql_lexer.h"
+#include "../sqlite/param_types.h"
 #include "../session_setups.h"
+#include "pg_dialect.h"
 #include "pg_error.h"
 
 #include <array>
@@ -343,9 +345,8 @@ const Prepared& Core::prepare(const QString& text, const QStringList& keys, cons
         QString name = QString::fromUtf8(PQfname(r, i));
         const Oid table = PQftable(r, i);
         const Oid type = PQftype(r, i);
-        // A table column keeps the name it was declared with; the plant's server reports
-        // unquoted names in upper case.
-        if (table != 0 && name == name.toLower())
+        // Unquoted names: this server reads them in lower case, the plant's server in upper case.
+        if (name == name.toLower())
             name = name.toUpper();
         FieldType ft = fieldType(type);
         if (table != 0 && isDateColumn(table, PQftablecol(r, i)))
@@ -416,55 +417,66 @@ Session* serverSession(kv::db::Connection& connection)
 
 PgConnection::PgConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
 
-const PgConnection::Entry& PgConnection::translate(const QString& sql)
+sqlite::TypeContext PgConnection::typeContext(const ParamMap& params)
 {
-    auto it = translated_.find(sql);
-    if (it != translated_.end())
+    sqlite::TypeContext context;
+    Session& s = core_->session;
+    context.tableColumns = [&s](const QString& table) {
+        // The dialect names a schema's table "schema.table"; the server knows it as schema.table.
+        const QString name = s.objects.value(table.toLower(), table.toLower());
+        QVector<sqlite::TypedColumn> cols;
+        const auto rows = s.query(QStringLiteral("select a.attname, t.typname, t.typcategory from pg_attribute a "
+                                                 "join pg_type t on t.oid = a.atttypid where a.attrelid = to_regclass($1) "
+                                                 "and a.attnum > 0 and not a.attisdropped order by a.attnum"),
+                                  {name});
+        for (const auto& r : rows) {
+            const QString type = r[1].toString(), category = r[2].toString();
+            sqlite::SqlType t = sqlite::SqlType::Unknown;
+            if (type == u"date_days" || category == u"D")
+                t = sqlite::SqlType::Date;
+            else if (category == u"N")
+                t = sqlite::SqlType::Number;
+            else if (category == u"S")
+                t = sqlite::SqlType::Text;
+            cols.push_back({r[0].toString().toUpper(), t});
+        }
+        return cols;
+    };
+    sqlite::addParamTypes(context, params);
+    return context;
+}
+
+const PgConnection::Entry& PgConnection::translate(const QString& sql, const ParamMap& params)
+{
+    const QString types = sqlite::paramTypesKey(params);
+    QHash<QString, Entry>& byTypes = translated_[sql];
+    auto it = byTypes.find(types);
+    if (it != byTypes.end())
         return *it;
+    Session& s = core_->session;
+    const sqlite::Translation t = sqlite::translateOracle(sql, s.schemas, typeContext(params));
+    if (!t.error.isEmpty())
+        throw Error(t.error);
     Entry e;
-    const QVector<SqlToken> tokens = tokenizeSql(sql);
-    QVector<const SqlToken*> words;
-    for (const auto& t : tokens)
-        if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment && words.size() < 2)
-            words << &t;
-    const bool block = !words.isEmpty() && words[0]->isWord(u"BEGIN")
-                       && !(words.size() > 1 && (words[1]->isWord(u"TRANSACTION") || words[1]->isWord(u"WORK")
-                                                 || words[1]->isWord(u"ISOLATION") || words[1]->isPunct(u";")));
-    const bool role = words.size() > 1 && words[0]->isWord(u"SET") && words[1]->isWord(u"ROLE");
-    if (block || role) {
-        const sqlite::Translation t = sqlite::translateOracle(sql);
-        if (!t.error.isEmpty())
-            throw Error(t.error);
+    if (t.isBlock()) {
         e.block = t.block;
     } else {
-        // Parameters as the server numbers them: $1 for the first name used, and so on; names of
-        // objects that stand elsewhere on this server replaced.
-        QVector<SqlToken> out = tokens;
-        const auto& objects = core_->session.objects;
-        for (qsizetype i = 0; i + 2 < out.size(); ++i) {
-            if (out[i].kind != SqlToken::Word || !out[i + 1].isPunct(u".") || out[i + 2].kind != SqlToken::Word)
-                continue;
-            const auto it = objects.find((out[i].text + u'.' + out[i + 2].text).toLower());
-            if (it == objects.end())
-                continue;
-            out[i].text = *it;
-            out[i + 1].text.clear();
-            out[i + 2].text.clear();
+        if (!dialectReady_) {
+            core_->command(dialectSupport());
+            dialectReady_ = true;
         }
-        for (auto& t : out) {
-            if (t.kind != SqlToken::Param)
+        e.text = serverStatement(t.sql, {s.schemas, s.objects}, &e.keys);
+        const QVector<SqlToken> words = tokenizeSql(e.text);
+        for (const auto& w : words) {
+            if (w.kind == SqlToken::Space || w.kind == SqlToken::Comment)
                 continue;
-            const QString key = t.paramName();
-            qsizetype n = e.keys.indexOf(key);
-            if (n < 0) {
-                n = e.keys.size();
-                e.keys << key;
-            }
-            t.text = u'$' + QString::number(n + 1);
+            if (w.isWord(u"CREATE"))
+                e.text = serverTypes(e.text);
+            break;
         }
-        e.text = joinTokens(out);
+        e.columnTypes = t.columnTypes;
     }
-    return *translated_.insert(sql, std::move(e));
+    return *byTypes.insert(types, std::move(e));
 }
 
 const Prepared& PgConnection::prepared(const Entry& e, const ParamMap& params)
@@ -481,7 +493,7 @@ const Prepared& PgConnection::prepared(const Entry& e, const ParamMap& params)
 
 std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& params)
 {
-    const Entry& e = translate(sql);
+    const Entry& e = translate(sql, params);
     if (e.block) {
         const auto steps = e.block;
         runBlock(*steps, params);
@@ -494,7 +506,7 @@ std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& p
 
 void PgConnection::execute(const QString& sql, const ParamMap& params)
 {
-    const Entry& e = translate(sql);
+    const Entry& e = translate(sql, params);
     if (e.block) {
         const auto steps = e.block;
         runBlock(*steps, params);

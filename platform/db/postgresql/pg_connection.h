@@ -76,13 +76,17 @@ private:
         std::shared_ptr<const QVector<sqlite::BlockStep>> block; // a block the connection runs itself
         QVector<FieldType> columnTypes;                           // DateTime where the dialect knows a date
     };
-    const Entry& translate(const QString& sql);
+    // By statement text and by the types its parameters are set with, which decide how values
+    // meet (a date parameter is a date, a text parameter meeting a number converts).
+    const Entry& translate(const QString& sql, const ParamMap& params);
+    sqlite::TypeContext typeContext(const ParamMap& params);
     void runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params);
     void callProcedure(const sqlite::BlockStep& step, const ParamMap& params);
     const Prepared& prepared(const Entry& e, const ParamMap& params);
 
     std::shared_ptr<Core> core_;
-    QHash<QString, Entry> translated_;
+    QHash<QString, QHash<QString, Entry>> translated_;
+    bool dialectReady_ = false; // the session's helper functions are made
     QSet<QString> functions_; // server procedures seen to exist
 };
 

@@ -31,6 +31,7 @@ struct KVDB_EXPORT Session {
     // Server objects that stand elsewhere on this server, by the name statements give them
     // (lower case, schema.object): a per-session table is a temporary table of the session.
     QHash<QString, QString> objects;
+    QStringList schemas; // the server's schemas (lower case), as the dialect names their objects
     // Set by the connection: lets a result still streaming read its rest before the next command.
     std::function<void()> beforeCommand;
 

@@ -3,6 +3,7 @@
 #include "../sql_lexer.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
+#include "param_types.h"
 #include "../session_setups.h"
 
 #include <QFileInfo>
@@ -43,17 +44,6 @@ SqlType sqlTypeFromDecl(const char* decl)
     case FieldType::DateTime: return SqlType::Date;
     case FieldType::Text: return SqlType::Text;
     case FieldType::Float: return SqlType::Number;
-    default: return SqlType::Unknown;
-    }
-}
-
-SqlType sqlTypeOf(ParamType t)
-{
-    switch (t) {
-    case ParamType::Float:
-    case ParamType::Integer: return SqlType::Number;
-    case ParamType::Text: return SqlType::Text;
-    case ParamType::DateTime: return SqlType::Date;
     default: return SqlType::Unknown;
     }
 }
@@ -296,14 +286,7 @@ SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {
-    QString types;
-    if (!params.isEmpty()) {
-        QStringList typed;
-        for (auto p = params.begin(); p != params.end(); ++p)
-            typed << p.key() + u'=' + QString::number(int(sqlTypeOf(p->type)));
-        typed.sort();
-        types = typed.join(u',');
-    }
+    const QString types = paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it == byTypes.end()) {
@@ -322,8 +305,7 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
             sqlite3_finalize(st);
             return cols;
         };
-        for (auto p = params.begin(); p != params.end(); ++p)
-            context.paramTypes.insert(p.key(), sqlTypeOf(p->type));
+        addParamTypes(context, params);
         Entry e{translateOracle(sql, core_->session.schemas, context)};
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);
