@@ -284,7 +284,14 @@ Core::Core(const QStringList& params)
     session.beforeCommand = [this] { takeOver(); };
     try {
         // Numbers travel as text: every digit that tells two doubles apart; dates in ISO form.
-        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601'");
+        // The plant's statements join a dozen tables, and the dialect writes their outer joins
+        // as joins the planner may reorder: it searches every order up to twenty tables, by
+        // its genetic search from eight on (an exhaustive search of a dozen takes seconds).
+        // A statement is planned once, when it is prepared, and that plan serves every run:
+        // a report's sequence-list statement runs once per master row.
+        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
+                "SET join_collapse_limit = 20; SET from_collapse_limit = 20; SET geqo_threshold = 8;"
+                "SET geqo_effort = 1; SET plan_cache_mode = force_generic_plan");
         setups().run(session);
     } catch (...) {
         PQfinish(conn);
