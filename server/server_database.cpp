@@ -93,6 +93,8 @@ end $$)"_s.arg(literal(genericWording({})), literal(genericWording(u"\u0001"_s).
         out << u"grant execute on all functions in schema %1 to %2"_s.arg(schema, group);
     }
     out << u"revoke all on kovra.papel from %1"_s.arg(group);
+    // Whoever logs in sees the companies granted to them, none for a user of no company.
+    out << u"grant usage on schema kovra to public"_s << u"grant select on kovra.empresas_permitidas to public"_s;
     return out;
 }
 
