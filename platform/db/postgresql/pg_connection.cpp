@@ -16,7 +16,7 @@ namespace {
 // Type numbers of the server's built-in types.
 enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-    kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
+    kNumeric = 1700, kText = 25, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
 };
 
 SessionSetups<Session>& setups()
@@ -50,7 +50,7 @@ Oid paramType(ParamType t)
     case ParamType::Float:
     case ParamType::DateTime: return kFloat8;
     case ParamType::Integer: return kInt8;
-    case ParamType::Text: return 25;
+    case ParamType::Text: return kText;
     default: return 0; // NULL: the server works the type out from where it stands
     }
 }
@@ -342,6 +342,15 @@ const Prepared& Core::prepare(const QString& text, const QStringList& keys, cons
     p.types = types;
     const QByteArray sql = text.toUtf8();
     PGresult* r = PQprepare(session.conn, p.name.constData(), sql.constData(), int(types.size()), types.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && types.contains(0)
+        && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "42P18") == 0) {
+        // A NULL parameter that nothing around it gives a type is text, as the plant's server takes it.
+        PQclear(r);
+        for (Oid& t : p.types)
+            if (t == 0)
+                t = kText;
+        r = PQprepare(session.conn, p.name.constData(), sql.constData(), int(p.types.size()), p.types.constData());
+    }
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
     PQclear(r);

@@ -68,7 +68,7 @@ QString serverStatement(const QString& translated, const ServerNames& names, QSt
             // "schema.table", as the embedded engine names a schema's table.
             const QString inner = k.text.mid(1, k.text.size() - 2);
             const qsizetype dot = inner.indexOf(u'.');
-            if (dot > 0 && names.schemas.contains(inner.left(dot).toLower()))
+            if (dot > 0 && names.schemas.contains(inner.left(dot).toLower()) && isPlainIdentifier(inner.mid(dot + 1)))
                 k.text = names.objects.value(inner.toLower(), inner.toLower());
             // A name the plant's server holds in upper case (unquoted names, as it reads them) is
             // the lower-case name here, as this server reads unquoted names.
@@ -216,7 +216,10 @@ create function pg_temp.kv_to_char(x double precision, f text default null) retu
 begin
   if x is null then return null; end if;
   if f is null then return pg_temp.kv_text(x); end if;
-  if pg_temp.kv_is_number_format(f) then return to_char(x::numeric, f); end if;
+  if pg_temp.kv_is_number_format(f) then
+    -- A number too wide for its format is '#' all over, the sign's place included.
+    return regexp_replace(to_char(x::numeric, f), '^.*#.*$', repeat('#', length(to_char(x::numeric, f))));
+  end if;
   return to_char(pg_temp.kv_timestamp(x), f);
 end $$;
 create function pg_temp.kv_to_char(x text, f text default null) returns text language plpgsql stable as $$

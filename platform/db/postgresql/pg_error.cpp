@@ -46,6 +46,16 @@ Error serverError(const PGresult* result, PGconn* conn)
         return Error(message);
     const QString state = QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+    if (state == u"42703") {
+        // As the plant's server names an unknown column: in upper case, which is how it holds the
+        // names this server holds in lower case.
+        static const QRegularExpression column(QStringLiteral(R"re(column "?([\w.]+)"? does not exist)re"));
+        const auto m = column.match(message);
+        if (m.hasMatch()) {
+            const QString name = m.captured(1);
+            return Error(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name == name.toLower() ? name.toUpper() : name));
+        }
+    }
     const QString code = state.isEmpty() ? QStringLiteral("ORA-03113") : oracleCode(state, detail);
     return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
 }
