@@ -43,6 +43,8 @@ void setupSession(Session& s)
     // PASSWORD) are invisible to every other session.
     s.query(QStringLiteral("create temp table if not exists kovra_session ("
                            "name varchar(255), c_value varchar(4000), n_value double precision)"));
+    // The session goes on as the role SET ROLE enables.
+    s.query(QStringLiteral("grant select, insert, update, delete on pg_temp.kovra_session to public"));
     s.objects.insert(QStringLiteral("kovra.kovra_session"), QStringLiteral("pg_temp.kovra_session"));
     for (const QString& schema : serverSchemas())
         if (!s.schemas.contains(schema))

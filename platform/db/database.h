@@ -58,6 +58,17 @@ public:
     // The live connection, connecting first when needed.
     Connection& connection();
 
+    // A consistent view over a run of statements (see Connection::beginSnapshot); snapshot() is
+    // its token, for other connections to join.
+    void beginSnapshot() { snapshot_ = connection().beginSnapshot(); }
+    void joinSnapshot(const QString& token) { connection().joinSnapshot(token); }
+    void endSnapshot()
+    {
+        connection().endSnapshot();
+        snapshot_.clear();
+    }
+    QString snapshot() const { return snapshot_; }
+
     std::function<void(Database&)> afterConnect;
 
 private:
@@ -73,6 +84,7 @@ private:
     bool borrowed_ = false;
     std::shared_ptr<Connection> connection_;
     std::vector<Query*> queries_; // every live query on this database, open or not
+    QString snapshot_;
 };
 
 } // namespace kv::db

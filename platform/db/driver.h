@@ -39,6 +39,15 @@ public:
     virtual ~Connection();
     virtual std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) = 0;
     virtual void execute(const QString& sql, const ParamMap& params) = 0;
+
+    // One consistent view for a run of statements (a report's master query and all its lists):
+    // until endSnapshot every statement reads the data as it stood at beginSnapshot, whatever
+    // others write meanwhile, and writes nothing. beginSnapshot returns a token with which other
+    // connections to the same database join the same view; empty where the driver has no view to
+    // share (the embedded file, whose readers see what was committed before each statement).
+    virtual QString beginSnapshot() { return {}; }
+    virtual void joinSnapshot(const QString& token) {}
+    virtual void endSnapshot() {}
 };
 
 class KVDB_EXPORT Driver {

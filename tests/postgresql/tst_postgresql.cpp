@@ -199,6 +199,36 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from loja.log")), QStringLiteral("2"));
     }
 
+    // A run reads one view of the data while another session writes; connections that join the
+    // run's token read that same view.
+    void snapshots()
+    {
+        Database writer, joiner;
+        kvtest::pgConnect(writer, address);
+        kvtest::pgConnect(joiner, address);
+        const QString count = QStringLiteral("select count(*) from t");
+        const QString before = scalar(count);
+        db->beginSnapshot();
+        QVERIFY(!db->snapshot().isEmpty());
+        {
+            Query w(writer);
+            w.setText(QStringLiteral("insert into t (id) values (99)"));
+            w.execute();
+        }
+        QCOMPARE(scalar(count), before);
+        joiner.joinSnapshot(db->snapshot());
+        Query j(joiner);
+        j.setText(count);
+        j.open();
+        QCOMPARE(j.field(0).asString(), before);
+        j.close();
+        QVERIFY(errorOf(*db, QStringLiteral("delete from t where id = 99")).startsWith(u"ORA-"));
+        db->endSnapshot();
+        joiner.endSnapshot();
+        QCOMPARE(scalar(count), QString::number(before.toInt() + 1));
+        run(QStringLiteral("delete from t where id = 99"));
+    }
+
     void addresses()
     {
         Database other;

@@ -129,6 +129,8 @@ private slots:
             QVERIFY2(error.isEmpty(), "the role was enabled");
             // A real role of the server: the session now acts as it.
             QCOMPARE(scalar(*d, QStringLiteral("select current_user from dual")).toString(), QStringLiteral("kovra_user"));
+            // The session's own table is still its own.
+            execute(*d, QStringLiteral("insert into kovra.kovra_session (name) values ('*BDE*LANGUAGE')"));
         } catch (const db::Error& e) {
             QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY(!error.isEmpty());

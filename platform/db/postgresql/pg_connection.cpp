@@ -6,6 +6,7 @@
 #include "pg_dialect.h"
 #include "pg_error.h"
 
+#include <QRegularExpression>
 #include <array>
 #include <libpq-fe.h>
 
@@ -292,6 +293,7 @@ Core::Core(const QStringList& params)
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
                 "SET join_collapse_limit = 20; SET from_collapse_limit = 20; SET geqo_threshold = 8;"
                 "SET geqo_effort = 1; SET plan_cache_mode = force_generic_plan");
+        command(dialectSupport());
         setups().run(session);
     } catch (...) {
         PQfinish(conn);
@@ -477,10 +479,6 @@ const PgConnection::Entry& PgConnection::translate(const QString& sql, const Par
     if (t.isBlock()) {
         e.block = t.block;
     } else {
-        if (!dialectReady_) {
-            core_->command(dialectSupport());
-            dialectReady_ = true;
-        }
         e.text = serverStatement(t.sql, {s.schemas, s.objects}, &e.keys);
         const QVector<SqlToken> words = tokenizeSql(e.text);
         for (const auto& w : words) {
@@ -529,6 +527,28 @@ void PgConnection::execute(const QString& sql, const ParamMap& params)
         return;
     }
     core_->run(prepared(e, params), params);
+}
+
+QString PgConnection::beginSnapshot()
+{
+    core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    return core_->session.query(QStringLiteral("select pg_export_snapshot()")).value(0).value(0).toString();
+}
+
+void PgConnection::joinSnapshot(const QString& token)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!shape.match(token).hasMatch())
+        throw Error(QStringLiteral("Not a snapshot of this server: %1").arg(token));
+    core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    core_->command(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(token).toUtf8().constData());
+}
+
+void PgConnection::endSnapshot()
+{
+    core_->takeOver();
+    if (PQtransactionStatus(core_->session.conn) != PQTRANS_IDLE)
+        core_->command("COMMIT");
 }
 
 // A block is one statement for the server: all of it happens, or none of it.

@@ -67,6 +67,9 @@ public:
     explicit PgConnection(const QStringList& params);
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
+    QString beginSnapshot() override;
+    void joinSnapshot(const QString& token) override;
+    void endSnapshot() override;
     Session& session() { return core_->session; }
 
 private:
@@ -86,7 +89,6 @@ private:
 
     std::shared_ptr<Core> core_;
     QHash<QString, QHash<QString, Entry>> translated_;
-    bool dialectReady_ = false; // the session's helper functions are made
     QSet<QString> functions_; // server procedures seen to exist
 };
 

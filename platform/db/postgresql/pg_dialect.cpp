@@ -189,6 +189,7 @@ const char* dialectSupport()
     // plant's server prints them: no trailing ".0", no leading zero.
     return R"sql(
 create temp view dual as select 'X'::varchar as dummy;
+grant select on dual to public; -- the session's own, still read after SET ROLE
 create function pg_temp.kv_text(x double precision) returns text language sql immutable as $$
   select case when x = trunc(x) and abs(x) < 1e15 then trunc(x)::bigint::text
               else regexp_replace(x::text, '^(-?)0\.', '\1.') end $$;
