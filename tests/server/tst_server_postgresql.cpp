@@ -7,6 +7,7 @@
 #include "server/database_file.h"
 #include "server/error_wording.h"
 #include "server/server_database.h"
+#include "server_contract.h"
 #include "tests/support/kovra_process.h"
 #include "tests/support/pg_cluster.h"
 
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 using namespace kv;
+using contract::execute;
+using contract::scalar;
 
 namespace {
 
@@ -47,19 +50,9 @@ class TstServerPostgresql : public QObject {
         return d;
     }
 
-    QVariant scalar(db::Database& d, const QString& sql)
+    contract::Connect connector()
     {
-        db::Query q(d);
-        q.setText(sql);
-        q.open();
-        return q.eof() || q.field(0).isNull() ? QVariant() : q.field(0).value();
-    }
-
-    void execute(db::Database& d, const QString& sql)
-    {
-        db::Query q(d);
-        q.setText(sql);
-        q.execute();
+        return [this](const QString& user) { return connect(user); };
     }
 
 private slots:
@@ -96,66 +89,27 @@ private slots:
 
     void sessionTableIsPrivateToEachSession()
     {
-        auto a = connect(QStringLiteral("operador"));
-        auto b = connect(QStringLiteral("operador"));
-        execute(*a, QStringLiteral("insert into kovra.kovra_session (name, c_value, n_value) values "
-                                   "('*BDE*PASSWORD', 'segredo', 1)"));
-        QCOMPARE(scalar(*a, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 1);
-        QCOMPARE(scalar(*b, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 0);
-        execute(*b, QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'"));
-        QCOMPARE(scalar(*a, QStringLiteral("select c_value from kovra.kovra_session")).toString(), QStringLiteral("segredo"));
+        contract::sessionTableIsPrivateToEachSession(connector(), QStringLiteral("operador"));
     }
 
-    void role_data()
-    {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QString>("password"); // "<right>" stands for the real one
-        QTest::addColumn<QString>("error");    // empty: enabled
-        QTest::newRow("right") << "KOVRA_USER" << "<right>" << "";
-        QTest::newRow("name in lower case") << "kovra_user" << "<right>" << "";
-        QTest::newRow("wrong password") << "KOVRA_USER" << "WRONGPASSWORD123" << "ORA-01979";
-        QTest::newRow("unknown role") << "OUTRO_PAPEL" << "<right>" << "ORA-01924";
-    }
+    void role_data() { contract::roleCases(); }
     void role()
     {
         QFETCH(QString, role);
         QFETCH(QString, password);
         QFETCH(QString, error);
-        if (password == u"<right>")
-            password = rolePassword;
+        password = contract::rolePassword(password, rolePassword);
         auto d = connect(QStringLiteral("operador"));
-        try {
-            execute(*d, QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
-            QVERIFY2(error.isEmpty(), "the role was enabled");
-            // A real role of the server: the session now acts as it.
-            QCOMPARE(scalar(*d, QStringLiteral("select current_user from dual")).toString(), QStringLiteral("kovra_user"));
-            // The session's own table is still its own.
-            execute(*d, QStringLiteral("insert into kovra.kovra_session (name) values ('*BDE*LANGUAGE')"));
-        } catch (const db::Error& e) {
-            QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
-            QVERIFY(!error.isEmpty());
-            QVERIFY(!e.message().contains(password, Qt::CaseInsensitive));
-        }
+        if (!contract::setRole(*d, role, password, error))
+            return;
+        // A real role of the server: the session now acts as it, and its own table is still its own.
+        QCOMPARE(scalar(*d, QStringLiteral("select current_user from dual")).toString(), QStringLiteral("kovra_user"));
+        execute(*d, QStringLiteral("insert into kovra.kovra_session (name) values ('*BDE*LANGUAGE')"));
     }
 
     void currentCompanyIsPerSession()
     {
-        auto a = connect(QStringLiteral("operador"));
-        auto b = connect(QStringLiteral("operador"));
-        const QString get = QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual");
-        QVERIFY(!scalar(*a, get).isValid());
-        for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
-            db::Query q(*d);
-            q.setText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-            q.setFloat(QStringLiteral("empresa"), company);
-            q.execute();
-        }
-        QCOMPARE(scalar(*a, get).toInt(), 2);
-        QCOMPARE(scalar(*b, get).toInt(), 3);
-        const QString logo = QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA");
-        QVERIFY(scalar(*a, logo).toByteArray().startsWith("BM"));
-        QVERIFY(!scalar(*b, logo).isValid());
-        execute(*a, QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
+        contract::currentCompanyIsPerSession(connector(), QStringLiteral("operador"));
     }
 
     void permittedCompanies_data()
@@ -207,26 +161,7 @@ private slots:
 
     void failedPostingRecordsAndResetsInconsistencies()
     {
-        auto d = connect(QStringLiteral("operador"));
-        const QString post = QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;");
-        try {
-            execute(*d, post);
-            QFAIL("the posting should fail while inconsistencies are pending");
-        } catch (const db::Error& e) {
-            QVERIFY2(e.message().startsWith(u"ORA-20100: CTB_ONLINE"), qPrintable(e.message()));
-        }
-        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
-        db::Query q(*d);
-        q.setSql({QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
-                  QStringLiteral("from kovra_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
-                  QStringLiteral("i.especie"), QStringLiteral(" ")});
-        q.open();
-        QCOMPARE(q.rowCount(), 3);
-        q.close();
-        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-                                   "KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
-        QCOMPARE(scalar(*d, QStringLiteral("select count(*) from kovra_fis.inconsistencia_contabilizacao")).toInt(), 0);
-        execute(*d, post);
+        contract::failedPostingRecordsAndResetsInconsistencies(*connect(QStringLiteral("operador")));
     }
 
     // `kovra report data` on the same demo in a file and on the server: the same bytes.
