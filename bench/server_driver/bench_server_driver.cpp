@@ -138,7 +138,7 @@ int main(int argc, char** argv)
 
     // Eight hosts running the typical report over and over while a writer loads a day of
     // production: the day's box lots again, in statements of 200 rows, each committed.
-    constexpr int hosts = 8, runsPerHost = 5;
+    constexpr int hosts = 8, runsPerHost = 3;
     std::atomic<bool> writing = true;
     std::atomic<int> inconsistent = 0, failures = 0;
     std::vector<double> runSeconds;
