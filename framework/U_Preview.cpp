@@ -1,5 +1,6 @@
 #include "U_Preview.h"
 #include "NumEdit.h"
+#include "report/navigation_panel.h"
 #include "report/report.h"
 #include "report/ui_hooks.h"
 #include "report/viewer.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -154,9 +156,23 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
 
-    ppViewer1 = new Viewer(this);
+    B_Indice = toolButton(toolBar, "B_Indice", 684, QStringLiteral("Í&ndice"),
+                          QStringLiteral("Mostrar ou ocultar a estrutura do relatório e as miniaturas das páginas"),
+                          QStyle::SP_FileDialogListView);
+    B_Indice->setCheckable(true);
+
+    auto* pagesArea = new QSplitter(Qt::Horizontal, this);
+    pagesArea->setObjectName(QStringLiteral("DivisorPaginas"));
+    pagesArea->setChildrenCollapsible(false);
+    ppViewer1 = new Viewer(pagesArea);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setZoomSetting(Viewer::ZoomSetting::PageWidth);
+    PainelNavegacao = new kv::report::NavigationPanel(ppViewer1, pagesArea);
+    PainelNavegacao->setMinimumWidth(160);
+    PainelNavegacao->hide();
+    pagesArea->insertWidget(0, PainelNavegacao);
+    pagesArea->setStretchFactor(1, 1);
+    pagesArea->setSizes({300, 679});
 
     PainelLocalizar = new QFrame(this);
     PainelLocalizar->setObjectName(QStringLiteral("PainelLocalizar"));
@@ -191,7 +207,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
-    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(pagesArea, 1);
     layout->addWidget(PainelLocalizar);
     layout->addWidget(panel1);
 
@@ -235,6 +251,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
     on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
     on(Localizar1, &QAction::triggered, &TF_Preview::Localizar1Click);
+    on(B_Indice, &QToolButton::toggled, &TF_Preview::B_IndiceClick);
     on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
     // Choosing the item already shown changes no index; it applies the zoom again all the same.
     connect(AdrockComboBox1, &QComboBox::activated, this, [this](int index) {
@@ -444,3 +461,5 @@ void TF_Preview::FecharLocalizar()
     PainelLocalizar->hide();
     ppViewer1->setFocus();
 }
+
+void TF_Preview::B_IndiceClick() { PainelNavegacao->setVisible(B_Indice->isChecked()); }

@@ -10,7 +10,7 @@ class QMenu;
 class QToolButton;
 class TNumEdit;
 
-namespace kv::report { class Document; class Report; class Viewer; }
+namespace kv::report { class Document; class NavigationPanel; class Report; class Viewer; }
 
 // The preview window: a report on screen page by page, with paging buttons, a page-number box,
 // a zoom choice, a status line and a print button.
@@ -45,6 +45,9 @@ public:
     QLineEdit* EdLocalizar;
     QLabel* L_Localizar;
     QAction* Localizar1;
+    // The outline and page miniatures beside the pages, shown and hidden by B_Indice.
+    QToolButton* B_Indice;
+    kv::report::NavigationPanel* PainelNavegacao;
 
     bool Executed = false; // regenerated for the page box since the window was last shown
 
@@ -69,6 +72,7 @@ public:
     void Localizar1Click();
     void Localizar(bool anterior);
     void FecharLocalizar();
+    void B_IndiceClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,11 +1,11 @@
 #include "U_RMapeamentoExpedicaoSaida.h"
-#include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include "U_Datamodule_Library.h"
 #include "U_KOVRA.h"
 #include "U_Preview.h"
 #include "db/query.h"
+#include "db/query_prefetch.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -103,29 +103,21 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     stm::prepareQ_Relatorio(*Q_Relatorio);
     Q_RelatorioItem = std::make_unique<kv::db::Query>(Data_Base());
     stm::prepareQ_RelatorioItem(*Q_RelatorioItem);
+    Q_RelatorioItemAdiante = std::make_unique<kv::db::Query>(Data_Base());
+    stm::prepareQ_RelatorioItem(*Q_RelatorioItemAdiante);
     PipelineRelatorio = std::make_unique<kv::report::QueryPipeline>(*Q_Relatorio);
     ppBDEPipeline2 = std::make_unique<kv::report::QueryPipeline>(*Q_RelatorioItem);
 
     ppRelatorio = std::make_unique<kv::report::Report>();
-    stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
+    partes = stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
     TF_Print_Form5::ppRelatorio = ppRelatorio.get();
-    ppImage1 = static_cast<kv::report::Image*>(ppRelatorio->element(QStringLiteral("ppImage1")));
-    ppLabel20 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel20")));
-    ppLabel24 = static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLabel24")));
-    ppLblTotalClassificacao =
-        static_cast<kv::report::Label*>(ppRelatorio->element(QStringLiteral("ppLblTotalClassificacao")));
-    ppDBText10 = static_cast<kv::report::DataText*>(ppRelatorio->element(QStringLiteral("ppDBText10")));
 
     CarregarLogotipo = LogotipoEmpresa;
     ppRelatorio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
-    Band* detalhe = ppRelatorio->band(QStringLiteral("ppDetailBand1"));
-    detalhe->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
-    detalhe->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand5"))->beforePrint = [this](Band& b) {
-        ppGroupHeaderBand5BeforePrint(b);
-    };
-    auto* grade = static_cast<kv::report::SubReport*>(ppRelatorio->element(QStringLiteral("ppSubReport1")));
-    grade->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+    partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
+    partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
+    partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
+    partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -156,32 +148,51 @@ bool TF_RMapeamentoExpedicaoSaida::SelecionarLinha(double idLinhaProducao)
     return i >= 0;
 }
 
-double TF_RMapeamentoExpedicaoSaida::LinhaSelecionada() const
+stm::Filtro TF_RMapeamentoExpedicaoSaida::LerFiltro() const
 {
+    stm::Filtro f;
+    f.dataInicial = dtDataInicio->date();
+    f.dataFinal = dtDataFim->date();
     // No row chosen reads as the query's empty field: 0, every line.
-    return dblLinhaProducao->currentIndex() < 0 ? 0 : dblLinhaProducao->currentData().toDouble();
+    f.idLinhaProducao = dblLinhaProducao->currentIndex() < 0 ? 0 : dblLinhaProducao->currentData().toDouble();
+    f.quebrarAlmoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
+    f.exibirSIFOrigem = chkExibirSIFOrigem->isChecked();
+    return f;
+}
+
+bool TF_RMapeamentoExpedicaoSaida::AplicarFiltro(const stm::Filtro& f)
+{
+    if (!Q_Linha->isOpen() || !stm::LinhaOferecida(*Q_Linha, f.idLinhaProducao))
+        return false;
+    SelecionarLinha(f.idLinhaProducao);
+    dtDataInicio->setDate(f.dataInicial);
+    dtDataFim->setDate(f.dataFinal);
+    ChkQuebrarPorAlmoxarifado->setChecked(f.quebrarAlmoxarifado);
+    chkExibirSIFOrigem->setChecked(f.exibirSIFOrigem);
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
 {
     kv::ui::WaitCursor ampulheta;
     contagem = {};
-    const bool almoxarifado = ChkQuebrarPorAlmoxarifado->isChecked();
-    const bool sifOrigem = chkExibirSIFOrigem->isChecked();
+    filtro = LerFiltro();
+    descricaoLinha = dblLinhaProducao->currentText();
     Q_Relatorio->close();
-    stm::setQ_RelatorioParams(*Q_Relatorio, dtDataInicio->date(), dtDataFim->date(), LinhaSelecionada(),
-                              almoxarifado);
+    stm::setQ_RelatorioParams(*Q_Relatorio, filtro);
     {
         Cronometro c(contagem.nsConsultas);
         Q_Relatorio->open();
         Q_RelatorioItem->close(); // a new run never keeps the last run's list
-        stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, almoxarifado, sifOrigem);
+        stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
+        listasAdiante.reset();
+        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64);
     }
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand6"))->visible = almoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand6"))->visible = almoxarifado;
-    ppRelatorio->band(QStringLiteral("ppGroupHeaderBand7"))->visible = sifOrigem;
-    ppRelatorio->band(QStringLiteral("ppGroupFooterBand7"))->visible = sifOrigem;
+    partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
+    partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;
+    partes.ppGroupHeaderBand7->visible = filtro.exibirSIFOrigem;
+    partes.ppGroupFooterBand7->visible = filtro.exibirSIFOrigem;
 }
 
 void TF_RMapeamentoExpedicaoSaida::B_ImprimeClick(QObject* Sender)
@@ -207,31 +218,39 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
         Preview(Sender, ppRelatorio.get());
     } catch (...) {
         Q_Relatorio->close();
+        listasAdiante.reset();
         throw;
     }
     Q_Relatorio->close();
+    listasAdiante.reset();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
 {
-    if (ppImage1->visible && ppImage1->tag == 0) {
+    if (partes.ppImage1->visible && partes.ppImage1->tag == 0) {
         // Marked first: a failed fetch is not tried again by this window.
-        ppImage1->tag = 1;
+        partes.ppImage1->tag = 1;
         try {
-            ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
+            partes.ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
         } catch (...) {
             // The header prints without a logo.
         }
     }
-    ppLabel20->caption = QStringLiteral("Linha de Produção: ") + dblLinhaProducao->currentText();
+    partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + descricaoLinha;
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
-    ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(dtDataInicio->date())
-                         + QStringLiteral(" a ") + formato.formatDate(dtDataFim->date());
+    partes.ppLabel24->caption = QStringLiteral("Data Expedição: ") + formato.formatDate(filtro.dataInicial)
+                                + QStringLiteral(" a ") + formato.formatDate(filtro.dataFinal);
     // Without master rows the footer has no row to read the user from; it is the session's.
-    ppDBText10->nullText = Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
+    partes.ppDBText10->nullText =
+        Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
     contagem.lados = 0;
     listaImpressa.reset();
+    // Every generation walks the master rows from the first.
+    if (listasAdiante)
+        listasAdiante->clear();
+    proximaLinhaAdiante = 0;
+    ultimaListaAdiante.reset();
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
@@ -239,25 +258,52 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
     listaImpressa.reset();
     ladosDaClassificacao.clear();
     totalClassificacao = 0;
-    ppLblTotalClassificacao->caption = QStringLiteral("0");
+    partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
 {
     ++contagem.linhasMestre;
     Cronometro c(contagem.nsConsultas);
-    const stm::SequenceListValues valores = stm::sequenceListValues(
-        *Q_Relatorio, ChkQuebrarPorAlmoxarifado->isChecked(), chkExibirSIFOrigem->isChecked());
+    const stm::SequenceListValues valores = stm::sequenceListValues(*Q_Relatorio, filtro);
     // Master rows that differ only in what the list does not read (the origin SIF with "Exibir SIF
     // de Origem" unticked, the company) share one list: it prints under the first of them only.
     Sender.visible = !listaImpressa || !stm::sameSequenceListValues(*listaImpressa, valores);
     if (!Sender.visible)
         return;
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
-    Q_RelatorioItem->open();
+    if (!Q_RelatorioItem->isOpen()) { // not the list already open
+        AnteciparListas();
+        if (!listasAdiante || !listasAdiante->openAhead(*Q_RelatorioItem))
+            Q_RelatorioItem->open();
+    }
     listaImpressa = valores;
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
+}
+
+void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
+{
+    if (!listasAdiante)
+        return;
+    kv::db::Query& mestre = *Q_Relatorio;
+    // Lists behind the row being printed are wanted no more.
+    if (proximaLinhaAdiante < mestre.recNo()) {
+        proximaLinhaAdiante = mestre.recNo();
+        ultimaListaAdiante.reset();
+    }
+    while (listasAdiante->wantsMore()) {
+        if (proximaLinhaAdiante >= mestre.fetchedCount() && mestre.fetch(64) == 0)
+            return;
+        const stm::SequenceListValues valores =
+            stm::sequenceListValues(mestre, proximaLinhaAdiante++, filtro);
+        // Rows that share a list print it once.
+        if (ultimaListaAdiante && stm::sameSequenceListValues(*ultimaListaAdiante, valores))
+            continue;
+        stm::bindQ_RelatorioItem(*Q_RelatorioItemAdiante, valores);
+        listasAdiante->enqueue(*Q_RelatorioItemAdiante);
+        ultimaListaAdiante = valores;
+    }
 }
 
 void TF_RMapeamentoExpedicaoSaida::ContarLado()
@@ -283,5 +329,5 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
         totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
     }
     // Every list of the classification counts, not only the last SIF code's.
-    ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
+    partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
 }

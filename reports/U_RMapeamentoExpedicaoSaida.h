@@ -1,6 +1,7 @@
 #pragma once
 #include "C_Print_Form5.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QImage>
@@ -14,12 +15,9 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 
-namespace kv::db { class Query; }
+namespace kv::db { class Query; class QueryPrefetch; }
 namespace kv::report {
 class Band;
-class DataText;
-class Image;
-class Label;
 class QueryPipeline;
 class Report;
 } // namespace kv::report
@@ -62,12 +60,17 @@ public:
     // A classification starts: its grids and its total start again.
     void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
 
-    // Steps of the run shared by the preview, the printer and a PDF file: binds and opens the
-    // master and the first sequence list, and switches the optional bands.
+    // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
+    // the controls, binds and opens the master and the first sequence list, and switches the
+    // optional bands.
     void PrepararRelatorio();
     // Selects the line with this identifier in the combo box; false when it is not listed.
     bool SelecionarLinha(double idLinhaProducao);
-    double LinhaSelecionada() const;
+    // The filter as the controls hold it now.
+    U_RMapeamentoExpedicaoSaida::Filtro LerFiltro() const;
+    // Sets the controls to `filtro`, as a person would, once the window has been shown; false,
+    // with the controls untouched, when the line query does not offer its line.
+    bool AplicarFiltro(const U_RMapeamentoExpedicaoSaida::Filtro& filtro);
 
     // Counters of the last generation, for the command line and the benchmark.
     struct Contagem {
@@ -81,12 +84,15 @@ public:
 
 private:
     void ContarLado();
+    // Queues the sequence lists of the master rows ahead of the one being printed.
+    void AnteciparListas();
 
-    kv::report::Image* ppImage1;
-    kv::report::Label* ppLabel20;
-    kv::report::Label* ppLabel24;
-    kv::report::Label* ppLblTotalClassificacao;
-    kv::report::DataText* ppDBText10;
+    // What the current run reads: the controls once, as the run starts, with the name of its
+    // line for the page header.
+    U_RMapeamentoExpedicaoSaida::Filtro filtro;
+    QString descricaoLinha;
+
+    U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
     // The values of the last sequence grid printed in the current classification, the sum of
     // its grids' totals, and its sides (origin SIF and sequence code) for the count.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
@@ -95,4 +101,11 @@ private:
     // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;
     int colunaSequencia = -1;
+    // The sequence lists of the master rows to come, fetched on a second connection while the
+    // pages are laid out (none where the driver cannot open one): the next master row to queue
+    // the list of, the values last queued, and the query that binds them.
+    std::unique_ptr<kv::db::QueryPrefetch> listasAdiante;
+    int proximaLinhaAdiante = 0;
+    std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> ultimaListaAdiante;
+    std::unique_ptr<kv::db::Query> Q_RelatorioItemAdiante;
 };

@@ -32,8 +32,9 @@ Shape* silverBox(Band& band, const char* name, QRectF geometry)
     return s;
 }
 
+// `outline`: the caption of the group in the preview's outline; null: not in the outline.
 Group* group(Report& r, const char* name, const char* field, bool newPage, bool repeat, int number,
-             double headerHeight, double footerHeight)
+             double headerHeight, double footerHeight, const char* outline)
 {
     Group* g = r.addGroup(QLatin1String(name), QLatin1String(field));
     g->newPage = newPage;
@@ -42,13 +43,18 @@ Group* group(Report& r, const char* name, const char* field, bool newPage, bool 
     g->header.height = headerHeight;
     g->footer.name = QStringLiteral("ppGroupFooterBand%1").arg(number);
     g->footer.height = footerHeight;
+    g->inOutline = outline != nullptr;
+    g->outlineCaption = QString::fromUtf8(outline);
+    if (QByteArrayView(field).startsWith("DATA_"))
+        g->outlineFormat = QStringLiteral("dd/mm/yyyy");
     return g;
 }
 
 } // namespace
 
-void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline2)
+Layout CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline2)
 {
+    Layout feito{};
     r.pipeline = PipelineRelatorio;
     r.documentName = QStringLiteral("Report");
     r.page = PageSetup{}; // A4 portrait, 12.7 mm margins
@@ -60,19 +66,19 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     ph.canGrow = true;
     ph.addLabel(QStringLiteral("ppLabel9"), {56.092, 2.381, 128.323, 5.821},
                 QStringLiteral("Rastreabilidade - Mapeamento de Expedição (Saída)"), arial(14, true), HAlign::Right);
-    auto* logo = ph.add<Image>(QStringLiteral("ppImage1"), {2.117, 2.117, 47.890, 22.754});
+    auto* logo = feito.ppImage1 = ph.add<Image>(QStringLiteral("ppImage1"), {2.117, 2.117, 47.890, 22.754});
     logo->stretch = true;
     logo->keepAspect = false;
     logo->center = true;
-    ph.addLabel(QStringLiteral("ppLabel20"), {2.117, 25.929, 30.692, 3.969}, QStringLiteral("Linha de Produção:"),
-                arial(10));
-    ph.addLabel(QStringLiteral("ppLabel24"), {2.117, 30.427, 30.692, 4.233}, QStringLiteral("Data Expedição:"),
-                arial(10));
+    feito.ppLabel20 = ph.addLabel(QStringLiteral("ppLabel20"), {2.117, 25.929, 30.692, 3.969},
+                                  QStringLiteral("Linha de Produção:"), arial(10));
+    feito.ppLabel24 = ph.addLabel(QStringLiteral("ppLabel24"), {2.117, 30.427, 30.692, 4.233},
+                                  QStringLiteral("Data Expedição:"), arial(10));
     line(ph, "ppLine12", {0, 35.983, LineWidth, 0.529});
 
     // Groups, outermost first. The SIF-origin group breaks on the master row's code, which is the
     // code of that row's sequence list whenever the group is shown.
-    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0);
+    Group* g1 = group(r, "ppGroup1", "DESCRICAO_LINHA", true, true, 1, 7.938, 0, "Linha:");
     g1->header.canGrow = true;
     g1->header.addDataText(QStringLiteral("ppDBText13"), {0, 0.529, 85.461, 3.175}, QStringLiteral("SIF"),
                            arial(8, false, true));
@@ -81,7 +87,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g1->header.addDataText(QStringLiteral("ppDBText1"), {25.665, 4.498, 128.323, 3.175},
                            QStringLiteral("DESCRICAO_LINHA"), arial(8, false, true));
 
-    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0);
+    Group* g3 = group(r, "ppGroup3", "DATA_MOVIMENTACAO", true, true, 3, 4.233, 0, "Expedição:");
     line(g3->header, "ppLine3", {0, 0, LineWidth, 0.265});
     g3->header.addLabel(QStringLiteral("ppLabel2"), {0.794, 0.794, 29.633, 4.233}, QStringLiteral("Data de Expedição:"),
                         arial(8, true, true), HAlign::Right);
@@ -89,7 +95,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            QStringLiteral("DATA_MOVIMENTACAO"), arial(8, true, true))
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
-    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0);
+    Group* g2 = group(r, "ppGroup2", "DATA_ABATE", true, true, 2, 4.498, 0, "Abate:");
     line(g2->header, "ppLine2", {0, 0, LineWidth, 0.265});
     g2->header.addLabel(QStringLiteral("ppLabel45"), {6.350, 0.794, 17.992, 3.440}, QStringLiteral("Data Abate:"),
                         arial(8, true, true), HAlign::Right);
@@ -97,7 +103,9 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
                            arial(8, true, true))
         ->displayFormat = QStringLiteral("dd/mm/yyyy");
 
-    Group* g6 = group(r, "ppGroup6", "ALMOXARIFADO", true, true, 6, 3.969, 7.673);
+    Group* g6 = group(r, "ppGroup6", "ALMOXARIFADO", true, true, 6, 3.969, 7.673, "Almoxarifado:");
+    feito.ppGroupHeaderBand6 = &g6->header;
+    feito.ppGroupFooterBand6 = &g6->footer;
     g6->header.addLabel(QStringLiteral("ppLabel3"), {3.274, 0, 20.902, 3.440}, QStringLiteral("Almoxarifado:"),
                         arial(8, true, true), HAlign::Right);
     g6->header.addDataText(QStringLiteral("ppDBText6"), {26.329, 0, 128.323, 3.439}, QStringLiteral("ALMOXARIFADO"),
@@ -108,21 +116,25 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     g6->footer.addDataText(QStringLiteral("ppDBText7"), {147.373, 1.588, 21.167, 4.498},
                            QStringLiteral("TOTAL_ALMOXARIFADO"), arial(10, true));
 
-    Group* g4 = group(r, "ppGroup4", "DESCRICAO", true, false, 4, 4.498, 0);
+    Group* g4 = group(r, "ppGroup4", "DESCRICAO", true, false, 4, 4.498, 0, "");
     g4->header.addDataText(QStringLiteral("ppDBText3"), {2.646, 0.529, 71.438, 3.175}, QStringLiteral("DESCRICAO"),
                            arial(8, true, true));
 
-    Group* g5 = group(r, "ppGroup5", "RESULTADO_CLASSIFICACAO", false, false, 5, 3.175, 7.408);
+    Group* g5 = group(r, "ppGroup5", "RESULTADO_CLASSIFICACAO", false, false, 5, 3.175, 7.408, nullptr);
+    feito.ppGroupHeaderBand5 = &g5->header;
     silverBox(g5->header, "ppShape1", {0, 0, BandWidth, 3.175})->stretchWithBand = true;
     g5->header.addDataText(QStringLiteral("ppDBText8"), {2.646, 0, 41.010, 3.175},
                            QStringLiteral("RESULTADO_CLASSIFICACAO"), arial(8, true, true));
     silverBox(g5->footer, "ppShape2", {0, 0, BandWidth, 7.408});
     g5->footer.addLabel(QStringLiteral("ppLabel4"), {105.834, 1.588, 39.963, 4.149},
                         QStringLiteral("Total por Classificação:"), arial(10, true, true), HAlign::Right);
-    g5->footer.addLabel(QStringLiteral("ppLblTotalClassificacao"), {147.393, 1.588, 19.554, 4.233},
-                        QStringLiteral("LblTotalClassificacao"), arial(10, true));
+    feito.ppLblTotalClassificacao =
+        g5->footer.addLabel(QStringLiteral("ppLblTotalClassificacao"), {147.393, 1.588, 19.554, 4.233},
+                            QStringLiteral("LblTotalClassificacao"), arial(10, true));
 
-    Group* g7 = group(r, "ppGroup7", "CODIGO_SIF", false, false, 7, 4.233, 2.117);
+    Group* g7 = group(r, "ppGroup7", "CODIGO_SIF", false, false, 7, 4.233, 2.117, nullptr);
+    feito.ppGroupHeaderBand7 = &g7->header;
+    feito.ppGroupFooterBand7 = &g7->footer;
     g7->header.addLabel(QStringLiteral("ppLabel7"), {2.646, 0, 17.198, 3.440}, QStringLiteral("SIF Origem:"),
                         arial(8, true, true));
     g7->header.addDataText(QStringLiteral("ppDBText12"), {21.163, 0, 41.010, 3.175}, QStringLiteral("CODIGO_SIF"),
@@ -133,7 +145,8 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     d.name = QStringLiteral("ppDetailBand1");
     d.height = 8.202;
     d.canGrow = true;
-    auto* sub = d.add<SubReport>(QStringLiteral("ppSubReport1"), {0, 0, BandWidth, 4.233});
+    feito.ppDetailBand1 = &d;
+    auto* sub = feito.ppSubReport1 = d.add<SubReport>(QStringLiteral("ppSubReport1"), {0, 0, BandWidth, 4.233});
     ChildReport& c = sub->child();
     c.pipeline = ppBDEPipeline2;
     c.columnLefts = {0, 10.16, 22.86, 33.02, 43.18, 53.34, 63.5, 73.66, 83.82,
@@ -157,7 +170,8 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     pf.addLabel(QStringLiteral("ppLabel21"), {0, 1.588, 29.633, 3.725}, QStringLiteral("MIROVELL Software"), arial(9));
     pf.addLabel(QStringLiteral("ppNomeUsuario"), {46.831, 1.588, 13.494, 3.704}, QStringLiteral("Usuário:"), arial(9),
                 HAlign::Right);
-    pf.addDataText(QStringLiteral("ppDBText10"), {60.854, 1.588, 0.794, 3.968}, QStringLiteral("NOME_USUARIO"), arial(9));
+    feito.ppDBText10 = pf.addDataText(QStringLiteral("ppDBText10"), {60.854, 1.588, 0.794, 3.968},
+                                      QStringLiteral("NOME_USUARIO"), arial(9));
     pf.addLabel(QStringLiteral("ppLabel22"), {121.444, 1.588, 13.229, 3.704}, QStringLiteral("Emissão:"), arial(9));
     auto* now = pf.add<SystemVariable>(QStringLiteral("ppSystemVariable1"), {135.202, 1.588, 25.061, 3.725});
     now->variable = SystemVariable::Variable::DateTime;
@@ -179,7 +193,7 @@ void CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeline
     s.addDataText(QStringLiteral("ppDBText9"), {147.393, 1.588, 17.992, 4.233}, QStringLiteral("TOTAL_GERAL"),
                   arial(10, true))
         ->nullText = QStringLiteral("0"); // a report without rows
-
+    return feito;
 }
 
 } // namespace U_RMapeamentoExpedicaoSaida

@@ -838,31 +838,47 @@ void prepareQ_RelatorioItem(Query& q)
 QDate PrimeiroDiaDoFiltro() { return QDate(1752, 9, 14); } // the first day of the calendar the edits show
 QDate UltimoDiaDoFiltro() { return QDate(9999, 12, 31); }
 
-void setQ_RelatorioParams(Query& q, const QDate& dataInicial, const QDate& dataFinal, double idLinhaProducao,
-                          bool quebrarAlmoxarifado)
+bool LinhaOferecida(Query& Q_Linha, double idLinhaProducao)
 {
-    q.close();
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), dayStart(dataInicial));
-    q.setDateTime(QStringLiteral("DATA_FINAL"), dayStart(dataFinal));
-    q.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao);
-    q.setInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), quebrarAlmoxarifado ? 1 : 0);
+    for (Q_Linha.first(); !Q_Linha.eof(); Q_Linha.next())
+        if (Q_Linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinhaProducao)
+            return true;
+    return false;
 }
 
-SequenceListValues sequenceListValues(const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
+void setQ_RelatorioParams(Query& q, const Filtro& filtro)
+{
+    q.close();
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), dayStart(filtro.dataInicial));
+    q.setDateTime(QStringLiteral("DATA_FINAL"), dayStart(filtro.dataFinal));
+    q.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), filtro.idLinhaProducao);
+    q.setInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), filtro.quebrarAlmoxarifado ? 1 : 0);
+}
+
+SequenceListValues sequenceListValues(const Query& master, const Filtro& filtro)
+{
+    return sequenceListValues(master, master.recNo(), filtro);
+}
+
+SequenceListValues sequenceListValues(const Query& master, int row, const Filtro& filtro)
 {
     const auto texto = [](const QString& v) { return ParamValue{ParamType::Text, v}; };
     const auto numero = [](double v) { return ParamValue{ParamType::Float, v}; };
     const auto data = [](const QDateTime& v) {
         return v.isValid() ? ParamValue{ParamType::DateTime, toDays(v)} : ParamValue{ParamType::Null, {}};
     };
+    const auto campo = [&](const QString& nome) {
+        const int coluna = master.fieldIndex(nome);
+        return coluna < 0 ? master.fieldByName(nome) : master.fieldAt(row, coluna); // absent: fails by name
+    };
     return {{
-        texto(master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
-        numero(master.fieldByName(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
-        data(master.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime()),
-        data(master.fieldByName(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
-        numero(master.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
-        numero(quebrarAlmoxarifado ? master.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
-        texto(exibirSIFOrigem ? master.fieldByName(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
+        texto(campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
+        numero(campo(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
+        data(campo(QStringLiteral("DATA_ABATE")).asDateTime()),
+        data(campo(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
+        numero(campo(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
+        numero(filtro.quebrarAlmoxarifado ? campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
+        texto(filtro.exibirSIFOrigem ? campo(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
     }};
 }
 
@@ -899,10 +915,10 @@ void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
         item.setParam(nomes[i], valores[i]);
 }
 
-void bindQ_RelatorioItem(Query& item, const Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem)
+void bindQ_RelatorioItem(Query& item, const Query& master, const Filtro& filtro)
 {
     // Every value is read before any is set: a missing master column fails with the list untouched.
-    bindQ_RelatorioItem(item, sequenceListValues(master, quebrarAlmoxarifado, exibirSIFOrigem));
+    bindQ_RelatorioItem(item, sequenceListValues(master, filtro));
 }
 
 QString sessionUser(kv::db::Database& db)

@@ -30,26 +30,40 @@ void prepareQ_RelatorioItem(kv::db::Query& q);
 QDate PrimeiroDiaDoFiltro();
 QDate UltimoDiaDoFiltro();
 
+// What a run of the report asks for, as the filter window's controls hold it at the moment the
+// run starts: the shipping days, the line (0: every line the user may see) and the two switches.
+struct Filtro {
+    QDate dataInicial{}, dataFinal{}; // an invalid date is an empty date edit
+    double idLinhaProducao = 0;
+    bool quebrarAlmoxarifado = false;
+    bool exibirSIFOrigem = false;
+    bool operator==(const Filtro&) const = default;
+};
+
+// Whether the open line query `Q_Linha` lists this line (0 is its first row, "<Todas>"), so that
+// a run for it is one the filter window offers. Walks the query from its first row.
+bool LinhaOferecida(kv::db::Query& Q_Linha, double idLinhaProducao);
+
 // The master query's four parameters. An invalid date binds NULL (an empty date edit), which
 // selects nothing.
-void setQ_RelatorioParams(kv::db::Query& q, const QDate& dataInicial, const QDate& dataFinal,
-                          double idLinhaProducao, bool quebrarAlmoxarifado);
+void setQ_RelatorioParams(kv::db::Query& q, const Filtro& filtro);
 
 // The seven values of the sequence-list query for the master query's current row (the empty
-// values when the master is empty or past its end) and the two switches, in the order
+// values when the master is empty or past its end) and the filter's two switches, in the order
 // classificacao, referencia, data_abate, data_movimentacao, ID_LINHA_PRODUCAO,
 // CODIGO_ALMOXARIFADO, codigo_sif.
 using SequenceListValues = std::array<kv::db::ParamValue, 7>;
-SequenceListValues sequenceListValues(const kv::db::Query& master, bool quebrarAlmoxarifado, bool exibirSIFOrigem);
+SequenceListValues sequenceListValues(const kv::db::Query& master, const Filtro& filtro);
+// The same for the master's row `row` (0-based among the rows fetched), wherever the master stands.
+SequenceListValues sequenceListValues(const kv::db::Query& master, int row, const Filtro& filtro);
 // The same values of the same types: a list bound with either returns the same rows.
 bool sameSequenceListValues(const SequenceListValues& a, const SequenceListValues& b);
 
 // Closes the sequence-list query and sets its seven parameters, from the master query's current
-// row and the two switches or from values taken from it earlier. The caller opens it. When the
+// row and the filter's switches or from values taken from it earlier. The caller opens it. When the
 // query is already open with these very values it stays open instead, back on its first row,
 // and the caller's open keeps it. Nothing else binds that query.
-void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, bool quebrarAlmoxarifado,
-                         bool exibirSIFOrigem);
+void bindQ_RelatorioItem(kv::db::Query& item, const kv::db::Query& master, const Filtro& filtro);
 void bindQ_RelatorioItem(kv::db::Query& item, const SequenceListValues& values);
 
 // The session's database user, as the master query's NOME_USUARIO reads it: for a run whose

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace kv::server {
 
@@ -81,7 +84,8 @@ QVariant convert(const QString& field, const Target& col, QString* why)
 }
 
 // Loads one file inside a savepoint, a record at a time; on the first fault nothing of it stays.
-int loadFile(SqliteFile& db, const QString& table, QIODevice& file)
+// `loaded` hears of the rows so far every so many rows.
+int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::function<void(int)>& loaded)
 {
     const QList<TableColumn> tableCols = tableColumns(db, table);
     if (tableCols.isEmpty())
@@ -147,14 +151,15 @@ int loadFile(SqliteFile& db, const QString& table, QIODevice& file)
             const auto m = col.match(e.message());
             throw Refusal{rec.line, m.hasMatch() ? m.captured(1) : QString(), e.message()};
         }
-        ++rows;
+        if (++rows % 1024 == 0)
+            loaded(rows);
     }
     return rows;
 }
 
 } // namespace
 
-ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress)
 {
     const QDir dir(folder);
     if (!dir.exists())
@@ -164,9 +169,21 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
     SqliteFile db(databasePath, false);
     requireCurrentSchema(db);
     ImportReport report;
+    const QStringList files = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    // How far the import has come, by the bytes of the files read.
+    QList<qint64> sizes;
+    for (const QString& file : files)
+        sizes << QFileInfo(dir.filePath(file)).size();
+    const qint64 bytes = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
+    qint64 bytesRead = 0, rowsLoaded = 0;
+    const auto tell = [&](qint64 rows, qint64 read) {
+        if (progress)
+            progress(rows, bytes > 0 ? std::min(1.0, double(read) / double(bytes)) : 1.0);
+    };
     db.exec(QStringLiteral("begin immediate"));
     try {
-        for (const QString& file : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name)) {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QString& file = files[i];
             const QString table = file.chopped(4);
             db.exec(QStringLiteral("savepoint file"));
             try {
@@ -178,9 +195,11 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
                     throw Refusal{0, {}, QStringLiteral("the name must be <schema>.<table>.csv in lower case")};
-                const int rows = loadFile(db, table, f);
+                const int rows =
+                    loadFile(db, table, f, [&](int sofar) { tell(rowsLoaded + sofar, bytesRead + f.pos()); });
                 db.exec(QStringLiteral("release file"));
                 report.loaded << QStringLiteral("%1: %2 rows").arg(file).arg(rows);
+                rowsLoaded += rows;
             } catch (const Refusal& r) {
                 try {
                     db.exec(QStringLiteral("rollback to file; release file"));
@@ -196,6 +215,8 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder)
                     where += QStringLiteral(", column %1").arg(r.column.toUpper());
                 report.refused << QStringLiteral("%1: %2 (nothing of this file was loaded)").arg(where, r.message);
             }
+            bytesRead += sizes[i];
+            tell(rowsLoaded, bytesRead);
         }
         db.exec(QStringLiteral("commit"));
     } catch (const db::Error& e) {

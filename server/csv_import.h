@@ -1,4 +1,6 @@
 #pragma once
+#include "load_progress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,8 @@ struct ImportReport {
 // left out are NULL (a surrogate key left out is numbered by the database); tables without a
 // file stay as they are. A bad file is refused whole and the others still load. Throws when the
 // database or the folder cannot be opened, when the database is of an earlier schema, or when the
-// database cannot take the rows (a full disk); then nothing of any file was loaded.
-ImportReport importCsvFolder(const QString& databasePath, const QString& folder);
+// database cannot take the rows (a full disk); then nothing of any file was loaded. `progress`
+// hears of the rows as they go in, with the share of the files' bytes read.
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress = {});
 
 } // namespace kv::server

@@ -92,7 +92,7 @@ DemoSummary createDatabase(const QString& path, const CreateOptions& options)
         if (options.role.isSet())
             installRole(db, options.role.name, options.role.password);
         if (options.demo)
-            summary = generateDemo(db, *options.demo);
+            summary = generateDemo(db, *options.demo, options.progress);
         createIndexes(db);
         writePlannerStatistics(db);
         db.exec(QStringLiteral("commit"));

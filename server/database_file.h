@@ -20,6 +20,7 @@ RoleSettings readRoleSettings();
 struct CreateOptions {
     std::optional<DemoOptions> demo;
     RoleSettings role; // installed when set
+    LoadProgress progress; // of the demo's rows
 };
 
 // Builds a new plant database at `path`: the whole schema, the role, demo data when asked,

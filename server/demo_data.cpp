@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <algorithm>
+#include <sqlite3.h>
 #include <tuple>
 #include <vector>
 
@@ -252,7 +253,7 @@ QByteArray demoBitmap(int width, int height, quint32 rgb)
     return bmp;
 }
 
-DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options)
+DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options, const LoadProgress& progress)
 {
     Random rnd(options.seed);
     DemoSummary sum;
@@ -494,6 +495,8 @@ DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options)
             }
             sum.openings += 2;
         }
+        if (progress)
+            progress(sqlite3_total_changes64(db.handle()), double(d + 1) / days);
     }
     return sum;
 }

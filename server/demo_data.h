@@ -1,4 +1,6 @@
 #pragma once
+#include "load_progress.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -28,8 +30,9 @@ bool parseDemoSize(const QString& text, DemoSize* size);
 // age classes, families, materials, products with and without a composition) and, day by day,
 // slaughter, quartering into the three cuts and other families, box lots, shipping over the
 // following days, chamber openings and traced transfers. The same options give the same rows.
-// Runs inside the caller's transaction.
-DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options);
+// Runs inside the caller's transaction. `progress` hears after each day of the rows written
+// and the share of the days done.
+DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options, const LoadProgress& progress = {});
 
 // A Windows bitmap file (24 bits per pixel): a coloured band with a lighter stripe.
 QByteArray demoBitmap(int width, int height, quint32 rgb);

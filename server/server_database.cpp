@@ -180,7 +180,7 @@ void copyTable(Session& s, SqliteFile& file, const QString& table)
 
 // The demo, made by the same generator as a database file's (so both hold the same rows), in a
 // temporary file first, then copied table by table.
-DemoSummary loadDemo(Session& s, const DemoOptions& options)
+DemoSummary loadDemo(Session& s, const DemoOptions& options, const LoadProgress& progress)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -188,7 +188,7 @@ DemoSummary loadDemo(Session& s, const DemoOptions& options)
     SqliteFile file(dir.filePath(u"demo.db"_s), true);
     file.exec(u"pragma journal_mode = off; pragma synchronous = off; begin"_s);
     createTables(file);
-    const DemoSummary summary = generateDemo(file, options);
+    const DemoSummary summary = generateDemo(file, options, progress);
     file.exec(u"commit"_s);
     static const QRegularExpression created(uR"re(create table "([\w.]+)")re"_s);
     for (const QString& sql : tableStatements()) {
@@ -250,7 +250,7 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
             s.query(u"grant %1 to %2"_s.arg(group, role));
         }
         if (options.demo)
-            summary = loadDemo(s, *options.demo);
+            summary = loadDemo(s, *options.demo, options.progress);
         for (const QString& sql : indexStatements())
             s.query(serverStatement(sql));
         s.query(u"commit"_s);

@@ -33,7 +33,7 @@ InProcess inProcess(kv::db::Database& db, QDate from, QDate to, double line)
     kv::db::Query master(db), item(db);
     stm::prepareQ_Relatorio(master);
     stm::prepareQ_RelatorioItem(item);
-    stm::setQ_RelatorioParams(master, from, to, line, false);
+    stm::setQ_RelatorioParams(master, {.dataInicial = from, .dataFinal = to, .idLinhaProducao = line});
     QElapsedTimer t;
     t.start();
     master.open();
@@ -45,7 +45,7 @@ InProcess inProcess(kv::db::Database& db, QDate from, QDate to, double line)
     for (master.first(); !master.eof(); master.next()) {
         QElapsedTimer one;
         one.start();
-        stm::bindQ_RelatorioItem(item, master, false, false);
+        stm::bindQ_RelatorioItem(item, master, {});
         // Still open: the row binds what the last one did, and the list it has is kept.
         const bool kept = item.isOpen();
         item.open();

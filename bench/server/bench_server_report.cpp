@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         Query master(db);
         U_RMapeamentoExpedicaoSaida::prepareQ_Relatorio(master);
-        U_RMapeamentoExpedicaoSaida::setQ_RelatorioParams(master, from.date(), to.date(), 0, false);
+        U_RMapeamentoExpedicaoSaida::setQ_RelatorioParams(master, {.dataInicial = from.date(), .dataFinal = to.date()});
         t.start();
         master.open();
         const double firstRow = t.nsecsElapsed() / 1e9;
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         total.start();
         for (master.first(); !master.eof(); master.next()) {
             t.restart();
-            U_RMapeamentoExpedicaoSaida::bindQ_RelatorioItem(list, master, false, false);
+            U_RMapeamentoExpedicaoSaida::bindQ_RelatorioItem(list, master, {});
             list.open();
             sequences += list.rowCount();
             list.close(); // every row runs the statement: this measures one run, not a kept list

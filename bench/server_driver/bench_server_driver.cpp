@@ -64,11 +64,14 @@ bool reportRun(kv::db::Database& db, QDate day, double line)
     kv::db::Query master(db), item(db);
     stm::prepareQ_Relatorio(master);
     stm::prepareQ_RelatorioItem(item);
-    stm::setQ_RelatorioParams(master, day, day, line, false);
+    stm::Filtro filtro;
+    filtro.dataInicial = filtro.dataFinal = day;
+    filtro.idLinhaProducao = line;
+    stm::setQ_RelatorioParams(master, filtro);
     master.open();
     const int first = master.rowCount();
     for (master.first(); !master.eof(); master.next()) {
-        stm::bindQ_RelatorioItem(item, master, false, false);
+        stm::bindQ_RelatorioItem(item, master, filtro);
         item.open();
         item.rowCount();
     }
@@ -110,7 +113,15 @@ int main(int argc, char** argv)
         kv::db::postgresql::serverSession(admin.connection())
             ->query(QStringLiteral("alter role operador login password '%1'").arg(password));
     }
-    qputenv("PGPASSWORD", password.toUtf8());
+    {
+        // The operator's password beside the administrator's, where libpq looks for both.
+        QFile pgpass(cluster.state + QStringLiteral(".pgpass"));
+        if (!pgpass.open(QIODevice::Append) || pgpass.write(QStringLiteral("*:*:*:operador:%1\n").arg(password).toUtf8()) < 0
+            || !pgpass.flush()) {
+            std::fprintf(stderr, "cannot write the password file\n");
+            return 1;
+        }
+    }
     const QString server = withUser(cluster.address, QStringLiteral("operador"), QStringLiteral("month"));
 
     const kvbench::DemoSpan span = kvbench::demoSpan(file);
@@ -146,6 +157,7 @@ int main(int argc, char** argv)
     double slowestWrite = 0;
     qint64 written = 0;
     std::thread writer([&] {
+      try {
         kv::db::Database db;
         db.setAddress(withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")));
         db.open();
@@ -166,6 +178,10 @@ int main(int argc, char** argv)
             if (rows.isEmpty())
                 offset = -200; // the day again, under new numbers
         }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "the writer failed: %s\n", e.what());
+        ++failures;
+      }
     });
     QElapsedTimer wall;
     wall.start();

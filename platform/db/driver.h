@@ -48,6 +48,11 @@ public:
     virtual QString beginSnapshot() { return {}; }
     virtual void joinSnapshot(const QString& token) {}
     virtual void endSnapshot() {}
+
+    // A second connection to the same database with the same login, for reading in another
+    // thread while this one is in use. Its session starts afresh: settings made on this one are
+    // not carried over. Null when the driver cannot open one (an in-memory database).
+    virtual std::unique_ptr<Connection> openReader() const { return nullptr; }
 };
 
 class KVDB_EXPORT Driver {

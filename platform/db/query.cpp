@@ -97,7 +97,17 @@ void Query::open()
 {
     if (isOpen())
         return;
-    auto cursor = db().connection().open(statementForDriver(), params_);
+    adopt(db().connection().open(statementForDriver(), params_));
+}
+
+void Query::openWith(std::unique_ptr<Cursor> rows)
+{
+    close();
+    adopt(std::move(rows));
+}
+
+void Query::adopt(std::unique_ptr<Cursor> cursor)
+{
     columns_ = cursor->columns();
     cursor_ = std::move(cursor);
     exhausted_ = false;

@@ -44,6 +44,12 @@ public:
     void setDeclaredTypes(const QHash<QString, FieldType>& types);
 
     void open();    // a statement with rows
+    // Opens with the rows of `rows`, which ran this query's statement with its values elsewhere
+    // (fetched ahead on another connection).
+    void openWith(std::unique_ptr<Cursor> rows);
+    // The statement as the driver takes it, and the values set; fails for a value not set.
+    const QString& statementForDriver() const;
+    const ParamMap& paramValues() const { return params_; }
     void execute(); // a statement without rows (DML, anonymous blocks)
     void close();
     bool isOpen() const { return cursor_ != nullptr; }
@@ -78,7 +84,7 @@ private:
     friend class Field;
     void parse();
     void set(const QString& name, ParamType type, QVariant v);
-    const QString& statementForDriver() const;
+    void adopt(std::unique_ptr<Cursor> cursor);
     bool fetchOne();
     Database& db() const;
 

@@ -22,8 +22,6 @@ constexpr qint64 kMaxFileSize = qint64(2) << 30;
 // Pages are compressed in runs: one page alone gives the compressor too little to go on.
 constexpr quint32 kPagesPerSection = 32;
 
-QByteArray tagBytes(const char* tag) { return QByteArray(tag, 4); }
-
 // Every section's content is written with one fixed stream version, so that a later Qt writes
 // and reads the same bytes.
 template <class Write> QByteArray streamed(Write write)

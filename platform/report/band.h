@@ -59,6 +59,11 @@ public:
     Pipeline* pipeline = nullptr; // none: the report's main pipeline
     bool newPage = false;         // a new value starts a new page
     bool reprintHeader = false;   // print the header again on a page where the group continues
+    // The outline of the laid-out document lists each start of the group as `outlineCaption`
+    // followed by the break value, printed by `outlineFormat`.
+    bool inOutline = true;
+    QString outlineCaption;
+    QString outlineFormat;
     Band header;
     Band footer;
 };

@@ -113,12 +113,15 @@ bool writePdf(Report& report, const QString& path)
     return ok;
 }
 
-void writePdf(const Document& doc, const QString& path)
+void writePdf(const Document& doc, const QString& path, const std::function<void(int)>& pageWritten)
 {
     writePdfFile(path, doc.title, doc.pageSize, [&](const auto& paint) {
         PagePainter pp(doc);
-        for (int i = 0; i < int(doc.pages.size()); ++i)
+        for (int i = 0; i < int(doc.pages.size()); ++i) {
             paint(pp, i);
+            if (pageWritten)
+                pageWritten(i + 1);
+        }
         return true;
     });
 }

@@ -19,6 +19,7 @@ struct Item {
     QRgb fill = 0;               // Rect (alpha 0: none)
     float weight = 0;            // Line, Rect: pen width in points
     qint32 image = -1;           // Image: index into Document::images
+    qint32 outline = -1;         // the outline entry whose group header this item begins
     QRectF rect;                 // Text: one line of text; Line: from top-left to top-right
                                  // (or to bottom-left when taller than wide)
     QString text;
@@ -26,6 +27,13 @@ struct Item {
 
 struct Page {
     std::vector<Item> items;
+};
+
+// A group of the report as a reader navigates it: where each group starts.
+struct OutlineEntry {
+    int level = 0;  // 0: the outermost group in the outline
+    QString text;   // the group's caption and value, as "Data Abate: 04/03/2024"
+    int page = 0;   // 1-based page its header is printed on; 0 while that page is being laid out
 };
 
 // The pages of one generation, compact enough to keep a thousand of them: no bitmaps, fonts and
@@ -37,6 +45,8 @@ public:
     std::vector<Font> fonts;
     std::vector<QImage> images;
     std::vector<Page> pages;
+    // In the order the groups start. An entry's page is known once that page is complete.
+    std::vector<OutlineEntry> outline;
 
     quint16 fontIndex(const Font& f);
     qint32 imageIndex(const QImage& image);

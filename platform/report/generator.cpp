@@ -63,6 +63,9 @@ struct Generator::Impl {
     std::vector<QFont> qfonts;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics;
     std::function<void(int)>* onPageComplete = nullptr;
+    // The group header whose first item begins an outline entry, until that item is made.
+    const Band* outlineBand = nullptr;
+    int outlineEntry = -1;
 
     explicit Impl(Report& report) : r(report) {}
 
@@ -252,6 +255,40 @@ struct Generator::Impl {
         return r.intersected(frame);
     }
 
+    // --- outline ---
+    // A group starts: its entry waits for the first item of its header, which says on which page
+    // the header lands once keep-together has moved what it moves.
+    void beginOutlineEntry(const Group& g, int level)
+    {
+        const QVariant v = groupValue(g);
+        QString text = v.isNull() ? QString() : valueText(v, g.outlineFormat).simplified();
+        if (!g.outlineCaption.isEmpty())
+            text = g.outlineCaption + u' ' + text;
+        doc->outline.push_back(OutlineEntry{level, text, 0});
+        outlineBand = &g.header;
+        outlineEntry = int(doc->outline.size()) - 1;
+    }
+    void anchorOutline(const Band& b, std::vector<Item>& items)
+    {
+        if (&b != outlineBand || items.empty())
+            return;
+        items.front().outline = outlineEntry;
+        outlineBand = nullptr;
+    }
+    // A header that printed nothing: its group starts where the laying out stands.
+    void endOutlineEntry()
+    {
+        if (outlineBand)
+            doc->outline[outlineEntry].page = pageNo;
+        outlineBand = nullptr;
+    }
+    void resolveOutline(const Page& page, int number)
+    {
+        for (const Item& it : page.items)
+            if (it.outline >= 0)
+                doc->outline[it.outline].page = number;
+    }
+
     void emitItems(std::vector<Item>&& items, double top)
     {
         auto& page = doc->pages.back().items;
@@ -315,6 +352,7 @@ struct Generator::Impl {
         }
         pageOpen = false;
         ++completed;
+        resolveOutline(doc->pages.back(), pageNo);
         if (onPageComplete && *onPageComplete)
             (*onPageComplete)(completed);
     }
@@ -401,6 +439,7 @@ struct Generator::Impl {
             printWithSubReport(b, *s, defaultPipeline);
         } else {
             Measured m = measure(b, defaultPipeline, left());
+            anchorOutline(b, m.items);
             if (m.height > kEps || !m.items.empty()) {
                 ensureRoom(m.height, carriedBy(b));
                 const Mark line = markHere(y, activeGroups);
@@ -438,6 +477,7 @@ struct Generator::Impl {
     {
         ChildReport& c = s.child();
         Measured own = measure(b, defaultPipeline, left());
+        anchorOutline(b, own.items);
         Pipeline* p = c.pipeline;
         if (p)
             p->first();
@@ -572,9 +612,15 @@ struct Generator::Impl {
             newPage();
         if (level < n)
             keep = markHere(y, activeGroups);
+        int outlineLevel = 0;
+        for (int g = 0; g < level; ++g)
+            outlineLevel += groups[g]->inOutline;
         for (int g = level; g < n; ++g) {
             groupValues[g] = groupValue(*groups[g]);
+            if (groups[g]->inOutline)
+                beginOutlineEntry(*groups[g], outlineLevel++);
             printBand(groups[g]->header, main);
+            endOutlineEntry();
             activeGroups = g + 1;
         }
         firstRecord = false;

@@ -323,6 +323,7 @@ void Viewer::updateStatus()
         setStatus(generatingText(gen_->pageCount() + 1));
     else
         setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(pageCount()));
+    emit pagesChanged();
 }
 
 double Viewer::pxPerMm() const

@@ -73,6 +73,8 @@ public:
 signals:
     void pageChanged();
     void statusChanged();
+    // The document shown, or the number of its pages laid out, may have changed.
+    void pagesChanged();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

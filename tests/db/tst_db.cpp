@@ -2,6 +2,7 @@
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "db/query_prefetch.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -343,6 +344,74 @@ private slots:
         Database missing(QStringLiteral("m"));
         missing.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("none.db"))});
         QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+    }
+
+    // Statements queued ahead run on a second connection; the query opened with their rows reads
+    // what open() would have read. What the caller passes over is dropped; what was never queued
+    // is the caller's to open; an error reaches the caller when it takes the result.
+    void prefetchedResults()
+    {
+        Database db(QStringLiteral("Data_Base"));
+        db.setParams(params());
+        const auto prefetch = QueryPrefetch::start(db, 4);
+        QVERIFY(prefetch);
+        Query ahead(db), q(db);
+        for (Query* x : {&ahead, &q})
+            x->setText(QStringLiteral("select id, s, d from t where id >= :ID order by id"));
+        const auto queue = [&](qint64 id) {
+            ahead.setInteger(QStringLiteral("ID"), id);
+            prefetch->enqueue(ahead);
+        };
+        const auto ids = [&] {
+            QList<qint64> got;
+            for (q.first(); !q.eof(); q.next())
+                got << q.field(0).asInteger();
+            return got;
+        };
+        for (qint64 id : {1, 2, 3, 1})
+            queue(id);
+        QVERIFY(!prefetch->wantsMore());
+        q.setInteger(QStringLiteral("ID"), 1);
+        QVERIFY(prefetch->openAhead(q));
+        QCOMPARE(ids(), (QList<qint64>{1, 2}));
+        QCOMPARE(q.field(2).type(), FieldType::DateTime);
+        QCOMPARE(q.fieldAt(0, 1).asString(), QStringLiteral("um"));
+        q.close();
+        q.setInteger(QStringLiteral("ID"), 3); // 2 passed over
+        QVERIFY(prefetch->openAhead(q));
+        QVERIFY(q.isEmpty());
+        q.close();
+        q.setInteger(QStringLiteral("ID"), 2); // dropped with the pass: the caller's own
+        QVERIFY(!prefetch->openAhead(q));
+        QVERIFY(!q.isOpen());
+        q.setInteger(QStringLiteral("ID"), 1);
+        QVERIFY(prefetch->openAhead(q));
+        QCOMPARE(ids(), (QList<qint64>{1, 2}));
+        q.close();
+
+        queue(1);
+        prefetch->clear();
+        QVERIFY(!prefetch->openAhead(q));
+
+        ahead.setText(QStringLiteral("select id from missing_table where id = :ID"));
+        queue(1);
+        q.setText(ahead.text());
+        q.setInteger(QStringLiteral("ID"), 1);
+        try {
+            prefetch->openAhead(q);
+            QFAIL("the statement's error was not thrown");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("missing_table"), Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QVERIFY(!q.isOpen());
+    }
+
+    // Where a second connection cannot see the same data, nothing runs ahead.
+    void noPrefetchOnAnInMemoryDatabase()
+    {
+        Database db(QStringLiteral("memory"));
+        db.setParams({QStringLiteral("SERVER NAME=:memory:"), QStringLiteral("CREATE=TRUE")});
+        QVERIFY(!QueryPrefetch::start(db, 4));
     }
 
     void closeDatasetsAndDestructionOrder()

@@ -1,13 +1,17 @@
 // The kovra command as a careless or hostile user drives it: outputs that cannot be written,
 // outputs that are its own inputs, statements that do more than one thing, numbers at the edges
-// of what they hold, dates the window cannot show.
+// of what they hold, dates the window cannot show; and what long commands tell a person
+// watching them on a terminal.
 #include "../support/kovra_process.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +55,40 @@ Run kovra(const QStringList& args, const QString& stdoutFile = {}, rlim_t fileLi
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// kovra with its standard error on a pseudo-terminal, as in a person's shell, and its standard
+// output on a pipe; `err` is what the terminal received.
+Run kovraOnTerminal(const QStringList& args)
+{
+    Run r;
+    int terminal = -1, side = -1;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return r;
+    fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
+    QByteArray received;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
+    };
+    QProcess p;
+    p.setStandardErrorFile(QString::fromLocal8Bit(ttyname(side)));
+    p.start(kvtest::kovraPath(), args);
+    // Read as it comes: a terminal holds only so much unread.
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.waitForFinished(50) && waited.elapsed() < 120000)
+        drain();
+    drain();
+    close(side);
+    close(terminal);
+    if (p.state() != QProcess::NotRunning)
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(received);
     return r;
 }
 
@@ -264,6 +302,55 @@ private slots:
         QVERIFY2(r.err.contains(u"1752-09-14"), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("early.pdf"))));
+    }
+
+    // Long commands count what they have done on standard error while it is a terminal, and
+    // take that line away again before they end; elsewhere they print what they always did.
+    void progressOnlyOnATerminal_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("counts"); // what the line counts, in turn
+        QTest::newRow("db create --demo") << "db create DIR/progress.db --demo tiny" << QStringList{"rows"};
+        QTest::newRow("db import") << "db import DIR/progress.db CSV" << QStringList{"rows"};
+        QTest::newRow("report pdf") << "report pdf DB --from 1900-01-01 --to 9999-12-31 --out DIR/progress.pdf"
+                                    << QStringList{"pages laid out and written"};
+    }
+    void progressOnlyOnATerminal()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, counts);
+        static const QString clear = QStringLiteral("\r\x1b[K");
+        const QString target = dir.filePath(QStringLiteral("progress.db"));
+        // Each run starts afresh: the demo is made anew, the import loads into a copy of the demo.
+        const auto fresh = [&] {
+            QFile::remove(dir.filePath(QStringLiteral("progress.pdf")));
+            QFile::remove(target);
+            return command.startsWith(u"db create") || QFile::copy(db, target);
+        };
+        // Only a time measured differs between two runs.
+        static const QRegularExpression seconds(QStringLiteral(R"(\(\d+\.\d s\))"));
+
+        QVERIFY(fresh());
+        const Run piped = kovra(args(command));
+        QCOMPARE(piped.code, 0);
+        QVERIFY2(!piped.err.contains(u'\x1b') && !piped.err.contains(u'\r'), qPrintable(piped.err));
+
+        QVERIFY(fresh());
+        const Run shown = kovraOnTerminal(args(command));
+        QCOMPARE(shown.code, 0);
+        QCOMPARE(QString(shown.out).replace(seconds, {}), QString(piped.out).replace(seconds, {}));
+        const auto countOf = [&](const QString& what) {
+            return QRegularExpression(QRegularExpression::escape(clear) + QStringLiteral("\\d+ (") + what + u')');
+        };
+        qsizetype from = 0;
+        for (const QString& count : counts) {
+            from = shown.err.indexOf(countOf(count), from);
+            QVERIFY2(from >= 0, qPrintable(count + u'\n' + shown.err));
+        }
+        const QRegularExpression counted = countOf(counts.join(u'|'));
+        // The last thing drawn takes the line away.
+        const qsizetype last = shown.err.lastIndexOf(clear);
+        QVERIFY2(last >= 0 && !shown.err.mid(last).contains(counted), qPrintable(shown.err));
     }
 };
 

@@ -222,6 +222,14 @@ private slots:
         j.open();
         QCOMPARE(j.field(0).asString(), before);
         j.close();
+        // A reader opened for the run (lists fetched ahead in another thread) reads the same view.
+        {
+            auto reader = db->connection().openReader();
+            QVERIFY(reader);
+            QVector<QVariant> row;
+            QVERIFY(reader->open(count, {})->fetch(row));
+            QCOMPARE(row.value(0).toString(), before);
+        }
         QVERIFY(errorOf(*db, QStringLiteral("delete from t where id = 99")).startsWith(u"ORA-"));
         db->endSnapshot();
         joiner.endSnapshot();

@@ -3,6 +3,7 @@
 #include "report/archive.h"
 #include "report/devices.h"
 #include "report/generator.h"
+#include "report/navigation_panel.h"
 #include "report/pipeline.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
@@ -13,7 +14,9 @@
 
 #include "../support/xlsx_reader.h"
 
+#include <QListView>
 #include <QPrinter>
+#include <QTreeWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -1023,6 +1026,87 @@ private slots:
         viewer.show();
         QTRY_VERIFY(!viewer.isGenerating());
         QCOMPARE(viewer.pageCount(), 8);
+    }
+
+    // The outline lists every start of a group, with its caption and formatted value, at the page
+    // its header lands on, also when keep-together carries the header over to the next page.
+    void outlineEntriesAndPages_data()
+    {
+        QTest::addColumn<bool>("innerInOutline");
+        QTest::addColumn<QStringList>("entries"); // level|text|page
+        QTest::newRow("both groups") << true
+            << QStringList{"0|Dia: 04/03/2024|1", "1|x|1", "1|y|2", "0|Dia: 05/03/2024|2", "1|z|2"};
+        QTest::newRow("inner left out") << false << QStringList{"0|Dia: 04/03/2024|1", "0|Dia: 05/03/2024|2"};
+    }
+
+    void outlineEntriesAndPages()
+    {
+        QFETCH(bool, innerInOutline);
+        QFETCH(QStringList, entries);
+        Fixture f;
+        f.addGroups(false, false);
+        f.outer->outlineCaption = "Dia:";
+        f.outer->outlineFormat = "dd/mm/yyyy";
+        f.inner->inOutline = innerInOutline;
+        const QDateTime day1(QDate(2024, 3, 4), QTime(0, 0)), day2(QDate(2024, 3, 5), QTime(0, 0));
+        for (int n = 1; n <= 47; ++n) // the header of "y" falls at the foot of page 1
+            f.data.addRow({day1, "x", n});
+        f.data.addRow({day1, "y", "m1"});
+        f.data.addRow({day2, "z", "m2"});
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        QStringList got;
+        for (const OutlineEntry& e : doc->outline)
+            got << QString("%1|%2|%3").arg(e.level).arg(e.text).arg(e.page);
+        QCOMPARE(got, entries);
+    }
+
+    // The side panel takes in the outline and the pages as they are laid out; choosing an entry
+    // or a miniature shows its page, and the miniature of the page shown is the current one.
+    void navigationPanelFollowsTheViewer()
+    {
+        Fixture f;
+        f.addGroups(true, false);
+        for (const char* o : {"A", "B", "C"})
+            for (int n = 0; n < 60; ++n) // each outer group takes two pages
+                f.data.addRow({o, "x", n});
+        QWidget window;
+        window.resize(1000, 700);
+        auto* viewer = new Viewer(&window);
+        viewer->setGeometry(260, 0, 740, 700);
+        auto* panel = new NavigationPanel(viewer, &window);
+        panel->setGeometry(0, 0, 250, 700);
+        window.show();
+        viewer->setReport(&f.report);
+        QTRY_VERIFY(!viewer->isGenerating());
+        QCOMPARE(viewer->pageCount(), 6);
+        QTreeWidget* tree = panel->outline();
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QCOMPARE(tree->topLevelItem(2)->text(0), QString("C"));
+        QCOMPARE(tree->topLevelItem(2)->childCount(), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(2)).center());
+        QCOMPARE(viewer->currentPage(), 5);
+
+        QListView* pages = panel->thumbnails();
+        QCOMPARE(pages->model()->rowCount(), 6);
+        viewer->gotoPage(2);
+        QCOMPARE(pages->currentIndex().row(), 1);
+        const QModelIndex third = pages->model()->index(2, 0);
+        const QImage miniature = third.data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QVERIFY(!miniature.isNull());
+        bool ink = false;
+        for (int y = 1; y < miniature.height() - 1 && !ink; ++y) // inside the frame
+            for (int x = 1; x < miniature.width() - 1 && !ink; ++x)
+                ink = qGray(miniature.pixel(x, y)) < 200;
+        QVERIFY(ink);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualRect(third).center());
+        QCOMPARE(viewer->currentPage(), 3);
+
+        // A new generation starts the panel over.
+        f.report.printToDevices();
+        QTRY_VERIFY(!viewer->isGenerating());
+        QCOMPARE(tree->topLevelItemCount(), 3);
     }
 
 private:

@@ -335,7 +335,7 @@ private slots:
             ++n;
         }
         item.setText(QStringLiteral("select ") + probe.join(QStringLiteral(", ")) + QStringLiteral(" from dual"));
-        stm::bindQ_RelatorioItem(item, master, quebrar, exibirSif);
+        stm::bindQ_RelatorioItem(item, master, {.quebrarAlmoxarifado = quebrar, .exibirSIFOrigem = exibirSif});
         item.open();
         QStringList got;
         for (int i = 0; i < item.fieldCount(); i += 2)
@@ -373,7 +373,7 @@ private slots:
                                     ":CODIGO_ALMOXARIFADO is not null"));
         QList<qint64> runs;
         for (; !master.eof(); master.next()) {
-            stm::bindQ_RelatorioItem(item, master, false, exibirSif);
+            stm::bindQ_RelatorioItem(item, master, {.exibirSIFOrigem = exibirSif});
             item.open();
             QCOMPARE(item.recNo(), 0);
             QCOMPARE(item.field(0).asString(), master.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString());
@@ -648,12 +648,12 @@ private slots:
         kv::db::Query master(one), item(one);
         stm::prepareQ_Relatorio(master);
         stm::prepareQ_RelatorioItem(item);
-        stm::setQ_RelatorioParams(master, from, to, 0, true);
+        stm::setQ_RelatorioParams(master, {.dataInicial = from, .dataFinal = to, .quebrarAlmoxarifado = true});
         master.open();
         qsizetype row = 0, sides = 0;
         for (; !master.eof(); master.next(), ++row) {
             QVERIFY(row < got.size());
-            stm::bindQ_RelatorioItem(item, master, true, false);
+            stm::bindQ_RelatorioItem(item, master, {.quebrarAlmoxarifado = true});
             item.open();
             const QJsonArray itens = got[row].toObject().value(QStringLiteral("itens")).toArray();
             qsizetype i = 0;

@@ -74,6 +74,26 @@ private slots:
         QVERIFY(headless.err.contains("--png"));
     }
 
+    // The live preview, headless: finding the text of the last page lays out every page; with the
+    // outline beside it, drawn to a picture. Without a display and a picture there is nothing to do.
+    void previewFindsOnTheLastPage()
+    {
+        const QString png = dir.filePath("preview.png");
+        const QStringList filter{db, "--from", "2024-03-04", "--to", "2024-03-06"};
+        const auto shown = kvtest::runKovra(QStringList{"report", "preview"} + filter
+                                            + QStringList{"--find", "Total Geral", "--outline", "--png", png});
+        QVERIFY2(shown.code == 0, shown.err.constData());
+        const auto m = QRegularExpression("^page (\\d+) of (\\d+), Total Geral: 1 de 1\n$").match(QString::fromUtf8(shown.out));
+        QVERIFY2(m.hasMatch(), shown.out.constData());
+        QCOMPARE(m.captured(1), m.captured(2));
+        QVERIFY(m.captured(2).toInt() > 1);
+        const QImage picture(png);
+        QVERIFY(!picture.isNull());
+        const auto headless = kvtest::runKovra(QStringList{"report", "preview"} + filter);
+        QCOMPARE(headless.code, 2);
+        QVERIFY(headless.err.contains("--png"));
+    }
+
     // Refusals name the file and the reason; nothing is written.
     void refusals_data()
     {

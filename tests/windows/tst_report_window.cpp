@@ -411,6 +411,10 @@ private slots:
         QCOMPARE(g.after("Total Geral:"), QStringList{"4"});
         QCOMPARE(g.texts(0).count("SIF Origem:"), sif ? 3 : 0);
         QVERIFY(errors.isEmpty());
+        // Laid out again over the same run (a preview regenerates), the lists read the same.
+        kv::report::Generator again(*w->ppRelatorio);
+        again.generateAll();
+        QCOMPARE(again.document()->pageTexts(0), g.texts(0));
 
         // The command line counts the sides, not the codes printed.
         const QString pdf = tmp.filePath(QStringLiteral("sides.pdf"));
@@ -515,6 +519,61 @@ private slots:
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
         QVERIFY(errors.isEmpty());
+    }
+
+    // A run reads the filter once, as it starts: controls changed while its pages are laid out
+    // change neither its lists, nor its bands, nor its header.
+    void aRunKeepsTheFilterItStartedWith()
+    {
+        open(plantOf({Side{.seq = 1}, Side{.seq = 2, .sif = QStringLiteral("5678")}, Side{.seq = 3},
+                      Side{.seq = 4, .result = QStringLiteral("C"), .sif = QStringLiteral("5678")}}));
+        w->FormShow(w);
+        QVERIFY(w->AplicarFiltro({QDate(2023, 12, 1), QDate(2023, 12, 5), 0, false, true}));
+        w->PrepararRelatorio();
+        QVERIFY(w->SelecionarLinha(12));
+        w->dtDataInicio->setDate(QDate(2020, 1, 1));
+        w->ChkQuebrarPorAlmoxarifado->setChecked(true);
+        w->chkExibirSIFOrigem->setChecked(false);
+        kv::report::Generator laidOut(*w->ppRelatorio);
+        laidOut.generateAll();
+        const Generated g{laidOut.document(), w->contagem.linhasMestre};
+        QCOMPARE(g.codes(), (QStringList{"1A", "3A", "2A", "4A"}));
+        QCOMPARE(g.texts(0).count("SIF Origem:"), 3);
+        QVERIFY(!g.texts(0).contains("Almoxarifado:"));
+        QVERIFY(g.texts(0).contains("Data Expedição: 01/12/2023 a 05/12/2023"));
+        QVERIFY(g.texts(0).contains("Linha de Produção: <Todas>"));
+    }
+
+    // kovra hands the window its filter in one call, which says whether the line is offered; a
+    // line that is not leaves the controls as they were, and kovra refuses the run.
+    void aFilterIsAppliedWhenItsLineIsOffered_data()
+    {
+        QTest::addColumn<double>("line");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("every line") << 0.0 << true;
+        QTest::newRow("one line") << 12.0 << true;
+        QTest::newRow("unknown line") << 99.0 << false;
+    }
+    void aFilterIsAppliedWhenItsLineIsOffered()
+    {
+        QFETCH(double, line);
+        QFETCH(bool, offered);
+        open(plantOf({Side{}}));
+        w->FormShow(w);
+        const U_RMapeamentoExpedicaoSaida::Filtro before = w->LerFiltro();
+        const U_RMapeamentoExpedicaoSaida::Filtro asked{QDate(2023, 12, 1), QDate(2023, 12, 5), line, true, true};
+        QCOMPARE(w->AplicarFiltro(asked), offered);
+        QVERIFY(w->LerFiltro() == (offered ? asked : before));
+
+        const QString pdf = tmp.filePath(QStringLiteral("line.pdf"));
+        QFile::remove(pdf);
+        const kvtest::KovraRun run = kvtest::runKovra({"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
+                                                       "2023-12-05", "--line", QString::number(line), "--user", kUser,
+                                                       "--out", pdf});
+        QCOMPARE(run.code, offered ? 0 : 2);
+        QCOMPARE(QFile::exists(pdf), offered);
+        if (!offered)
+            QVERIFY2(run.err.contains("kovra: unknown line: 99\n"), run.err.constData());
     }
 
     void previewThenPreviewAgainFetchesNoLogo()

@@ -1,6 +1,7 @@
 // kovra db: create a plant database (optionally with demo data), load CSV extracts into it, and
 // run one statement of the module's dialect on it, printing CSV.
 #include "command.h"
+#include "progress.h"
 
 #include "db/database.h"
 #include "db/date_time.h"
@@ -52,8 +53,12 @@ int create(const QStringList& argv)
     QElapsedTimer timer;
     timer.start();
     try {
-        const auto s = kv::db::isServerAddress(path) ? kv::server::createServerDatabase(path, options)
-                                                      : kv::server::createDatabase(path, options);
+        const auto s = [&] {
+            Progress progress(QStringLiteral("rows"));
+            options.progress = [&](qint64 rows, double share) { progress.update(rows, share); };
+            return kv::db::isServerAddress(path) ? kv::server::createServerDatabase(path, options)
+                                                 : kv::server::createDatabase(path, options);
+        }();
         out() << "Created " << path;
         if (options.demo)
             out() << QStringLiteral(" with the %1 demo: slaughter %2 to %3, %4 head, %5 quarterings, %6 boxes, %7 box lots, "
@@ -84,7 +89,10 @@ int import(const QStringList& argv)
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
     try {
-        const auto report = kv::server::importCsvFolder(path, dir);
+        const auto report = [&] {
+            Progress progress(QStringLiteral("rows"));
+            return kv::server::importCsvFolder(path, dir, [&](qint64 rows, double share) { progress.update(rows, share); });
+        }();
         for (const QString& line : report.loaded)
             out() << "loaded " << line << "\n";
         out().flush();

@@ -108,12 +108,10 @@ int reportData(const QStringList& argv)
     Args args(argv);
     const ReportFilter filter = ReportFilter::take(args);
     args.done();
-    const bool quebrar = filter.quebrarAlmoxarifado;
-    const bool exibirSif = filter.exibirSIFOrigem;
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
         kv::db::Query master(db);
-        prepareMaster(db, master, filter);
+        const stm::Filtro filtro = prepareMaster(db, master, filter);
         // The master rows and every list read the same data, while others write.
         db.beginSnapshot();
         master.open();
@@ -124,7 +122,7 @@ int reportData(const QStringList& argv)
             QString row = jsonRow(master, names, QStringLiteral("\"itens\": ["));
             row.chop(1); // closed below, after the row's list
             rows << row;
-            values.push_back(stm::sequenceListValues(master, quebrar, exibirSif));
+            values.push_back(stm::sequenceListValues(master, filtro));
         }
         master.close();
 

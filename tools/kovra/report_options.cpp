@@ -48,23 +48,17 @@ namespace {
 QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[0].name); }
 } // namespace
 
-void prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter)
+stm::Filtro prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter)
 {
-    const QDate dataInicial = filter.dataInicial();
-    const QDate dataFinal = filter.dataFinal();
-    const double idLinha = filter.idLinha();
+    const stm::Filtro filtro = filter.filtro();
     openPlant(db, filter.path, filter.user);
     kv::db::Query linhas(db);
-    U_RMapeamentoExpedicaoSaida::prepareQ_Linha(linhas);
+    stm::prepareQ_Linha(linhas);
     linhas.open();
-    bool known = false;
-    for (; !linhas.eof() && !known; linhas.next())
-        known = linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat() == idLinha;
-    if (!known)
-        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-    U_RMapeamentoExpedicaoSaida::prepareQ_Relatorio(master);
-    U_RMapeamentoExpedicaoSaida::setQ_RelatorioParams(master, dataInicial, dataFinal, idLinha,
-                                                      filter.quebrarAlmoxarifado);
+    filter.requireOffered(stm::LinhaOferecida(linhas, filtro.idLinhaProducao));
+    stm::prepareQ_Relatorio(master);
+    stm::setQ_RelatorioParams(master, filtro);
+    return filtro;
 }
 
 ReportOutput ReportOutput::take(Args& args)
@@ -148,18 +142,26 @@ QDate parseDay(const QString& option, const QString& text)
 }
 } // namespace
 
-QDate ReportFilter::dataInicial() const { return parseDay(QStringLiteral("from"), from); }
-QDate ReportFilter::dataFinal() const { return parseDay(QStringLiteral("to"), to); }
-
-double ReportFilter::idLinha() const
+stm::Filtro ReportFilter::filtro() const
 {
-    if (line.isNull())
-        return 0;
-    bool ok = false;
-    const double id = line.toDouble(&ok);
-    if (!ok || !std::isfinite(id))
-        refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
-    return id;
+    stm::Filtro f;
+    f.dataInicial = parseDay(QStringLiteral("from"), from);
+    f.dataFinal = parseDay(QStringLiteral("to"), to);
+    if (!line.isNull()) {
+        bool ok = false;
+        f.idLinhaProducao = line.toDouble(&ok);
+        if (!ok || !std::isfinite(f.idLinhaProducao))
+            refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
+    }
+    f.quebrarAlmoxarifado = quebrarAlmoxarifado;
+    f.exibirSIFOrigem = exibirSIFOrigem;
+    return f;
+}
+
+void ReportFilter::requireOffered(bool offered) const
+{
+    if (!offered)
+        refuse(QStringLiteral("unknown line: %1").arg(line));
 }
 
 bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }

@@ -3,6 +3,7 @@
 // one-line refusals a user can act on.
 #include "command.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "ui/application.h"
 
@@ -37,7 +38,7 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 void checkOutput(const QString& option, const QString& output, const QString& database);
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
-// command line; resolve() checks them.
+// command line; filtro() checks them.
 struct ReportFilter {
     QString path, user, from, to, line; // user: null for the demo's operator
     bool quebrarAlmoxarifado = false;
@@ -46,10 +47,11 @@ struct ReportFilter {
     static ReportFilter take(Args& args); // removes the options it knows from `args`
     // The synopsis of these options, followed by the command's own (`more`).
     static QString usage(const QString& more = {});
-    // Dates and line, refused with a one-line message when they are not what they should be.
-    QDate dataInicial() const;
-    QDate dataFinal() const;
-    double idLinha() const; // 0 (every line) without --line
+    // The report's filter these options ask for (every line without --line); dates and line are
+    // refused with a one-line message when they are not what they should be.
+    U_RMapeamentoExpedicaoSaida::Filtro filtro() const;
+    // Refuses the run when the report's line query does not offer the line asked for.
+    void requireOffered(bool offered) const;
 };
 
 // The commands that write a file: --out FILE (required), --timing, then the filter.
@@ -60,8 +62,10 @@ struct ReportOutput {
     static ReportOutput take(Args& args); // the arguments must end there
 };
 // Opens the plant database as `filter` asks and binds the report's master statement on `master`
-// (a query on `db`, not opened) to the filter; a line the filter window would not offer is refused.
-void prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter);
+// (a query on `db`, not opened) to the filter, which it returns; a line the filter window would
+// not offer is refused.
+U_RMapeamentoExpedicaoSaida::Filtro prepareMaster(kv::db::Database& db, kv::db::Query& master,
+                                                  const ReportFilter& filter);
 
 // The process's largest resident size so far, in MB.
 double peakMemoryMb();

@@ -1,6 +1,7 @@
 // `kovra report pdf`: the report window and its report run headless, written to a PDF file. The
 // same filter window, statements, layout and band events as on screen; no window is shown.
 #include "command.h"
+#include "progress.h"
 #include "report_options.h"
 
 #include "U_Datamodule_Library.h"
@@ -12,15 +13,16 @@
 #include "U_Preview.h"
 #include "report/archive.h"
 #include "report/devices.h"
-#include "report/generator.h"
+#include "report/navigation_panel.h"
 #include "report/report.h"
 #include "report/viewer.h"
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -55,25 +57,26 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
 // The report window with its filters set as `filter` says, as a person would set them.
 TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
 {
-    const QDate dataInicial = filter.dataInicial();
-    const QDate dataFinal = filter.dataFinal();
-    const double idLinha = filter.idLinha();
-    auto* janela = abrirJanela(host, filter.path, filter.user, std::nullopt);
-    janela->FormShow(janela);
-    if (!janela->SelecionarLinha(idLinha))
-        refuse(QStringLiteral("unknown line: %1").arg(filter.line));
-    janela->dtDataInicio->setDate(dataInicial);
-    janela->dtDataFim->setDate(dataFinal);
-    janela->ChkQuebrarPorAlmoxarifado->setChecked(filter.quebrarAlmoxarifado);
-    janela->chkExibirSIFOrigem->setChecked(filter.exibirSIFOrigem);
-    return janela;
+    const auto filtro = filter.filtro();
+    std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
+    janela->FormShow(janela.get());
+    filter.requireOffered(janela->AplicarFiltro(filtro));
+    return janela.release();
 }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// The pages of `doc` written to a PDF file, counted for a person watching.
+void writePdfCounted(const kv::report::Document& doc, const QString& path)
+{
+    Progress progress(QStringLiteral("pages written"));
+    kv::report::writePdf(doc, path, [&](int page) { progress.update(page, double(page) / double(doc.pages.size())); });
+}
+
 // The report laid out headless as the window prints it, from the command's filter options, and
-// handed to `write` with the output path. Prints pages, master rows and sides (and timings).
-int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Document&, const QString&)>& write)
+// written by `write` (which lays it out page by page) to the output path. Prints pages, master
+// rows and sides (and timings).
+int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&, const QString&)>& write)
 {
     const ReportOutput output = ReportOutput::take(args);
     const QString& outPath = output.out;
@@ -90,23 +93,32 @@ int writeLaidOutReport(Args& args, const std::function<void(const kv::report::Do
         QElapsedTimer t;
         t.start();
         janela->PrepararRelatorio();
-        janela->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
-        janela->ppRelatorio->outputFileName = outPath;
-        kv::report::Generator generator(*janela->ppRelatorio);
-        generator.generateAll();
-        const qint64 nsGeracao = t.nsecsElapsed();
-        t.restart();
-        write(*generator.document(), outPath);
-        const qint64 nsPdf = t.nsecsElapsed();
+        kv::report::Report& relatorio = *janela->ppRelatorio;
+        relatorio.deviceType = kv::report::DeviceType::PdfFile;
+        relatorio.outputFileName = outPath;
+        int paginas = 0;
+        {
+            Progress progress(QStringLiteral("pages laid out and written"));
+            // The share done is the share of master rows laid out, so all of them are fetched
+            // first; only for a person watching.
+            const int linhas = progress.shown() ? janela->Q_Relatorio->rowCount() : 0;
+            const QMetaObject::Connection contando =
+                QObject::connect(&relatorio, &kv::report::Report::pageGenerated, [&](int pagina) {
+                    paginas = std::max(paginas, pagina);
+                    progress.update(pagina, linhas > 0 ? double(janela->contagem.linhasMestre) / linhas : -1);
+                });
+            write(relatorio, outPath);
+            QObject::disconnect(contando);
+        }
+        const qint64 nsEscrita = t.nsecsElapsed();
 
         const auto& c = janela->contagem;
-        out() << outPath << ": " << generator.pageCount() << " pages, " << c.linhasMestre << " master rows, "
-              << c.lados << " sides\n";
+        out() << outPath << ": " << paginas << " pages, " << c.linhasMestre << " master rows, " << c.lados
+              << " sides\n";
         if (timing) {
-            out() << QStringLiteral("statements %1 ms, layout %2 ms, pdf %3 ms, whole %4 ms, peak %5 MB\n")
+            out() << QStringLiteral("statements %1 ms, layout and writing %2 ms, whole %3 ms, peak %4 MB\n")
                          .arg(ms(c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(nsGeracao - c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(nsPdf), 0, 'f', 1)
+                         .arg(ms(nsEscrita - c.nsConsultas), 0, 'f', 1)
                          .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
                          .arg(peakMemoryMb(), 0, 'f', 1);
         }
@@ -118,8 +130,8 @@ int reportPdf(const QStringList& argv)
     Args args(argv);
     const QString archive = args.option(QStringLiteral("from-archive"));
     if (archive.isNull())
-        return writeLaidOutReport(args, [](const kv::report::Document& doc, const QString& path) {
-            kv::report::writePdf(doc, path);
+        return writeLaidOutReport(args, [](kv::report::Report& report, const QString& path) {
+            kv::report::writePdf(report, path);
         });
     // Pages printed earlier, kept in an archive: no database.
     const QString outPath = args.option(QStringLiteral("out"));
@@ -130,7 +142,7 @@ int reportPdf(const QStringList& argv)
         checkOutput(QStringLiteral("out"), outPath, archive);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
-        kv::report::writePdf(*doc, outPath);
+        writePdfCounted(*doc, outPath);
         out() << outPath << ": " << doc->pages.size() << " pages\n";
     });
 }
@@ -138,8 +150,8 @@ int reportPdf(const QStringList& argv)
 int reportArchive(const QStringList& argv)
 {
     Args args(argv);
-    return writeLaidOutReport(args, [](const kv::report::Document& doc, const QString& path) {
-        kv::report::writeArchive(doc, path);
+    return writeLaidOutReport(args, [](kv::report::Report& report, const QString& path) {
+        kv::report::archiveReport(report, path);
     });
 }
 
@@ -166,6 +178,82 @@ int reportView(const QStringList& argv)
             kv::report::writeImage(shownOffScreen(*preview), pngPath);
             out() << pngPath << ": " << preview->ppViewer1->statusText() << "\n";
         }
+    });
+}
+
+// The report in the preview window, as "&Visualiza" shows it: interactive on a display, or drawn
+// to a picture once page 1 shows, after finding a text (--find) and with the side panel showing the
+// outline (--outline) or the pages in miniature (--thumbnails).
+int reportPreview(const QStringList& argv)
+{
+    Args args(argv);
+    const QString pngPath = args.option(QStringLiteral("png"));
+    const QString findText = args.option(QStringLiteral("find"));
+    const bool outline = args.flag(QStringLiteral("outline"));
+    const bool thumbnails = args.flag(QStringLiteral("thumbnails"));
+    const bool timing = args.flag(QStringLiteral("timing"));
+    const QString scale = args.option(QStringLiteral("scale"));
+    const ReportFilter filter = ReportFilter::take(args);
+    args.done();
+    bool ok = true;
+    const double pixelRatio = scale.isNull() ? 1 : scale.toDouble(&ok);
+    if (!ok || pixelRatio < 1 || pixelRatio > 4)
+        throw UsageError("--scale: a screen pixel ratio from 1 to 4");
+    if (!scale.isNull()) // read when the application starts
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(pixelRatio));
+    QElapsedTimer whole;
+    whole.start();
+    return runRefusable([&] {
+        if (!pngPath.isEmpty())
+            checkOutput(QStringLiteral("png"), pngPath, filter.path);
+        kv::db::Database host(QStringLiteral("kovra"));
+        const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
+        if (pngPath.isEmpty() && !timing && QGuiApplication::platformName() == u"offscreen")
+            refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
+        if (pngPath.isEmpty() && !timing) {
+            janela->B_Visualiza->click();
+            return;
+        }
+        QElapsedTimer t;
+        t.start();
+        janela->PrepararRelatorio();
+        const qint64 nsMaster = t.nsecsElapsed();
+        kv::report::Report& relatorio = *janela->ppRelatorio;
+        relatorio.deviceType = kv::report::DeviceType::Screen;
+        TF_Preview preview;
+        preview.resize(1000, 800);
+        preview.setAttribute(Qt::WA_DontShowOnScreen);
+        preview.show();
+        kv::report::Viewer& viewer = *preview.ppViewer1;
+        viewer.setReport(&relatorio);
+        const qint64 nsFirstPage = t.nsecsElapsed();
+        if (outline || thumbnails) {
+            preview.B_Indice->setChecked(true);
+            preview.PainelNavegacao->setCurrentIndex(thumbnails ? 1 : 0);
+        }
+        qint64 nsFind = 0;
+        if (!findText.isNull()) {
+            t.restart();
+            preview.Localizar1Click();
+            preview.EdLocalizar->setText(findText);
+            preview.Localizar(false);
+            nsFind = t.nsecsElapsed();
+        }
+        QCoreApplication::processEvents();
+        out() << QStringLiteral("page %1 of %2%3").arg(viewer.currentPage()).arg(viewer.pageCount())
+                     .arg(viewer.isGenerating() ? QStringLiteral(" laid out so far") : QString());
+        if (!findText.isNull())
+            out() << ", " << findText << ": " << preview.L_Localizar->text();
+        out() << "\n";
+        if (timing)
+            out() << QStringLiteral("master rows %1 ms, page 1 %2 ms after them, find %3 ms, peak %4 MB\n")
+                         .arg(ms(nsMaster), 0, 'f', 1)
+                         .arg(ms(nsFirstPage - nsMaster), 0, 'f', 1)
+                         .arg(ms(nsFind), 0, 'f', 1)
+                         .arg(peakMemoryMb(), 0, 'f', 1);
+        if (!pngPath.isEmpty())
+            kv::report::writeImage(preview.grab().toImage(), pngPath);
+        viewer.setReport(nullptr);
     });
 }
 
@@ -242,6 +330,13 @@ const Registration archiveCommand(
     {QStringLiteral("report"), QStringLiteral("archive"),
      ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
      QStringLiteral("the report's pages as the window prints them, kept in a report archive"), reportArchive});
+
+const Registration previewCommand(
+    {QStringLiteral("report"), QStringLiteral("preview"),
+     ReportFilter::usage(QStringLiteral("[--find TEXT] [--outline|--thumbnails] [--scale RATIO] [--png FILE.png] [--timing]")),
+     QStringLiteral("the report in the preview window (--png: drawn once page 1 shows, after --find; --timing: "
+                    "how long page 1 and the find took)"),
+     reportPreview});
 
 const Registration viewCommand(
     {QStringLiteral("report"), QStringLiteral("view"), QStringLiteral("FILE.raf [--png FILE.png]"),

@@ -433,7 +433,15 @@ Session* serverSession(kv::db::Connection& connection)
     return pg ? &pg->session() : nullptr;
 }
 
-PgConnection::PgConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
+PgConnection::PgConnection(const QStringList& params) : params_(params), core_(std::make_shared<Core>(params)) {}
+
+std::unique_ptr<Connection> PgConnection::openReader() const
+{
+    auto reader = std::make_unique<PgConnection>(params_);
+    if (!snapshot_.isEmpty())
+        reader->joinSnapshot(snapshot_);
+    return reader;
+}
 
 sqlite::TypeContext PgConnection::typeContext(const ParamMap& params)
 {
@@ -532,7 +540,8 @@ void PgConnection::execute(const QString& sql, const ParamMap& params)
 QString PgConnection::beginSnapshot()
 {
     core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    return core_->session.query(QStringLiteral("select pg_export_snapshot()")).value(0).value(0).toString();
+    snapshot_ = core_->session.query(QStringLiteral("select pg_export_snapshot()")).value(0).value(0).toString();
+    return snapshot_;
 }
 
 void PgConnection::joinSnapshot(const QString& token)
@@ -546,6 +555,7 @@ void PgConnection::joinSnapshot(const QString& token)
 
 void PgConnection::endSnapshot()
 {
+    snapshot_.clear();
     core_->takeOver();
     if (PQtransactionStatus(core_->session.conn) != PQTRANS_IDLE)
         core_->command("COMMIT");

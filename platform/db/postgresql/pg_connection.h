@@ -67,6 +67,8 @@ public:
     explicit PgConnection(const QStringList& params);
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
+    // A new server session with the same login, in this one's snapshot when it has one.
+    std::unique_ptr<Connection> openReader() const override;
     QString beginSnapshot() override;
     void joinSnapshot(const QString& token) override;
     void endSnapshot() override;
@@ -87,7 +89,9 @@ private:
     void callProcedure(const sqlite::BlockStep& step, const ParamMap& params);
     const Prepared& prepared(const Entry& e, const ParamMap& params);
 
+    QStringList params_;
     std::shared_ptr<Core> core_;
+    QString snapshot_; // the token of the snapshot this session began, while it lasts
     QHash<QString, QHash<QString, Entry>> translated_;
     QSet<QString> functions_; // server procedures seen to exist
 };

@@ -282,7 +282,23 @@ void Core::release(Pool& pool, std::unique_ptr<Prepared> prepared)
     pool.push_back(std::move(prepared));
 }
 
-SqliteConnection::SqliteConnection(const QStringList& params) : core_(std::make_shared<Core>(params)) {}
+SqliteConnection::SqliteConnection(const QStringList& params)
+    : params_(params), core_(std::make_shared<Core>(params))
+{
+}
+
+std::unique_ptr<Connection> SqliteConnection::openReader() const
+{
+    const QString path = paramValue(params_, QStringLiteral("SERVER NAME"));
+    if (path.isEmpty() || path == u":memory:")
+        return nullptr;
+    // The same file and login; never created anew.
+    QStringList params;
+    for (const QString& line : params_)
+        if (line.section(u'=', 0, 0).trimmed().compare(u"CREATE", Qt::CaseInsensitive) != 0)
+            params << line;
+    return std::make_unique<SqliteConnection>(params);
+}
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {

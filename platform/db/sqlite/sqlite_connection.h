@@ -52,6 +52,7 @@ public:
     explicit SqliteConnection(const QStringList& params);
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
+    std::unique_ptr<Connection> openReader() const override;
 
 private:
     // What a statement text of the server becomes, with the pool of what SQLite runs for it.
@@ -64,6 +65,7 @@ private:
     const Entry& translate(const QString& sql, const ParamMap& params);
     void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
     void run(Pool& pool, const QString& text, const ParamMap& params);
+    QStringList params_; // as connected
     std::shared_ptr<Core> core_;
     QHash<QString, QHash<QString, Entry>> translated_; // by the server's statement text, then parameter types
 };

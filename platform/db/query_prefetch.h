@@ -1,0 +1,42 @@
+#pragma once
+#include "export.h"
+
+#include <memory>
+
+namespace kv::db {
+
+class Database;
+class Query;
+
+// Runs a query's statement ahead of time, for the values it will be opened with, in the order
+// they will be wanted: on a second connection to the same database, in a thread of its own, so
+// that the database works while the caller does something else (lays out pages). For statements
+// that only read what is committed: the second connection has a session of its own.
+class KVDB_EXPORT QueryPrefetch {
+public:
+    // Null when the database's driver cannot open a second connection. `depth`: how many results
+    // may wait ahead of the caller.
+    static std::unique_ptr<QueryPrefetch> start(Database& db, int depth);
+    ~QueryPrefetch(); // stops the thread, dropping what was fetched
+    QueryPrefetch(const QueryPrefetch&) = delete;
+    QueryPrefetch& operator=(const QueryPrefetch&) = delete;
+
+    // Whether another statement may be queued: fewer than `depth` wait ahead.
+    bool wantsMore() const;
+    // Queues `query`'s statement with the values set on it now.
+    void enqueue(const Query& query);
+    // Opens `query` with the rows fetched ahead for its statement and values, waiting for them
+    // when they are still being fetched; what was queued before them is dropped. False when they
+    // were not queued: the caller opens the query itself. An error the statement met is thrown
+    // here, as open() would have thrown it.
+    bool openAhead(Query& query);
+    // Drops everything queued (the caller starts over).
+    void clear();
+
+private:
+    struct Impl;
+    explicit QueryPrefetch(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace kv::db
