@@ -88,6 +88,10 @@ int import(const QStringList& argv)
     const QString path = args.positional(QStringLiteral("DB"));
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
+    if (kv::db::isServerAddress(path)) {
+        err() << "kovra db import: extracts load into a database file only; a server takes them with its own tools\n";
+        return 1;
+    }
     try {
         const auto report = [&] {
             Progress progress(QStringLiteral("rows"));
