@@ -4,7 +4,7 @@
 // writer loads a day of production: throughput, the slowest run, the writer's slowest statement,
 // and whether every run read one consistent view.
 //
-//   bench_server_driver [WORKDIR]
+//   bench_server_driver [WORKDIR] [--hosts-only]   (--hosts-only: only the eight hosts and the writer)
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "bench/support/demo_runs.h"
 #include "db/database.h"
@@ -113,15 +113,7 @@ int main(int argc, char** argv)
         kv::db::postgresql::serverSession(admin.connection())
             ->query(QStringLiteral("alter role operador login password '%1'").arg(password));
     }
-    {
-        // The operator's password beside the administrator's, where libpq looks for both.
-        QFile pgpass(cluster.state + QStringLiteral(".pgpass"));
-        if (!pgpass.open(QIODevice::Append) || pgpass.write(QStringLiteral("*:*:*:operador:%1\n").arg(password).toUtf8()) < 0
-            || !pgpass.flush()) {
-            std::fprintf(stderr, "cannot write the password file\n");
-            return 1;
-        }
-    }
+    qputenv("PGPASSWORD", password.toUtf8()); // the operator's, for every connection from here on
     const QString server = withUser(cluster.address, QStringLiteral("operador"), QStringLiteral("month"));
 
     const kvbench::DemoSpan span = kvbench::demoSpan(file);
@@ -131,8 +123,11 @@ int main(int argc, char** argv)
         QDate from, to;
         double line;
     };
+    const bool hostsOnly = app.arguments().contains(QStringLiteral("--hosts-only"));
     for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line},
                               Workload{"stress: all lines, month", span.first, span.last, 0}}) {
+        if (hostsOnly)
+            break;
         QStringList args{QStringLiteral("report"), QStringLiteral("data"), QString(), QStringLiteral("--from"),
                          w.from.toString(Qt::ISODate), QStringLiteral("--to"), w.to.toString(Qt::ISODate)};
         if (w.line != 0)
@@ -148,7 +143,7 @@ int main(int argc, char** argv)
     }
 
     // Eight hosts running the typical report over and over while a writer loads a day of
-    // production: the day's box lots again, in statements of 200 rows, each committed.
+    // production: the report's day's box lots once more, in statements of 200 rows, each committed.
     constexpr int hosts = 8, runsPerHost = 3;
     std::atomic<bool> writing = true;
     std::atomic<int> inconsistent = 0, failures = 0;
@@ -158,8 +153,8 @@ int main(int argc, char** argv)
     qint64 written = 0;
     std::thread writer([&] {
       try {
-        kv::db::Database db;
-        db.setAddress(withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")));
+        kv::db::Database db; // the floor writes as a plant user too
+        db.setAddress(server);
         db.open();
         auto& s = *kv::db::postgresql::serverSession(db.connection());
         const double dayCount = double(QDate(1899, 12, 30).daysTo(day));
@@ -167,16 +162,16 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             const auto rows = s.query(QStringLiteral(
-                "insert into kovra_pcp.lote_entrada select l.id_lote_entrada + 1e9 + $1, l.numero_caixa, l.sequencial_produto, "
+                "insert into kovra_pcp.lote_entrada select l.id_lote_entrada + 1e9, l.numero_caixa, l.sequencial_produto, "
                 "l.codigo_almoxarifado, l.codigo_sif, l.id_item_pedido_lote, l.id_item_recepcao_produto, l.peso "
                 "from kovra_pcp.lote_entrada l join kovra_ven.item_pedido_lote i on i.id_item_pedido_lote = l.id_item_pedido_lote "
-                "where i.data_movimentacao >= $2 and i.data_movimentacao < $2 + 1 order by l.id_lote_entrada "
-                "offset $3 limit 200 returning 1"),
-                {double(offset / 200) * 1e6, dayCount, offset});
+                "where i.data_movimentacao >= $1 and i.data_movimentacao < $1 + 1 and l.id_lote_entrada < 1e9 "
+                "order by l.id_lote_entrada offset $2 limit 200 returning 1"),
+                {dayCount, offset});
             slowestWrite = std::max(slowestWrite, t.nsecsElapsed() / 1e9);
             written += rows.size();
             if (rows.isEmpty())
-                offset = -200; // the day again, under new numbers
+                break; // the whole day is in
         }
       } catch (const std::exception& e) {
         std::fprintf(stderr, "the writer failed: %s\n", e.what());
