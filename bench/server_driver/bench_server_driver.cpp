@@ -85,9 +85,8 @@ bool reportRun(kv::db::Database& db, QDate day, double line)
 
 } // namespace
 
-int main(int argc, char** argv)
+int run(QCoreApplication& app, int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     const QString dir = kvbench::workDir(argc, argv);
     const QString file = kvbench::demoDatabase(dir, QStringLiteral("month"));
     Cluster cluster(dir);
@@ -211,4 +210,16 @@ int main(int argc, char** argv)
                 *std::max_element(runSeconds.begin(), runSeconds.end()), written, slowestWrite, inconsistent.load(),
                 failures.load());
     return failures ? 1 : 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Caught here, so that the cluster is stopped on the way out whatever failed.
+    try {
+        return run(app, argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server_driver: %s\n", e.what());
+        return 1;
+    }
 }
