@@ -29,7 +29,8 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main.setParent(this);
     kv::ui::setSuiteLocalizer(&cxLocalizer); // the grids of every window read their texts from it
-    Database1.setDriverName(settings_.driver);
+    // A server address names its driver; a file takes the configured one.
+    Database1.setDriverName(kv::db::isServerAddress(settings_.serverName) ? QStringLiteral("POSTGRESQL") : settings_.driver);
     Database1.setParams(parametrosIniciais(settings_));
     Database1.afterConnect = [this](kv::db::Database& db) { Database1AfterConnect(db); };
     // A failing creation handler is reported and the load goes on.

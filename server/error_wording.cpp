@@ -12,16 +12,15 @@ struct Rule {
     QString wording;
 };
 
-Rule rule(const char* pattern, const char* wording)
+WordingRule rule(const char* pattern, const char* wording)
 {
-    return {QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption),
-            QString::fromUtf8(wording)};
+    return {QString::fromUtf8(pattern), QString::fromUtf8(wording)};
 }
 
 // Oracle codes first, then the embedded engine's own texts for the same situations.
-const std::vector<Rule>& rules()
+const QList<WordingRule>& ruleList()
 {
-    static const std::vector<Rule> list = {
+    static const QList<WordingRule> list = {
         rule(R"(ORA-00001\b|UNIQUE constraint failed|PRIMARY KEY constraint failed)",
              "Já existe um registro com estes dados. Verifique os valores informados."),
         rule(R"(ORA-01400\b|ORA-01407\b|NOT NULL constraint failed)",
@@ -43,7 +42,7 @@ const std::vector<Rule>& rules()
              "Você não tem permissão para executar esta operação. Procure o administrador do sistema."),
         rule(R"(ORA-01017\b)", "Usuário ou senha inválidos."),
         rule(R"(ORA-28000\b)", "O usuário está bloqueado. Procure o administrador do sistema."),
-        rule(R"(ORA-00942\b|ORA-04043\b|ORA-06550\b|no such table|no such column|no such function)",
+        rule(R"(ORA-00942\b|ORA-00904\b|ORA-04043\b|ORA-06550\b|no such table|no such column|no such function)",
              "O sistema tentou usar um objeto que não existe no banco de dados. Procure o suporte técnico."),
         rule(R"(ORA-12899\b|ORA-01438\b|ORA-01401\b|ORA-06502\b|string or blob too big|too big)",
              "Um valor informado é maior do que o campo permite."),
@@ -54,6 +53,17 @@ const std::vector<Rule>& rules()
              "O banco de dados está sem espaço para concluir a operação. Procure o suporte técnico."),
     };
     return list;
+}
+
+const std::vector<Rule>& rules()
+{
+    static const std::vector<Rule> compiled = [] {
+        std::vector<Rule> out;
+        for (const auto& r : ruleList())
+            out.push_back({QRegularExpression(r.pattern, QRegularExpression::CaseInsensitiveOption), r.wording});
+        return out;
+    }();
+    return compiled;
 }
 
 // A raised application error (ORA-20000 to ORA-20999) carries the text meant for the user;
@@ -77,9 +87,16 @@ QString errorWording(const QString& raw)
     for (const auto& r : rules())
         if (r.pattern.match(text).hasMatch())
             return r.wording;
-    if (text.isEmpty())
+    return genericWording(text);
+}
+
+QList<WordingRule> errorWordingRules() { return ruleList(); }
+
+QString genericWording(const QString& raw)
+{
+    if (raw.isEmpty())
         return QStringLiteral("Ocorreu um erro no banco de dados.");
-    return QStringLiteral("Ocorreu um erro no banco de dados:\n") + text;
+    return QStringLiteral("Ocorreu um erro no banco de dados:\n") + raw;
 }
 
 } // namespace kv::server

@@ -1,5 +1,7 @@
 #include "role_password.h"
 
+#include "db/error.h"
+
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
@@ -44,6 +46,14 @@ bool rolePasswordMatches(const QString& password, const RoleSecret& secret)
     for (int i = 0; i < h.size(); ++i)
         diff |= static_cast<unsigned char>(h[i] ^ secret.hash[i]);
     return diff == 0;
+}
+
+void requireRolePassword(const QString& name, const QString& password, const std::optional<RoleSecret>& secret)
+{
+    if (!secret)
+        throw db::Error(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
+    if (!rolePasswordMatches(password, *secret))
+        throw db::Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
 }
 
 } // namespace kv::server

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace kv::server {
 
@@ -18,5 +19,10 @@ KVDB_EXPORT RoleSecret hashRolePassword(const QString& password, int iterations 
 KVDB_EXPORT QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations);
 // Compares in time independent of where the two differ.
 KVDB_EXPORT bool rolePasswordMatches(const QString& password, const RoleSecret& secret);
+
+// The role check of SET ROLE name IDENTIFIED BY password, against the stored secret of the role
+// (none when the role is not installed): throws kv::db::Error in the server's wording, naming the
+// role and never the password.
+KVDB_EXPORT void requireRolePassword(const QString& name, const QString& password, const std::optional<RoleSecret>& secret);
 
 } // namespace kv::server

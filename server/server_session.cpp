@@ -111,25 +111,21 @@ void setRole(Session& s, const QVector<QVariant>& args)
     requireArgs(QStringLiteral("SET ROLE"), args, 2);
     const QString name = args[0].toString().trimmed().toUpper();
     const QString password = args[1].toString();
-    RoleSecret secret;
-    bool found = false;
+    std::optional<RoleSecret> secret;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(s.db, "select sal, hash, iteracoes from \"kovra.papel\" where nome = ?1", -1, &st,
                            nullptr) == SQLITE_OK) {
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW) {
-            found = true;
-            secret.salt = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            secret.hash = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            secret.iterations = sqlite3_column_int(st, 2);
+            secret.emplace();
+            secret->salt = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            secret->hash = QByteArray::fromHex(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            secret->iterations = sqlite3_column_int(st, 2);
         }
     }
     sqlite3_finalize(st);
-    if (!found)
-        throw Error(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
-    if (!rolePasswordMatches(password, secret))
-        throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
+    requireRolePassword(name, password, secret);
     s.state.insert(kRole, name);
 }
 
@@ -164,9 +160,7 @@ void contabilizaOnline(Session& s, const QVector<QVariant>& args)
     const qint64 n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     if (n > 0)
-        throw Error(QStringLiteral("ORA-20100: CTB_ONLINE - Contabilização on-line não efetuada: %1 inconsistência(s) "
-                                   "encontrada(s).\nORA-06512: at \"KOVRA_FIS.PKG_CONTABILIZACAO\", line 214")
-                        .arg(n));
+        throw Error(postingFailure(QString::number(n)));
 }
 
 void setupSession(Session& s)
@@ -204,6 +198,13 @@ const struct Registrar {
 } registrar;
 
 } // namespace
+
+QString postingFailure(const QString& count)
+{
+    return QStringLiteral("ORA-20100: CTB_ONLINE - Contabilização on-line não efetuada: %1 inconsistência(s) "
+                          "encontrada(s).\nORA-06512: at \"KOVRA_FIS.PKG_CONTABILIZACAO\", line 214")
+        .arg(count);
+}
 
 const QStringList& serverSchemas()
 {

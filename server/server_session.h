@@ -9,4 +9,7 @@ namespace kv::server {
 // "schema.object" on every connection.
 KVDB_EXPORT const QStringList& serverSchemas();
 
+// The message of a failed online accounting posting that found `count` inconsistencies.
+KVDB_EXPORT QString postingFailure(const QString& count);
+
 } // namespace kv::server

@@ -6,6 +6,17 @@
 
 namespace kv::db {
 
+bool isServerAddress(const QString& address)
+{
+    return address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://"));
+}
+
+void Database::setAddress(const QString& address, const QStringList& more)
+{
+    driver_ = isServerAddress(address) ? QStringLiteral("POSTGRESQL") : QStringLiteral("SQLITE");
+    params_ = QStringList{QStringLiteral("SERVER NAME=") + address} + more;
+}
+
 Database::Database(QString name) : name_(std::move(name)) {}
 
 Database::~Database()

@@ -9,6 +9,9 @@ namespace kv::db {
 
 class Query;
 
+// Whether `address` names a database server rather than a database file.
+KVDB_EXPORT bool isServerAddress(const QString& address);
+
 // A named connection as the module's code sees it: a driver, a parameter list of NAME=value
 // lines, and either a borrowed handle (adopted from a host, never closed by us) or a connection
 // of its own made from the parameter list, after which `afterConnect` runs.
@@ -24,6 +27,11 @@ public:
     void setDriverName(const QString& driver) { driver_ = driver; }
     QString sessionName() const { return session_; }
     void setSessionName(const QString& session) { session_ = session; }
+
+    // Where the database is, as people write it: a file path (the embedded driver) or a server
+    // address postgresql://user@host:port/database (the server driver). Sets the driver and the
+    // parameter list: SERVER NAME, then `more` (USER NAME=..., PASSWORD=...).
+    void setAddress(const QString& address, const QStringList& more = {});
 
     QStringList params() const { return params_; }
     void setParams(const QStringList& lines) { params_ = lines; }
@@ -50,6 +58,17 @@ public:
     // The live connection, connecting first when needed.
     Connection& connection();
 
+    // A consistent view over a run of statements (see Connection::beginSnapshot); snapshot() is
+    // its token, for other connections to join.
+    void beginSnapshot() { snapshot_ = connection().beginSnapshot(); }
+    void joinSnapshot(const QString& token) { connection().joinSnapshot(token); }
+    void endSnapshot()
+    {
+        connection().endSnapshot();
+        snapshot_.clear();
+    }
+    QString snapshot() const { return snapshot_; }
+
     std::function<void(Database&)> afterConnect;
 
 private:
@@ -65,6 +84,7 @@ private:
     bool borrowed_ = false;
     std::shared_ptr<Connection> connection_;
     std::vector<Query*> queries_; // every live query on this database, open or not
+    QString snapshot_;
 };
 
 } // namespace kv::db

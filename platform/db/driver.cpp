@@ -40,6 +40,23 @@ QString statementWithParams(const QString& text, const ParamMap& params)
     return s.text;
 }
 
+QVariant boundValue(const ParamMap& params, const QString& key)
+{
+    const auto it = params.find(key);
+    if (it == params.end())
+        throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
+    switch (it->type) {
+    case ParamType::Float:
+    case ParamType::DateTime: return it->value.toDouble();
+    case ParamType::Integer: return it->value.toLongLong();
+    case ParamType::Text: {
+        const QString t = it->value.toString();
+        return t.isEmpty() ? QVariant() : QVariant(t);
+    }
+    default: return {};
+    }
+}
+
 QString paramValue(const QStringList& params, const QString& name)
 {
     for (const auto& line : params) {

@@ -23,12 +23,32 @@ public:
     virtual bool fetch(QVector<QVariant>& row) = 0;
 };
 
+// The result of a statement that has none (an anonymous block).
+class KVDB_EXPORT EmptyCursor final : public Cursor {
+public:
+    const QVector<Column>& columns() const override { return columns_; }
+    bool fetch(QVector<QVariant>&) override { return false; }
+
+private:
+    QVector<Column> columns_;
+};
+
 // One server session, reached through one handle.
 class KVDB_EXPORT Connection {
 public:
     virtual ~Connection();
     virtual std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) = 0;
     virtual void execute(const QString& sql, const ParamMap& params) = 0;
+
+    // One consistent view for a run of statements (a report's master query and all its lists):
+    // until endSnapshot every statement reads the data as it stood at beginSnapshot, whatever
+    // others write meanwhile, and writes nothing. beginSnapshot returns a token with which other
+    // connections to the same database join the same view; empty where the driver has no view to
+    // share (the embedded file, whose readers see what was committed before each statement).
+    virtual QString beginSnapshot() { return {}; }
+    virtual void joinSnapshot(const QString& token) {}
+    virtual void endSnapshot() {}
+
     // A second connection to the same database with the same login, for reading in another
     // thread while this one is in use. Its session starts afresh: settings made on this one are
     // not carried over. Null when the driver cannot open one (an in-memory database).
@@ -56,6 +76,11 @@ KVDB_EXPORT void requireParams(const ParamStatement& statement, const ParamMap& 
 
 // scanParams and requireParams in one step, for a text run once.
 KVDB_EXPORT QString statementWithParams(const QString& text, const ParamMap& params);
+
+// The value set under `key` as a driver binds it: a double (numbers and date-times as days), an
+// integer, a text, or NULL (an empty text too: the server has no empty text). Fails, naming
+// it, when nothing is set under `key`.
+KVDB_EXPORT QVariant boundValue(const ParamMap& params, const QString& key);
 
 // The value of the first line NAME=value whose name matches `name` without regard to case;
 // a null QString when there is no such line.

@@ -5,8 +5,9 @@
 
 namespace kv::db {
 
-// The built-in drivers register themselves here (see sqlite/).
-void registerBuiltinDrivers(Engine& engine);
+// The built-in drivers (see sqlite/ and postgresql/).
+void registerSqliteDriver(Engine& engine);
+void registerPostgresDriver(Engine& engine);
 
 Engine& Engine::instance()
 {
@@ -19,7 +20,8 @@ Engine::Engine()
     : next_(0x10000 + (QRandomGenerator::global()->generate() & 0xFFFFF))
 {
     sessions_ << defaultSession();
-    registerBuiltinDrivers(*this);
+    registerSqliteDriver(*this);
+    registerPostgresDriver(*this);
 }
 
 void Engine::registerDriver(const QString& name, DriverFactory factory)

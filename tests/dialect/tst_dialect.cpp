@@ -2,7 +2,9 @@
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "db/postgresql/pg_session.h"
 #include "db/sqlite/sqlite_session.h"
+#include "tests/support/pg_cluster.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,6 +54,36 @@ void setupServer(sqlite::Session& s)
         calls << QStringLiteral("ROLE %1").arg(args[0].toString());
     };
 }
+
+// The same server side on the database server: the schema's function in SQL, its procedures
+// on the client side, where they record their calls in the same list.
+void setupServerSession(postgresql::Session& s)
+{
+    if (!s.schemas.contains(QStringLiteral("loja")))
+        s.schemas << QStringLiteral("loja");
+    s.procedures[QStringLiteral("LOJA.PKG.REGISTRA")] = [](postgresql::Session& session, const QVector<QVariant>& args) {
+        QStringList shown;
+        for (const auto& a : args)
+            shown << show(a);
+        calls << QStringLiteral("REGISTRA(%1)").arg(shown.join(u','));
+        if (!args.isEmpty())
+            session.query(QStringLiteral("select set_config('loja.atual', $1, false)"), {args[0]});
+    };
+    s.procedures[QStringLiteral("LOJA.FORMATO_DATA")] = [](postgresql::Session& session, const QVector<QVariant>& args) {
+        session.query(QStringLiteral("select set_config('kovra.nls_date_format', coalesce($1, ''), false)"), {args.value(0)});
+    };
+    s.procedures[QStringLiteral("LOJA.FALHA")] = [](postgresql::Session&, const QVector<QVariant>&) {
+        throw Error(QStringLiteral("ORA-20001: falhou"));
+    };
+    s.procedures[QStringLiteral("SET ROLE")] = [](postgresql::Session&, const QVector<QVariant>& args) {
+        if (args.size() != 2 || args[1].toString() != u"Segredo99")
+            throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
+        calls << QStringLiteral("ROLE %1").arg(args[0].toString());
+    };
+}
+
+// The tests run on the driver KV_TEST_DRIVER names: the embedded one unless it says POSTGRESQL.
+bool onServer() { return qEnvironmentVariable("KV_TEST_DRIVER") == u"POSTGRESQL"; }
 
 QDateTime at(int d, int h = 0, int m = 0, int s = 0) { return calendarDateTime(QDate(2024, 3, d), QTime(h, m, s)); }
 
@@ -116,10 +148,33 @@ class TstDialect : public QObject {
 private slots:
     void initTestCase()
     {
-        sqlite::addSessionSetup(setupServer);
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));
-        db->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("d.db")),
-                       QStringLiteral("USER NAME=operador"), QStringLiteral("CREATE=TRUE")});
+        if (onServer()) {
+            const QString address = kvtest::pgCreateDatabase(QStringLiteral("dialect_"));
+            Database admin;
+            kvtest::pgConnect(admin, address);
+            auto& s = *postgresql::serverSession(admin.connection());
+            s.query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = 'operador') then "
+                                   "create role operador; end if; end $$"));
+            s.query(QStringLiteral("alter role operador login password 'Operador1'"));
+            for (const char* sql : {
+                     "create domain date_days as double precision", "create schema loja",
+                     "grant all on schema loja, public to operador",
+                     "create function loja.pkg__dobro(x double precision) returns double precision language sql as "
+                     "$$ select 2 * x $$",
+                     "create function loja.pkg__atual() returns double precision language sql stable as "
+                     "$$ select coalesce(nullif(current_setting('loja.atual', true), ''), '0')::double precision $$",
+                 })
+                s.query(QString::fromLatin1(sql));
+            postgresql::addSessionSetup(setupServerSession);
+            QString operador = address;
+            db->setAddress(operador.replace(QStringLiteral("kovra_admin@"), QStringLiteral("operador@")),
+                           {QStringLiteral("PASSWORD=Operador1")});
+        } else {
+            sqlite::addSessionSetup(setupServer);
+            db->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("d.db")),
+                           QStringLiteral("USER NAME=operador"), QStringLiteral("CREATE=TRUE")});
+        }
         for (const char* sql : {
                  "create table t (id number primary key, s varchar2(20), n number, d date)",
                  "create table loja.produto (id number primary key, material varchar2(10), composto number)",
@@ -234,7 +289,11 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantMap, params);
         QFETCH(QString, expected);
-        QCOMPARE(rows(sql, params), expected);
+        try {
+            QCOMPARE(rows(sql, params), expected);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
     }
 
     void columnNames_data()

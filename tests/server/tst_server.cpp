@@ -8,6 +8,7 @@
 #include "server/error_wording.h"
 #include "server/role_password.h"
 #include "server/sqlite_file.h"
+#include "server_contract.h"
 #include "tests/support/kovra_process.h"
 
 #include <QRandomGenerator>
@@ -59,6 +60,11 @@ class TstServer : public QObject {
         auto d = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         d->setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
         return d;
+    }
+
+    contract::Connect connectTo(const QString& path)
+    {
+        return [this, path](const QString& user) { return connect(path, user); };
     }
 
     QVariant scalar(db::Database& d, const QString& sql)
@@ -240,48 +246,18 @@ private slots:
 
     void sessionTableIsPrivateToEachSession()
     {
-        auto a = connect(tiny, QStringLiteral("OPERADOR"));
-        auto b = connect(tiny, QStringLiteral("OPERADOR"));
-        execute(*a, QStringLiteral("insert into kovra.kovra_session (name, c_value, n_value) values "
-                                   "('*BDE*PASSWORD', 'segredo', 1)"));
-        QCOMPARE(scalar(*a, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 1);
-        QCOMPARE(scalar(*b, QStringLiteral("select count(*) from kovra.kovra_session")).toInt(), 0);
-        execute(*b, QStringLiteral("delete kovra.kovra_session where name like '*BDE*%'"));
-        QCOMPARE(scalar(*a, QStringLiteral("select c_value from kovra.kovra_session")).toString(),
-                 QStringLiteral("segredo"));
+        contract::sessionTableIsPrivateToEachSession(connectTo(tiny), QStringLiteral("OPERADOR"));
     }
 
-    void role_data()
-    {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<QString>("password"); // "<right>" stands for the real one
-        QTest::addColumn<QString>("error");    // empty: enabled
-        QTest::newRow("right") << "KOVRA_USER" << "<right>" << "";
-        QTest::newRow("name in lower case") << "kovra_user" << "<right>" << "";
-        QTest::newRow("wrong password") << "KOVRA_USER" << "WRONGPASSWORD123" << "ORA-01979";
-        QTest::newRow("password in lower case") << "KOVRA_USER" << "<lower>" << "ORA-01979";
-        QTest::newRow("unknown role") << "OUTRO_PAPEL" << "<right>" << "ORA-01924";
-    }
+    void role_data() { contract::roleCases(); }
     void role()
     {
         QFETCH(QString, role);
         QFETCH(QString, password);
         QFETCH(QString, error);
-        if (password == u"<right>")
-            password = rolePassword;
-        else if (password == u"<lower>")
-            password = rolePassword.toLower();
+        password = contract::rolePassword(password, rolePassword);
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
-        db::Query q(*d);
-        q.setSqlText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
-        try {
-            q.execute();
-            QVERIFY2(error.isEmpty(), "the role was enabled");
-        } catch (const db::Error& e) {
-            QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
-            QVERIFY(!error.isEmpty());
-            QVERIFY(!e.message().contains(password, Qt::CaseInsensitive));
-        }
+        contract::setRole(*d, role, password, error);
     }
 
     void roleHashIsSaltedAndNotThePassword()
@@ -302,23 +278,7 @@ private slots:
 
     void currentCompanyIsPerSession()
     {
-        auto a = connect(tiny, QStringLiteral("OPERADOR"));
-        auto b = connect(tiny, QStringLiteral("OPERADOR"));
-        const QString get = QStringLiteral("select KOVRA.PKG_KOVRA.Get_Empresa EMPRESA from dual");
-        QVERIFY(!scalar(*a, get).isValid()); // nothing set yet
-        for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
-            db::Query q(*d);
-            q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-            q.setFloat(QStringLiteral("empresa"), company);
-            q.execute();
-        }
-        QCOMPARE(scalar(*a, get).toInt(), 2);
-        QCOMPARE(scalar(*b, get).toInt(), 3);
-        // The logo statement follows the session's company: company 3 has none.
-        const QString logo = QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA");
-        QVERIFY(scalar(*a, logo).toByteArray().startsWith("BM"));
-        QVERIFY(!scalar(*b, logo).isValid());
-        execute(*a, QStringLiteral("BEGIN KOVRA.SET_NLS_PARAMETERS; END;"));
+        contract::currentCompanyIsPerSession(connectTo(tiny), QStringLiteral("OPERADOR"));
     }
 
     void permittedCompanies_data()
@@ -399,25 +359,7 @@ private slots:
         o.demo = server::DemoOptions{server::DemoSize::Tiny, 1, {}};
         server::createDatabase(path, o);
         auto d = connect(path, QStringLiteral("OPERADOR"));
-        const QString post = QStringLiteral("BEGIN KOVRA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_ONLINE; END;");
-        try {
-            execute(*d, post);
-            QFAIL("the posting should fail while inconsistencies are pending");
-        } catch (const db::Error& e) {
-            QVERIFY2(e.message().contains(u"CTB_ONLINE"), qPrintable(e.message()));
-        }
-        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
-        db::Query q(*d);
-        q.setSql({QStringLiteral("select i.*,"), QStringLiteral("substr(i.descricao_erro, 1, 250) descricao"),
-                  QStringLiteral("from kovra_fis.inconsistencia_contabilizacao i"), QStringLiteral("order by i.data,"),
-                  QStringLiteral("i.especie"), QStringLiteral(" ")});
-        q.open();
-        QCOMPARE(q.rowCount(), 3);
-        q.close();
-        execute(*d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-                                   "KOVRA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
-        QCOMPARE(scalar(*d, QStringLiteral("select count(*) from kovra_fis.inconsistencia_contabilizacao")).toInt(), 0);
-        execute(*d, post); // nothing pending any more
+        contract::failedPostingRecordsAndResetsInconsistencies(*d);
     }
 
     // ---- the module's statements on the demo ----

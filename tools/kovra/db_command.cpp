@@ -9,6 +9,7 @@
 #include "db/query.h"
 #include "server/csv_import.h"
 #include "server/database_file.h"
+#include "server/server_database.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -55,7 +56,8 @@ int create(const QStringList& argv)
         const auto s = [&] {
             Progress progress(QStringLiteral("rows"));
             options.progress = [&](qint64 rows, double share) { progress.update(rows, share); };
-            return kv::server::createDatabase(path, options);
+            return kv::db::isServerAddress(path) ? kv::server::createServerDatabase(path, options)
+                                                 : kv::server::createDatabase(path, options);
         }();
         out() << "Created " << path;
         if (options.demo)
@@ -86,6 +88,10 @@ int import(const QStringList& argv)
     const QString path = args.positional(QStringLiteral("DB"));
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
+    if (kv::db::isServerAddress(path)) {
+        err() << "kovra db import: extracts load into a database file only; a server takes them with its own tools\n";
+        return 1;
+    }
     try {
         const auto report = [&] {
             Progress progress(QStringLiteral("rows"));
@@ -160,7 +166,7 @@ int sql(const QStringList& argv)
 
     try {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        db.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user});
+        db.setAddress(path, {QStringLiteral("USER NAME=") + user});
         kv::db::Query q(db);
         q.setSqlText(statement);
         static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));

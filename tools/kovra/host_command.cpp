@@ -2,6 +2,8 @@
 // only through the three exports of the shared library it loads by file name.
 #include "command.h"
 
+#include "db/database.h"
+
 #include "db/c_api.h"
 
 #include <QByteArray>
@@ -40,14 +42,15 @@ int runHost(const QStringList& argv)
     QDir bin = binDir();
     if (db.isEmpty())
         db = QDir(bin.absoluteFilePath(QStringLiteral("../.."))).filePath(QStringLiteral("var/month.db"));
-    if (!QFileInfo::exists(db))
+    const bool server = kv::db::isServerAddress(db);
+    if (!server && !QFileInfo::exists(db))
         return failure(QStringLiteral("no database at %1 (./run creates the demo database)").arg(db));
 
     // The host's own login; the password comes from the environment, never from here.
     const QString user = qEnvironmentVariable("KOVRA_HOST_USER", QStringLiteral("kovra"));
     const QString password = qEnvironmentVariable("KOVRA_HOST_PASSWORD");
     const QList<QPair<QString, QString>> params = {
-        {QStringLiteral("SERVER NAME"), QFileInfo(db).absoluteFilePath()},
+        {QStringLiteral("SERVER NAME"), server ? db : QFileInfo(db).absoluteFilePath()},
         {QStringLiteral("USER NAME"), user},
         {QStringLiteral("PASSWORD"), password},
         {QStringLiteral("LANGUAGE"), language.isNull() ? QStringLiteral("1") : language},
@@ -59,7 +62,7 @@ int runHost(const QStringList& argv)
     for (const auto& [name, value] : params)
         lines += (name + u'=' + value + u'\n').toUtf8();
     uint32_t handle = 0;
-    if (kvdb_open("SQLITE", lines.constData(), nullptr, &handle) != KVDB_OK)
+    if (kvdb_open(server ? "POSTGRESQL" : "SQLITE", lines.constData(), nullptr, &handle) != KVDB_OK)
         return failure(QString::fromUtf8(kvdb_last_error()));
 
     // The session rows the module takes over; the host clears leftovers of an earlier run first.

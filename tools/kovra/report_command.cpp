@@ -112,6 +112,8 @@ int reportData(const QStringList& argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         kv::db::Query master(db);
         const stm::Filtro filtro = prepareMaster(db, master, filter);
+        // The master rows and every list read the same data, while others write.
+        db.beginSnapshot();
         master.open();
         const QStringList names = memberNames(master);
         QStringList rows;

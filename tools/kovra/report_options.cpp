@@ -83,10 +83,9 @@ double peakMemoryMb()
 void openPlant(kv::db::Database& db, const QString& path, const QString& user)
 {
     // The engine would report a missing file too; saying so here keeps the message plain.
-    if (!QFileInfo(path).isFile())
+    if (!kv::db::isServerAddress(path) && !QFileInfo(path).isFile())
         refuse(QStringLiteral("database not found: %1").arg(path));
-    db.setParams({QStringLiteral("SERVER NAME=") + path,
-                  QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
+    db.setAddress(path, {QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
     db.open();
 }
 

@@ -39,6 +39,8 @@ QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<
             db.setSessionName(like.sessionName());
             db.setParams(like.params());
             db.open();
+            if (!like.snapshot().isEmpty())
+                db.joinSnapshot(like.snapshot());
             kv::db::Query item(db);
             stm::prepareQ_RelatorioItem(item);
             for (size_t begin = next.fetch_add(kRun); begin < rows.size() && !failed; begin = next.fetch_add(kRun)) {

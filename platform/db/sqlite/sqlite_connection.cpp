@@ -3,6 +3,8 @@
 #include "../sql_lexer.h"
 #include "oracle_dialect.h"
 #include "oracle_functions.h"
+#include "param_types.h"
+#include "../session_setups.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -12,12 +14,11 @@ namespace kv::db::sqlite {
 
 namespace {
 
-std::vector<SessionSetup>& setups()
+SessionSetups<Session>& setups()
 {
-    static std::vector<SessionSetup> list;
+    static SessionSetups<Session> list;
     return list;
 }
-std::mutex setupsMutex;
 
 FieldType typeFromDecl(const char* decl)
 {
@@ -43,17 +44,6 @@ SqlType sqlTypeFromDecl(const char* decl)
     case FieldType::DateTime: return SqlType::Date;
     case FieldType::Text: return SqlType::Text;
     case FieldType::Float: return SqlType::Number;
-    default: return SqlType::Unknown;
-    }
-}
-
-SqlType sqlTypeOf(ParamType t)
-{
-    switch (t) {
-    case ParamType::Float:
-    case ParamType::Integer: return SqlType::Number;
-    case ParamType::Text: return SqlType::Text;
-    case ParamType::DateTime: return SqlType::Date;
     default: return SqlType::Unknown;
     }
 }
@@ -137,38 +127,9 @@ QVector<Column> resultColumns(sqlite3_stmt* stmt)
     return columns;
 }
 
-// The result of a statement that has none (an anonymous block).
-class EmptyCursor final : public Cursor {
-public:
-    const QVector<Column>& columns() const override { return columns_; }
-    bool fetch(QVector<QVariant>&) override { return false; }
-
-private:
-    QVector<Column> columns_;
-};
-
-// The value set under `key`, as SQLite takes it: a double (numbers and date-times as days), an
-// integer, a text, or NULL (an empty text too: the server has no empty text).
-QVariant sqlValue(const ParamMap& params, const QString& key)
-{
-    const auto it = params.find(key);
-    if (it == params.end())
-        throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
-    switch (it->type) {
-    case ParamType::Float:
-    case ParamType::DateTime: return it->value.toDouble();
-    case ParamType::Integer: return it->value.toLongLong();
-    case ParamType::Text: {
-        const QString t = it->value.toString();
-        return t.isEmpty() ? QVariant() : QVariant(t);
-    }
-    default: return {};
-    }
-}
-
 QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
 {
-    return a.param.isEmpty() ? a.value : sqlValue(params, a.param);
+    return a.param.isEmpty() ? a.value : boundValue(params, a.param);
 }
 
 } // namespace
@@ -183,11 +144,7 @@ void exec(sqlite3* db, const QString& sql)
     }
 }
 
-void addSessionSetup(SessionSetup setup)
-{
-    std::lock_guard lock(setupsMutex);
-    setups().push_back(std::move(setup));
-}
+void addSessionSetup(SessionSetup setup) { setups().add(std::move(setup)); }
 
 namespace {
 
@@ -238,14 +195,8 @@ Core::Core(const QStringList& params)
         throw Error(QStringLiteral("ORA-01919: role '%1' does not exist").arg(args.value(0).toString()));
     });
     session.user = paramValue(params, QStringLiteral("USER NAME"));
-    std::vector<SessionSetup> list;
-    {
-        std::lock_guard lock(setupsMutex);
-        list = setups();
-    }
     try {
-        for (auto& setup : list)
-            setup(session);
+        setups().run(session);
     } catch (...) {
         sqlite3_close_v2(db);
         session.db = nullptr;
@@ -305,7 +256,7 @@ std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const Pa
     }
     try {
         for (int i = 0; i < p->keys.size(); ++i) {
-            const QVariant v = sqlValue(params, p->keys[i]);
+            const QVariant v = boundValue(params, p->keys[i]);
             switch (v.typeId()) {
             case QMetaType::Double: check(sqlite3_bind_double(p->stmt, i + 1, v.toDouble())); break;
             case QMetaType::LongLong: check(sqlite3_bind_int64(p->stmt, i + 1, v.toLongLong())); break;
@@ -351,14 +302,7 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {
-    QString types;
-    if (!params.isEmpty()) {
-        QStringList typed;
-        for (auto p = params.begin(); p != params.end(); ++p)
-            typed << p.key() + u'=' + QString::number(int(sqlTypeOf(p->type)));
-        typed.sort();
-        types = typed.join(u',');
-    }
+    const QString types = paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it == byTypes.end()) {
@@ -377,8 +321,7 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
             sqlite3_finalize(st);
             return cols;
         };
-        for (auto p = params.begin(); p != params.end(); ++p)
-            context.paramTypes.insert(p.key(), sqlTypeOf(p->type));
+        addParamTypes(context, params);
         Entry e{translateOracle(sql, core_->session.schemas, context)};
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);

@@ -13,7 +13,7 @@ public:
 };
 } // namespace
 
-void registerBuiltinDrivers(Engine& engine)
+void registerSqliteDriver(Engine& engine)
 {
     engine.registerDriver(QStringLiteral("SQLITE"), [] { return std::make_unique<SqliteDriver>(); });
 }

@@ -1,0 +1,225 @@
+// Both drivers side by side on the month demo: `kovra report data` of the two workloads people run
+// on a database file and on a database server (a throwaway cluster of its own, on a Unix socket),
+// their outputs compared byte for byte; then eight hosts running reports on the server while a
+// writer loads a day of production: throughput, the slowest run, the writer's slowest statement,
+// and whether every run read one consistent view.
+//
+//   bench_server_driver [WORKDIR] [--hosts-only]   (--hosts-only: only the eight hosts and the writer)
+#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "bench/support/demo_runs.h"
+#include "db/database.h"
+#include "db/postgresql/pg_session.h"
+#include "db/query.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace stm = U_RMapeamentoExpedicaoSaida;
+
+namespace {
+
+// Starts the cluster when constructed, stops it however the bench ends.
+struct Cluster {
+    QString script = QStringLiteral(KV_SOURCE_DIR "/scripts/pg-cluster");
+    QString state;
+    QString address;
+    explicit Cluster(const QString& dir) : state(dir + QStringLiteral("/pg-address"))
+    {
+        if (QProcess::execute(script, {QStringLiteral("start"), state}) != 0) {
+            std::fprintf(stderr, "the database server did not start\n");
+            std::exit(1);
+        }
+        QFile f(state);
+        f.open(QIODevice::ReadOnly);
+        address = QString::fromUtf8(f.readAll()).trimmed();
+        qputenv("PGPASSFILE", (state + QStringLiteral(".pgpass")).toLocal8Bit());
+    }
+    ~Cluster() { QProcess::execute(script, {QStringLiteral("stop"), state}); }
+};
+
+QString withUser(QString address, const QString& user, const QString& database)
+{
+    const qsizetype at = address.indexOf(u'@');
+    const qsizetype slash = address.indexOf(u'/', at);
+    const qsizetype query = address.indexOf(u'?');
+    return QStringLiteral("postgresql://") + user + address.mid(at, slash - at + 1) + database + address.mid(query);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One report run as a host runs it: the master query, then each master row's list, all in one
+// snapshot. Returns whether the master rows read again at the end are the rows read first.
+bool reportRun(kv::db::Database& db, QDate day, double line)
+{
+    db.beginSnapshot();
+    kv::db::Query master(db), item(db);
+    stm::prepareQ_Relatorio(master);
+    stm::prepareQ_RelatorioItem(item);
+    stm::Filtro filtro;
+    filtro.dataInicial = filtro.dataFinal = day;
+    filtro.idLinhaProducao = line;
+    stm::setQ_RelatorioParams(master, filtro);
+    master.open();
+    const int first = master.rowCount();
+    for (master.first(); !master.eof(); master.next()) {
+        stm::bindQ_RelatorioItem(item, master, filtro);
+        item.open();
+        item.rowCount();
+    }
+    master.close();
+    master.open();
+    const bool same = master.rowCount() == first;
+    master.close();
+    db.endSnapshot();
+    return same;
+}
+
+} // namespace
+
+int run(QCoreApplication& app, int argc, char** argv)
+{
+    const QString dir = kvbench::workDir(argc, argv);
+    const QString file = kvbench::demoDatabase(dir, QStringLiteral("month"));
+    Cluster cluster(dir);
+
+    // The same demo on the server, and the demo's operator with a login of its own.
+    const QString password = QStringLiteral("B") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    {
+        kv::db::Database admin;
+        admin.setAddress(cluster.address);
+        admin.open();
+        auto& s = *kv::db::postgresql::serverSession(admin.connection());
+        s.query(QStringLiteral("create database month"));
+    }
+    double created = 0;
+    kvbench::runKovra({QStringLiteral("db"), QStringLiteral("create"), withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")),
+                       QStringLiteral("--demo"), QStringLiteral("month")},
+                      &created);
+    std::printf("created the month demo on the server in %.1f s\n", created);
+    {
+        kv::db::Database admin;
+        admin.setAddress(withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")));
+        admin.open();
+        kv::db::postgresql::serverSession(admin.connection())
+            ->query(QStringLiteral("alter role operador login password '%1'").arg(password));
+    }
+    qputenv("PGPASSWORD", password.toUtf8()); // the operator's, for every connection from here on
+    const QString server = withUser(cluster.address, QStringLiteral("operador"), QStringLiteral("month"));
+
+    const kvbench::DemoSpan span = kvbench::demoSpan(file);
+    const QDate day = span.first.addDays(span.first.daysTo(span.last) / 2);
+    struct Workload {
+        const char* name;
+        QDate from, to;
+        double line;
+    };
+    const bool hostsOnly = app.arguments().contains(QStringLiteral("--hosts-only"));
+    for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line},
+                              Workload{"stress: all lines, month", span.first, span.last, 0}}) {
+        if (hostsOnly)
+            break;
+        QStringList args{QStringLiteral("report"), QStringLiteral("data"), QString(), QStringLiteral("--from"),
+                         w.from.toString(Qt::ISODate), QStringLiteral("--to"), w.to.toString(Qt::ISODate)};
+        if (w.line != 0)
+            args << QStringLiteral("--line") << QString::number(w.line);
+        double onFile = 0, onServer = 0;
+        args[2] = file;
+        const QByteArray a = kvbench::runKovraMedian(args, &onFile);
+        args[2] = server;
+        const QByteArray b = kvbench::runKovraMedian(args, &onServer);
+        std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s; output %lld bytes, %s\n", w.name,
+                    onFile, onServer, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
+        std::fflush(stdout);
+    }
+
+    // Eight hosts running the typical report over and over while a writer loads a day of
+    // production: the report's day's box lots once more, in statements of 200 rows, each committed.
+    constexpr int hosts = 8, runsPerHost = 3;
+    std::atomic<bool> writing = true;
+    std::atomic<int> inconsistent = 0, failures = 0;
+    std::vector<double> runSeconds;
+    std::mutex m;
+    double slowestWrite = 0;
+    qint64 written = 0;
+    std::thread writer([&] {
+      try {
+        kv::db::Database db; // the floor writes as a plant user too
+        db.setAddress(server);
+        db.open();
+        auto& s = *kv::db::postgresql::serverSession(db.connection());
+        const double dayCount = double(QDate(1899, 12, 30).daysTo(day));
+        for (qint64 offset = 0; writing; offset += 200) {
+            QElapsedTimer t;
+            t.start();
+            const auto rows = s.query(QStringLiteral(
+                "insert into kovra_pcp.lote_entrada select l.id_lote_entrada + 1e9, l.numero_caixa, l.sequencial_produto, "
+                "l.codigo_almoxarifado, l.codigo_sif, l.id_item_pedido_lote, l.id_item_recepcao_produto, l.peso "
+                "from kovra_pcp.lote_entrada l join kovra_ven.item_pedido_lote i on i.id_item_pedido_lote = l.id_item_pedido_lote "
+                "where i.data_movimentacao >= $1 and i.data_movimentacao < $1 + 1 and l.id_lote_entrada < 1e9 "
+                "order by l.id_lote_entrada offset $2 limit 200 returning 1"),
+                {dayCount, offset});
+            slowestWrite = std::max(slowestWrite, t.nsecsElapsed() / 1e9);
+            written += rows.size();
+            if (rows.isEmpty())
+                break; // the whole day is in
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "the writer failed: %s\n", e.what());
+        ++failures;
+      }
+    });
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::thread> threads;
+    for (int h = 0; h < hosts; ++h)
+        threads.emplace_back([&] {
+            try {
+                kv::db::Database db(QStringLiteral("Data_Base"));
+                db.setAddress(server);
+                db.open();
+                for (int r = 0; r < runsPerHost; ++r) {
+                    QElapsedTimer t;
+                    t.start();
+                    if (!reportRun(db, day, span.line))
+                        ++inconsistent;
+                    std::lock_guard lock(m);
+                    runSeconds.push_back(t.nsecsElapsed() / 1e9);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "a host failed: %s\n", e.what());
+                ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    writing = false;
+    writer.join();
+    std::printf("%d hosts x %d typical runs with a writer: %.2f runs/s, run median %.3f s, slowest %.3f s; "
+                "writer %lld rows, slowest statement %.3f s; %d runs saw the data change, %d failed\n",
+                hosts, runsPerHost, double(runSeconds.size()) / seconds, median(runSeconds),
+                *std::max_element(runSeconds.begin(), runSeconds.end()), written, slowestWrite, inconsistent.load(),
+                failures.load());
+    return failures ? 1 : 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Caught here, so that the cluster is stopped on the way out whatever failed.
+    try {
+        return run(app, argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_server_driver: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "../driver.h"
+#include "../sqlite/oracle_dialect.h"
+#include "pg_session.h"
+
+#include <QHash>
+#include <QSet>
+#include <deque>
+#include <memory>
+
+typedef struct pg_result PGresult;
+typedef unsigned int Oid;
+
+namespace kv::db::postgresql {
+
+class PgCursor;
+
+// A statement prepared on the server once per text and parameter types, with what stays the
+// same from one run to the next: the upper-case key of each $n and the result's columns.
+struct Prepared {
+    QByteArray name;
+    QStringList keys;
+    QVector<Oid> types;
+    QVector<Column> columns;
+    QVector<Oid> resultTypes; // the server's type of each column
+};
+
+// Owns the server connection and its prepared statements. Shared with open cursors, so a cursor
+// stays valid even when its handle is closed under it.
+//
+// Rows stream in single-row mode, so opening a large result reads one row. The connection runs
+// one command at a time: when another statement needs it while a result is still streaming, the
+// rest of that result is read into its cursor first (a report's master query while its detail
+// lists run), and the statement goes on.
+class Core {
+public:
+    explicit Core(const QStringList& params);
+    ~Core();
+
+    Session session;
+
+    const Prepared& prepare(const QString& text, const QStringList& keys, const QVector<Oid>& types);
+    // Sends a prepared statement; its rows are then read with next().
+    void send(const Prepared& p, const ParamMap& params);
+    // Runs a prepared statement to its end.
+    void run(const Prepared& p, const ParamMap& params);
+    // Runs text without parameters (transaction control, savepoints).
+    void command(const char* sql);
+
+    // Before any other command: lets the streaming cursor read the rest of its rows.
+    void takeOver();
+    PgCursor* streaming = nullptr;
+
+    // Whether a table column (by table and column number, as results report them) is a date.
+    bool isDateColumn(Oid table, int column);
+
+    [[noreturn]] void fail(PGresult* result); // clears `result`, throws its error
+
+private:
+    QHash<QString, Prepared> prepared_; // by text and parameter types
+    QHash<Oid, QSet<int>> dateColumns_;
+    int nextName_ = 0;
+};
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(const QStringList& params);
+    std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
+    void execute(const QString& sql, const ParamMap& params) override;
+    // A new server session with the same login, in this one's snapshot when it has one.
+    std::unique_ptr<Connection> openReader() const override;
+    QString beginSnapshot() override;
+    void joinSnapshot(const QString& token) override;
+    void endSnapshot() override;
+    Session& session() { return core_->session; }
+
+private:
+    struct Entry {
+        QString text;                                             // the server's statement, with $n
+        QStringList keys;                                         // parameter key of each $n
+        std::shared_ptr<const QVector<sqlite::BlockStep>> block; // a block the connection runs itself
+        QVector<FieldType> columnTypes;                           // DateTime where the dialect knows a date
+    };
+    // By statement text and by the types its parameters are set with, which decide how values
+    // meet (a date parameter is a date, a text parameter meeting a number converts).
+    const Entry& translate(const QString& sql, const ParamMap& params);
+    sqlite::TypeContext typeContext(const ParamMap& params);
+    void runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params);
+    void callProcedure(const sqlite::BlockStep& step, const ParamMap& params);
+    const Prepared& prepared(const Entry& e, const ParamMap& params);
+
+    QStringList params_;
+    std::shared_ptr<Core> core_;
+    QString snapshot_; // the token of the snapshot this session began, while it lasts
+    QHash<QString, QHash<QString, Entry>> translated_;
+    QSet<QString> functions_; // server procedures seen to exist
+};
+
+} // namespace kv::db::postgresql

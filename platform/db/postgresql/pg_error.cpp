@@ -1,0 +1,63 @@
+#include "pg_error.h"
+
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace kv::db::postgresql {
+
+namespace {
+
+struct Code {
+    const char* state; // a whole SQLSTATE, or a class of two characters
+    const char* oracle;
+};
+
+// The situations the module tells apart, by SQLSTATE; exact states before classes.
+const Code kCodes[] = {
+    {"23505", "ORA-00001"}, {"23502", "ORA-01400"}, {"23514", "ORA-02290"}, {"22012", "ORA-01476"},
+    {"22P02", "ORA-01722"}, {"22003", "ORA-01438"}, {"22001", "ORA-12899"}, {"22007", "ORA-01861"},
+    {"22008", "ORA-01861"}, {"42P01", "ORA-00942"}, {"42703", "ORA-00904"}, {"42883", "ORA-00904"},
+    {"42501", "ORA-01031"}, {"28P01", "ORA-01017"}, {"28000", "ORA-01017"}, {"40P01", "ORA-00060"},
+    {"55P03", "ORA-00054"}, {"57014", "ORA-01013"}, {"53100", "ORA-01653"}, {"42601", "ORA-00900"}, {"25006", "ORA-01456"},
+    {"08", "ORA-03113"},    {"57P", "ORA-03113"},
+};
+
+QString oracleCode(const QString& state, const QString& detail)
+{
+    if (state == u"23503") // a missing parent, or a child left without one
+        return detail.contains(u"is still referenced") ? QStringLiteral("ORA-02292") : QStringLiteral("ORA-02291");
+    for (const auto& c : kCodes)
+        if (state.startsWith(QLatin1String(c.state)))
+            return QString::fromLatin1(c.oracle);
+    return {};
+}
+
+} // namespace
+
+Error serverError(const PGresult* result, PGconn* conn)
+{
+    QString message = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
+    if (message.isEmpty())
+        message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("the server connection was lost");
+    static const QRegularExpression ora(QStringLiteral(R"(^(ORA|PLS)-\d{5}:)"));
+    if (ora.match(message).hasMatch())
+        return Error(message);
+    const QString state = QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
+    if (state == u"42703") {
+        // As the plant's server names an unknown column: in upper case, which is how it holds the
+        // names this server holds in lower case.
+        static const QRegularExpression column(QStringLiteral(R"re(column "?([\w.]+)"? does not exist)re"));
+        const auto m = column.match(message);
+        if (m.hasMatch()) {
+            const QString name = m.captured(1);
+            return Error(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name == name.toLower() ? name.toUpper() : name));
+        }
+    }
+    const QString code = state.isEmpty() ? QStringLiteral("ORA-03113") : oracleCode(state, detail);
+    return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
+}
+
+} // namespace kv::db::postgresql

@@ -1,0 +1,265 @@
+#include "server_database.h"
+#include "error_wording.h"
+#include "role_password.h"
+#include "schema.h"
+#include "server_session.h"
+#include "sqlite_file.h"
+
+#include "db/database.h"
+#include "db/error.h"
+#include "db/postgresql/pg_dialect.h"
+#include "db/postgresql/pg_session.h"
+#include "db/sql_lexer.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::server {
+
+namespace {
+
+using db::postgresql::Session;
+
+QString literal(const QString& text)
+{
+    QString t = text;
+    return u'\'' + t.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The embedded schema's statements in the server's terms: quoted "schema.table" names become
+// schema.table, and the columns take the server's types.
+QString serverStatement(const QString& sql)
+{
+    static const QRegularExpression quoted(uR"re("(\w+)\.(\w+)")re"_s);
+    return db::postgresql::serverTypes(QString(sql).replace(quoted, u"\\1.\\2"_s));
+}
+
+// The packages the module calls, as functions (a package's procedure A.B.C is the function
+// a.b__c), the permitted companies, the role check's secret and the error wording.
+QStringList serverObjects(const QString& group)
+{
+    QStringList out{
+        u"create view kovra.empresas_permitidas as select codigo_empresa from kovra.usuario_empresa "
+        "where lower(usuario) = lower(session_user)"_s,
+        u"create function kovra.pkg_kovra__set_empresa(p_empresa double precision) returns void language sql as "
+        "$$ select set_config('kovra.empresa', coalesce(p_empresa::text, ''), false) $$"_s,
+        u"create function kovra.pkg_kovra__get_empresa() returns double precision language sql stable as "
+        "$$ select cast(nullif(current_setting('kovra.empresa', true), '') as double precision) $$"_s,
+        u"create function kovra.set_nls_parameters() returns void language sql as "
+        "$$ select set_config('kovra.nls_date_format', 'DD/MM/YYYY', false) $$"_s,
+        // The role check reads a role's salt and hash, never a password; nobody reads the table itself.
+        u"create function kovra.papel_segredo(p_nome text) returns table (sal text, hash text, iteracoes integer) "
+        "language sql stable security definer set search_path = pg_catalog as "
+        "$$ select sal, hash, cast(iteracoes as integer) from kovra.papel where nome = p_nome $$"_s,
+        u"create function kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia() returns void language sql as "
+        "$$ insert into kovra_fis.inconsistencia_contabilizacao select * from kovra_fis.inconsistencia_pendente "
+        "order by data, especie $$"_s,
+        u"create function kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() returns void language sql as "
+        "$$ delete from kovra_fis.inconsistencia_pendente $$"_s,
+        u"create function kovra_fis.pkg_contabilizacao__contabiliza_online() returns void language plpgsql as $$ "
+        "declare n bigint; begin select count(*) into n from kovra_fis.inconsistencia_pendente; "
+        "if n > 0 then raise exception using message = format(%1, n); end if; end $$"_s.arg(literal(postingFailure(u"%s"_s))),
+        u"create table kovra.erro_wording (ordem integer primary key, padrao text not null, texto text not null)"_s,
+    };
+    // The server words errors by the same rules as the embedded engine (\b is \y in its
+    // regular expressions).
+    const QList<WordingRule> rules = errorWordingRules();
+    for (int i = 0; i < rules.size(); ++i)
+        out << u"insert into kovra.erro_wording values (%1, %2, %3)"_s.arg(i).arg(
+            literal(QString(rules[i].pattern).replace(u"\\b"_s, u"\\y"_s)), literal(rules[i].wording));
+    out << uR"(create function kovra.pkg_erro__mensagem_erro(p_raw text) returns text language plpgsql stable as $$
+declare
+  t text := btrim(coalesce(p_raw, ''), E' \t\r\n');
+  app text;
+  r record;
+begin
+  app := btrim(regexp_replace((regexp_match(t, 'ORA-20\d{3}:([^\n]*)'))[1], 'ORA-\d{5}:.*$', ''));
+  if app <> '' then return app; end if;
+  for r in select padrao, texto from kovra.erro_wording order by ordem loop
+    if t ~* r.padrao then return r.texto; end if;
+  end loop;
+  if t = '' then return %1; end if;
+  return %2 || t;
+end $$)"_s.arg(literal(genericWording({})), literal(genericWording(u"\u0001"_s).chopped(1)));
+
+    // Every statement the module sends is read or run by the group role.
+    for (const QString& schema : serverSchemas()) {
+        out << u"grant usage on schema %1 to %2"_s.arg(schema, group);
+        out << u"grant select, insert, update, delete on all tables in schema %1 to %2"_s.arg(schema, group);
+        out << u"grant execute on all functions in schema %1 to %2"_s.arg(schema, group);
+    }
+    out << u"revoke all on kovra.papel from %1"_s.arg(group);
+    // Whoever logs in sees the companies granted to them, none for a user of no company.
+    out << u"grant usage on schema kovra to public"_s << u"grant select on kovra.empresas_permitidas to public"_s;
+    return out;
+}
+
+// COPY's text form of a value of the embedded file.
+void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: out += "\\N"; break;
+    case SQLITE_INTEGER: out += QByteArray::number(sqlite3_column_int64(st, i)); break;
+    case SQLITE_FLOAT: out += QByteArray::number(sqlite3_column_double(st, i), 'g', 17); break;
+    case SQLITE_BLOB:
+        out += "\\\\x";
+        out += QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)).toHex();
+        break;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        for (int k = 0, n = sqlite3_column_bytes(st, i); k < n; ++k) {
+            switch (text[k]) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += text[k];
+            }
+        }
+    }
+    }
+}
+
+void putCopyData(PGconn* conn, QByteArray& buffer)
+{
+    if (PQputCopyData(conn, buffer.constData(), int(buffer.size())) != 1)
+        throw db::Error(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    buffer.clear();
+}
+
+// Streams every row of `table` from the embedded file to the server with COPY.
+void copyTable(Session& s, SqliteFile& file, const QString& table)
+{
+    QStringList columns;
+    for (const auto& c : tableColumns(file, table))
+        columns << c.name;
+    const QString target = serverStatement(u'"' + table + u'"');
+    s.beforeCommand();
+    PGresult* r = PQexec(s.conn, u"copy %1 (%2) from stdin"_s.arg(target, columns.join(u", ")).toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw db::Error(why);
+    }
+    PQclear(r);
+    Statement st(file, u"select %1 from \"%2\""_s.arg(columns.join(u", "), table));
+    QByteArray buffer;
+    try {
+        while (st.step()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                if (i)
+                    buffer += '\t';
+                appendCopyValue(buffer, st.handle(), i);
+            }
+            buffer += '\n';
+            if (buffer.size() > (1 << 16))
+                putCopyData(s.conn, buffer);
+        }
+        putCopyData(s.conn, buffer);
+    } catch (const db::Error& e) {
+        PQputCopyEnd(s.conn, "the copy was abandoned");
+        while (PGresult* rest = PQgetResult(s.conn))
+            PQclear(rest);
+        throw;
+    }
+    if (PQputCopyEnd(s.conn, nullptr) != 1)
+        throw db::Error(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed());
+    QString failure;
+    while (PGresult* rest = PQgetResult(s.conn)) {
+        if (PQresultStatus(rest) != PGRES_COMMAND_OK && failure.isEmpty())
+            failure = QString::fromUtf8(PQresultErrorMessage(rest)).trimmed();
+        PQclear(rest);
+    }
+    if (!failure.isEmpty())
+        throw db::Error(failure);
+}
+
+// The demo, made by the same generator as a database file's (so both hold the same rows), in a
+// temporary file first, then copied table by table.
+DemoSummary loadDemo(Session& s, const DemoOptions& options, const LoadProgress& progress)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
+    SqliteFile file(dir.filePath(u"demo.db"_s), true);
+    file.exec(u"pragma journal_mode = off; pragma synchronous = off; begin"_s);
+    createTables(file);
+    const DemoSummary summary = generateDemo(file, options, progress);
+    file.exec(u"commit"_s);
+    static const QRegularExpression created(uR"re(create table "([\w.]+)")re"_s);
+    for (const QString& sql : tableStatements()) {
+        const QString table = created.match(sql).captured(1);
+        copyTable(s, file, table);
+    }
+    // Surrogate keys go on from the highest one loaded.
+    s.query(u"select setval(pg_get_serial_sequence('kovra_pcp.quarteio', 'id_quarteio'), "
+            "coalesce(max(id_quarteio), 0) + 1, false) from kovra_pcp.quarteio"_s);
+    s.query(u"select setval(pg_get_serial_sequence('kovra_ven.consistencia_item_recepcao', "
+            "'id_consistencia_item_recepcao'), coalesce(max(id_consistencia_item_recepcao), 0) + 1, false) "
+            "from kovra_ven.consistencia_item_recepcao"_s);
+    return summary;
+}
+
+void createRoleIfAbsent(Session& s, const QString& role, const QString& attributes)
+{
+    s.query(u"do $$ begin if not exists (select 1 from pg_roles where rolname = %1) then create role %2 %3; "
+            "end if; end $$"_s.arg(literal(role), role, attributes));
+}
+
+} // namespace
+
+DemoSummary createServerDatabase(const QString& address, const CreateOptions& options)
+{
+    db::Database database;
+    if (!db::isServerAddress(address))
+        throw db::Error(u"Not a server address: %1"_s.arg(address));
+    database.setAddress(address);
+    database.open();
+    Session& s = *db::postgresql::serverSession(database.connection());
+    if (!s.query(u"select 1 from pg_namespace where nspname = 'kovra'"_s).isEmpty())
+        throw db::Error(u"%1 holds a plant's schemas already; it was left as it is"_s.arg(address));
+
+    const QString group = options.role.isSet() ? options.role.name.trimmed().toLower() : u"kovra_user"_s;
+    if (!db::isPlainIdentifier(group))
+        throw db::Error(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
+
+    DemoSummary summary;
+    s.query(u"begin"_s);
+    try {
+        s.query(u"create domain date_days as double precision"_s);
+        for (const QString& schema : serverSchemas())
+            s.query(u"create schema "_s + schema);
+        for (const QString& sql : tableStatements())
+            s.query(serverStatement(sql));
+        createRoleIfAbsent(s, group, u"nologin"_s);
+        for (const QString& sql : serverObjects(group))
+            s.query(sql);
+        if (options.role.isSet()) {
+            const RoleSecret secret = hashRolePassword(options.role.password);
+            s.query(u"insert into kovra.papel values ($1, $2, $3, $4)"_s,
+                    {options.role.name.trimmed().toUpper(), QString::fromLatin1(secret.salt.toHex()),
+                     QString::fromLatin1(secret.hash.toHex()), qint64(secret.iterations)});
+        }
+        for (const auto& user : kDemoUsers) {
+            const QString role = QString::fromLatin1(user.name).toLower();
+            createRoleIfAbsent(s, role, u"nologin"_s);
+            s.query(u"grant %1 to %2"_s.arg(group, role));
+        }
+        if (options.demo)
+            summary = loadDemo(s, *options.demo, options.progress);
+        for (const QString& sql : indexStatements())
+            s.query(serverStatement(sql));
+        s.query(u"commit"_s);
+    } catch (...) {
+        PQclear(PQexec(s.conn, "rollback"));
+        throw;
+    }
+    s.query(u"analyze"_s);
+    return summary;
+}
+
+} // namespace kv::server

@@ -1,0 +1,53 @@
+#pragma once
+// The tests' throwaway database server (scripts/pg-cluster, started by CTest before the tests
+// that need it): its address, and a database of a test's own on it.
+#include "db/database.h"
+#include "db/query.h"
+
+#include <QFile>
+#include <QUuid>
+#include <QtTest>
+
+namespace kvtest {
+
+// The cluster's address; its password file is handed to libpq the ordinary way (PGPASSFILE).
+inline QString pgClusterAddress()
+{
+    const QString state = qEnvironmentVariable("KV_PG_STATE");
+    QFile f(state);
+    if (state.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    qputenv("PGPASSFILE", (state + QStringLiteral(".pgpass")).toLocal8Bit());
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// `address` with another database name.
+inline QString pgAddressOf(const QString& address, const QString& database)
+{
+    const qsizetype slash = address.indexOf(u'/', address.indexOf(u'@'));
+    const qsizetype query = address.indexOf(u'?');
+    return address.left(slash + 1) + database + (query < 0 ? QString() : address.mid(query));
+}
+
+// A connection to the cluster as its superuser.
+inline void pgConnect(kv::db::Database& db, const QString& address)
+{
+    db.setDriverName(QStringLiteral("POSTGRESQL"));
+    db.setParams({QStringLiteral("SERVER NAME=") + address});
+    db.open();
+}
+
+// A new, empty database of the test's own; its address.
+inline QString pgCreateDatabase(const QString& prefix)
+{
+    const QString address = pgClusterAddress();
+    const QString name = prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    kv::db::Database admin;
+    pgConnect(admin, address);
+    kv::db::Query q(admin);
+    q.setSqlText(QStringLiteral("create database ") + name);
+    q.execute();
+    return pgAddressOf(address, name);
+}
+
+} // namespace kvtest
