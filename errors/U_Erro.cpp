@@ -1,7 +1,7 @@
 #include "U_Erro.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "U_Datamodule_Library.h"
+#include "data/U_Datamodule_Library.h"
 
 #include "db/error.h"
 #include "db/query.h"

@@ -1,7 +1,7 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_KOVRA.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
 
 #include "db/date_time.h"
 #include "report/devices.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "C_Form5.h"
+#include "framework/C_Form5.h"
 
 #include "db/query.h"
 

@@ -1,7 +1,7 @@
 #include "C_Print_Form5.h"
 #include "U_Preview.h"
 
-#include "U_Datamodule_Library.h"
+#include "data/U_Datamodule_Library.h"
 #include "report/report.h"
 #include "ui/abort.h"
 #include "ui/application.h"

@@ -1,10 +1,10 @@
 #include "C_PesquisaBase.h"
 
-#include "C_Form5.h"
-#include "U_Datamodule_Library.h"
+#include "data/U_Datamodule_Library.h"
+#include "framework/C_Form5.h"
 
-#include "ui/data_grid.h"
 #include "db/field.h"
+#include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/format_settings.h"
 #include "ui/query_table_model.h"

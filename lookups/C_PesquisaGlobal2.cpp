@@ -1,6 +1,6 @@
 #include "C_PesquisaGlobal2.h"
 
-#include "C_Form5.h"
+#include "framework/C_Form5.h"
 #include "ui/query_table_model.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "C_PesquisaGlobal5.h"
 
-#include "C_Form5.h"
+#include "framework/C_Form5.h"
 
 #include "ui/data_grid.h"
 #include "ui/query_table_model.h"

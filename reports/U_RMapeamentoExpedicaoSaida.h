@@ -1,5 +1,5 @@
 #pragma once
-#include "C_Print_Form5.h"
+#include "framework/C_Print_Form5.h"
 
 #include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"

@@ -3,11 +3,11 @@
 // the median sequence-list query behind them.
 //
 //   bench_report_data [WORKDIR]   (the demo databases are made there once, then reused)
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "bench/support/demo_runs.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/query.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

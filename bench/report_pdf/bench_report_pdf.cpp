@@ -4,14 +4,14 @@
 // click on "&Visualiza" to page 1 in the preview, for the typical workload.
 //
 //   bench_report_pdf [WORKDIR]   (the demo database is made there once, then reused)
-#include "U_Datamodule_Library.h"
-#include "U_Preview.h"
-#include "U_RMapeamentoExpedicaoSaida.h"
 #include "bench/support/demo_runs.h"
+#include "data/U_Datamodule_Library.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "framework/U_Preview.h"
 #include "report/report.h"
 #include "report/viewer.h"
+#include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "ui/application.h"
 
 #include <QApplication>

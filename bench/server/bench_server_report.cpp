@@ -3,12 +3,12 @@
 //   bench_server_report DB FROM TO [USER] [--plan | --master]      (dates YYYY-MM-DD)
 // --plan prints the query plan of both statements as SQLite runs them, instead of timing;
 // --master runs the master query alone (to count its instructions under a profiler, say).
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
 #include "db/sqlite/oracle_dialect.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/server_session.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #pragma once
 // What the report benches share: `kovra` (built beside them) run as a whole process, the demo
 // databases made once in the work folder, and a demo's shipping days and first line.
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "fake_server.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_KOVRA.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
 
 #include "db/error.h"
 #include "db/query.h"

@@ -1,9 +1,9 @@
 #include "fake_plant.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "U_Mapeamento.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "data/U_Datamodule_Library.h"
+#include "errors/U_Erro.h"
+#include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "module/U_Mapeamento.h"
 
 #include "server/database_file.h"
 #include "server/error_wording.h"

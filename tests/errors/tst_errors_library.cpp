@@ -1,6 +1,6 @@
 // The error handling as a host meets it: the real shared library loaded by file name, DBSync,
 // then a report run on a plant database that fails under it.
-#include "exports.h"
+#include "module/exports.h"
 #include "tests/support/host_session.h"
 #include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"

@@ -1,5 +1,5 @@
-#include "NumEdit.h"
-#include "U_Preview.h"
+#include "framework/NumEdit.h"
+#include "framework/U_Preview.h"
 #include "report/pipeline.h"
 #include "report/report.h"
 #include "report/viewer.h"

@@ -1,7 +1,7 @@
 // The numeric edit's key rules on any sequence of keys, focus changes and pastes: it never
 // crashes, and its value stays a number. The first bytes pick the decimals, the range and the
 // clipboard; each byte after them is one action.
-#include "NumEdit.h"
+#include "framework/NumEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,13 +2,13 @@
 // modal run is scripted: the key table of each generation, searches finding none, one or many
 // rows, hidden ROWIDs, sorts, the report lookup's marks and active flag, the first generation's
 // statement rewrite, and what failures leave behind.
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "C_PesquisaGlobal5Report.h"
-#include "modelo_pesquisa_report.h"
+#include "data/U_Datamodule_Library.h"
+#include "lookups/C_PesquisaGlobal.h"
+#include "lookups/C_PesquisaGlobal2.h"
+#include "lookups/C_PesquisaGlobal5.h"
+#include "lookups/C_PesquisaGlobal5Report.h"
+#include "lookups/modelo_pesquisa_report.h"
 #include "tests/support/kovra_process.h"
-#include "U_Datamodule_Library.h"
 
 #include "db/database.h"
 #include "db/query.h"

@@ -1,7 +1,7 @@
 // The SQL the lookups write: predicates, the WHERE and ORDER BY lines at their markers, the first
 // generation's rewrite of a statement's own clauses, and a fuzz of typed text and field names
 // that must never change a statement's structure.
-#include "pesquisa_sql.h"
+#include "lookups/pesquisa_sql.h"
 
 #include "db/sql_lexer.h"
 

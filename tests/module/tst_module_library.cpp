@@ -1,6 +1,6 @@
 // The module as a host sees it: loaded by file name, reached only through its three exports,
 // over a plant database made by `kovra db create`.
-#include "exports.h"
+#include "module/exports.h"
 #include "tests/support/host_session.h"
 #include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"

@@ -1,9 +1,9 @@
 // The report's statements against small plants: hand-made fixtures that each show one rule, and
 // random plants checked against the reference model, all through `kovra db import` and
 // `kovra report data` as an integration would run them.
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "plant_data.h"
 #include "report_model.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "tests/support/kovra_process.h"
 
 #include "db/database.h"
@@ -16,7 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include "../support/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QtTest>
 

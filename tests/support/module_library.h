@@ -1,7 +1,7 @@
 #pragma once
 // The module's shared library as a host sees it: loaded by file name from the build tree, with
 // its three exports resolved. Any member is null when loading or resolving failed (dlerror()).
-#include "exports.h"
+#include "module/exports.h"
 
 #include <QByteArray>
 #include <dlfcn.h>

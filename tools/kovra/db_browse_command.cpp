@@ -4,10 +4,10 @@
 #include "command.h"
 #include "report_options.h"
 
-#include "C_Consult_Form5.h"
-#include "C_Print_Form5.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "framework/C_Consult_Form5.h"
+#include "framework/C_Print_Form5.h"
 #include "report/devices.h"
 #include "ui/application.h"
 #include "ui/data_grid.h"

@@ -4,12 +4,12 @@
 #include "report_options.h"
 #include "sequence_list_runs.h"
 
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/field.h"
 #include "db/query.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "report_options.h"
 
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/error.h"
 #include "db/query.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // one-line refusals a user can act on.
 #include "command.h"
 
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "ui/application.h"
 
 #include <QImage>

@@ -4,18 +4,18 @@
 #include "progress.h"
 #include "report_options.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_RMapeamentoExpedicaoSaida.h"
-#include "U_RelatorioExportar.h"
+#include "data/U_Datamodule_Library.h"
 #include "db/database.h"
 #include "db/error.h"
 #include "db/query.h"
-#include "U_Preview.h"
+#include "framework/U_Preview.h"
+#include "framework/U_RelatorioExportar.h"
 #include "report/archive.h"
 #include "report/devices.h"
 #include "report/navigation_panel.h"
 #include "report/report.h"
 #include "report/viewer.h"
+#include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "ui/application.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "command.h"
 #include "report_options.h"
 
-#include "C_Print_Form5.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "framework/C_Print_Form5.h"
 #include "report/query_xlsx.h"
 
 #include <QElapsedTimer>

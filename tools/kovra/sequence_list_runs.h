@@ -1,8 +1,8 @@
 #pragma once
 // The sequence lists of a whole report for `kovra report data`, run on several connections at
 // once: the lists are independent statements, and each costs far more than its row of output.
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "db/database.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QStringList>
 #include <functional>

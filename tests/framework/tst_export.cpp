@@ -1,8 +1,8 @@
 // The launcher's exports, the consult window's title sort and the "Exportar" dialog, over a real
 // database file, real workbooks (read back by openpyxl) and real PDFs.
-#include "C_Consult_Form5.h"
-#include "C_Print_Form5.h"
-#include "U_RelatorioExportar.h"
+#include "framework/C_Consult_Form5.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/U_RelatorioExportar.h"
 
 #include "db/database.h"
 #include "db/error.h"
@@ -14,8 +14,8 @@
 #include "ui/query_table_model.h"
 #include "ui/scripted_dialogs.h"
 
-#include "../support/kovra_process.h"
-#include "../support/xlsx_reader.h"
+#include "tests/support/kovra_process.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QApplication>
 #include <QComboBox>

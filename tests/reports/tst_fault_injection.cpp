@@ -2,19 +2,19 @@
 // fail in turn, as a server that drops the session would: nothing crashes or leaks, the error is
 // shown once, the run guard is released, no window stays open, nothing half-written is left, and
 // the next run works.
-#include "U_RMapeamentoExpedicaoSaida.h"
 #include "plant_data.h"
+#include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/faulty_driver.h"
 #include "tests/support/kovra_process.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_KOVRA.h"
-#include "U_Preview.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
 #include "db/database.h"
+#include "framework/U_Preview.h"
 #include "report/report.h"
-#include "ui/scripted_dialogs.h"
 #include "report/viewer.h"
 #include "ui/application.h"
+#include "ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 // A host's road to the preview: it loads the module by file name, hands over its session with
 // DBSync, opens the report window non-modally and presses "&Visualiza".
-#include "exports.h"
+#include "module/exports.h"
 #include "tests/support/host_session.h"
 #include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"

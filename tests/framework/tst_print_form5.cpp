@@ -1,6 +1,6 @@
 // The report launcher: run guard, toolbar languages, Enter and Escape, print set-up, preview.
-#include "C_Print_Form5.h"
-#include "U_Preview.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/U_Preview.h"
 
 #include "report/pipeline.h"
 #include "report/report.h"

@@ -1,5 +1,5 @@
 // The base windows: Enter rule, Escape, key preview, the create/show/destroy chain.
-#include "C_Form5.h"
+#include "framework/C_Form5.h"
 #include "ui/data_grid.h"
 
 #include <QAction>

@@ -1,21 +1,21 @@
 // The report window over small plants: defaults on show, the run to the preview or the printer,
 // the logo fetched once, captions, page breaks, the sequence grid and the page footer.
-#include "U_RMapeamentoExpedicaoSaida.h"
 #include "plant_data.h"
+#include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/kovra_process.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_KOVRA.h"
-#include "U_Preview.h"
-#include "U_RelatorioExportar.h"
-#include "tests/support/xlsx_reader.h"
+#include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "framework/U_Preview.h"
+#include "framework/U_RelatorioExportar.h"
 #include "report/display_list.h"
 #include "report/fonts.h"
 #include "report/generator.h"
 #include "report/report.h"
 #include "report/viewer.h"
+#include "tests/support/xlsx_reader.h"
 #include "ui/application.h"
 #include "ui/scripted_dialogs.h"
 

@@ -2,7 +2,7 @@
 // outputs that are its own inputs, statements that do more than one thing, numbers at the edges
 // of what they hold, dates the window cannot show; and what long commands tell a person
 // watching them on a terminal.
-#include "../support/kovra_process.h"
+#include "tests/support/kovra_process.h"
 
 #include <QCryptographicHash>
 #include <QFile>

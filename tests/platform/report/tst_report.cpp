@@ -8,11 +8,11 @@
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "report/text_format.h"
-#include "ui/scripted_dialogs.h"
 #include "report/viewer.h"
 #include "report/xlsx_writer.h"
+#include "ui/scripted_dialogs.h"
 
-#include "../support/xlsx_reader.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QListView>
 #include <QPrinter>
@@ -638,7 +638,7 @@ private slots:
         const auto doc = f.run();
         const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
                                 ? dir.filePath("page1.png")
-                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/report/page1.png";
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/platform/report/page1.png";
         writePng(*doc, 0, png, 100);
         QImage image(png);
         QCOMPARE(image.size(), QSize(qRound(210 / 25.4 * 100), qRound(297 / 25.4 * 100)));
@@ -735,7 +735,7 @@ private slots:
         QCOMPARE(viewer.currentPage(), 2);
         const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
                                 ? dir.filePath("viewer.png")
-                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/report/viewer.png";
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/platform/report/viewer.png";
         viewer.setZoomSetting(Viewer::ZoomSetting::WholePage);
         QVERIFY(viewer.grab().save(png));
         const QImage shot(png);
