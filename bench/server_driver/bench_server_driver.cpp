@@ -5,7 +5,7 @@
 // and whether every run read one consistent view.
 //
 //   bench_server_driver [WORKDIR] [--hosts-only]   (--hosts-only: only the eight hosts and the writer)
-#include "U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "bench/support/demo_runs.h"
 #include "db/database.h"
 #include "db/postgresql/pg_session.h"
