@@ -187,7 +187,8 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
         listasAdiante.reset();
-        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64);
+        // Two at a time: a list costs more to fetch than its lines cost to lay out and draw.
+        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, 2);
     }
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;

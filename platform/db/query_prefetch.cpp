@@ -60,16 +60,16 @@ struct Job {
 } // namespace
 
 struct QueryPrefetch::Impl {
-    std::unique_ptr<Connection> reader;
+    std::vector<std::unique_ptr<Connection>> readers; // one per thread
     size_t depth = 1;
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::shared_ptr<Job>> queue; // in the order wanted
     size_t started = 0;                      // jobs at the front the thread has taken
     bool stopping = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
 
-    void run()
+    void run(Connection& reader)
     {
         for (;;) {
             std::shared_ptr<Job> job;
@@ -81,7 +81,7 @@ struct QueryPrefetch::Impl {
                 job = queue[started++];
             }
             try {
-                auto cursor = reader->open(job->sql, job->params);
+                auto cursor = reader.open(job->sql, job->params);
                 job->columns = cursor->columns();
                 QVector<QVariant> row;
                 while (cursor->fetch(row))
@@ -106,19 +106,25 @@ struct QueryPrefetch::Impl {
 
 QueryPrefetch::QueryPrefetch(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 
-std::unique_ptr<QueryPrefetch> QueryPrefetch::start(Database& db, int depth)
+std::unique_ptr<QueryPrefetch> QueryPrefetch::start(Database& db, int depth, int connections)
 {
     auto impl = std::make_unique<Impl>();
     try {
-        impl->reader = db.connection().openReader();
+        for (int i = 0; i < std::max(1, connections); ++i) {
+            auto reader = db.connection().openReader();
+            if (!reader)
+                break;
+            impl->readers.push_back(std::move(reader));
+        }
     } catch (const std::exception&) {
-        return nullptr; // the caller reads on its own connection
+        // Fewer connections, or none: the caller then reads on its own.
     }
-    if (!impl->reader)
+    if (impl->readers.empty())
         return nullptr;
     impl->depth = size_t(std::max(1, depth));
     Impl* d = impl.get();
-    impl->thread = std::thread([d] { d->run(); });
+    for (auto& reader : impl->readers)
+        impl->threads.emplace_back([d, r = reader.get()] { d->run(*r); });
     return std::unique_ptr<QueryPrefetch>(new QueryPrefetch(std::move(impl)));
 }
 
@@ -129,7 +135,8 @@ QueryPrefetch::~QueryPrefetch()
         d->stopping = true;
     }
     d->changed.notify_all();
-    d->thread.join();
+    for (auto& t : d->threads)
+        t.join();
 }
 
 bool QueryPrefetch::wantsMore() const

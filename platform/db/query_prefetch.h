@@ -9,14 +9,15 @@ class Database;
 class Query;
 
 // Runs a query's statement ahead of time, for the values it will be opened with, in the order
-// they will be wanted: on a second connection to the same database, in a thread of its own, so
+// they will be wanted: on other connections to the same database, in threads of their own, so
 // that the database works while the caller does something else (lays out pages). For statements
 // that only read what is committed: the second connection has a session of its own.
 class KVDB_EXPORT QueryPrefetch {
 public:
     // Null when the database's driver cannot open a second connection. `depth`: how many results
-    // may wait ahead of the caller.
-    static std::unique_ptr<QueryPrefetch> start(Database& db, int depth);
+    // may wait ahead of the caller; `connections`: how many statements run at once, each on a
+    // connection and a thread of its own (fewer when the driver opens fewer).
+    static std::unique_ptr<QueryPrefetch> start(Database& db, int depth, int connections = 1);
     ~QueryPrefetch(); // stops the thread, dropping what was fetched
     QueryPrefetch(const QueryPrefetch&) = delete;
     QueryPrefetch& operator=(const QueryPrefetch&) = delete;

@@ -349,11 +349,18 @@ private slots:
     // Statements queued ahead run on a second connection; the query opened with their rows reads
     // what open() would have read. What the caller passes over is dropped; what was never queued
     // is the caller's to open; an error reaches the caller when it takes the result.
+    void prefetchedResults_data()
+    {
+        QTest::addColumn<int>("connections");
+        QTest::newRow("one connection") << 1;
+        QTest::newRow("two at once") << 2;
+    }
     void prefetchedResults()
     {
+        QFETCH(int, connections);
         Database db(QStringLiteral("Data_Base"));
         db.setParams(params());
-        const auto prefetch = QueryPrefetch::start(db, 4);
+        const auto prefetch = QueryPrefetch::start(db, 4, connections);
         QVERIFY(prefetch);
         Query ahead(db), q(db);
         for (Query* x : {&ahead, &q})
