@@ -236,6 +236,7 @@ struct Generator::Impl {
         if (!shapes.empty())
             m.items.insert(m.items.begin(), std::make_move_iterator(shapes.begin()),
                            std::make_move_iterator(shapes.end()));
+        anchorOutline(b, m.items);
         return m;
     }
 
@@ -439,7 +440,6 @@ struct Generator::Impl {
             printWithSubReport(b, *s, defaultPipeline);
         } else {
             Measured m = measure(b, defaultPipeline, left());
-            anchorOutline(b, m.items);
             if (m.height > kEps || !m.items.empty()) {
                 ensureRoom(m.height, carriedBy(b));
                 const Mark line = markHere(y, activeGroups);
@@ -477,7 +477,6 @@ struct Generator::Impl {
     {
         ChildReport& c = s.child();
         Measured own = measure(b, defaultPipeline, left());
-        anchorOutline(b, own.items);
         Pipeline* p = c.pipeline;
         if (p)
             p->first();

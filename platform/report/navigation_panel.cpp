@@ -115,14 +115,13 @@ NavigationPanel::NavigationPanel(Viewer* viewer, QWidget* parent)
     thumbnails_->setSpacing(6);
     addTab(thumbnails_, QStringLiteral("Páginas"));
 
-    connect(outline_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        viewer_->gotoPage(item->data(0, kPageRole).toInt());
-    });
-    connect(outline_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        viewer_->gotoPage(item->data(0, kPageRole).toInt());
-    });
-    connect(thumbnails_, &QListView::clicked, this, [this](const QModelIndex& i) { viewer_->gotoPage(i.row() + 1); });
-    connect(thumbnails_, &QListView::activated, this, [this](const QModelIndex& i) { viewer_->gotoPage(i.row() + 1); });
+    // A click or Enter on an entry or a miniature shows its page.
+    const auto showEntry = [this](QTreeWidgetItem* item) { viewer_->gotoPage(item->data(0, kPageRole).toInt()); };
+    connect(outline_, &QTreeWidget::itemClicked, this, showEntry);
+    connect(outline_, &QTreeWidget::itemActivated, this, showEntry);
+    const auto showPage = [this](const QModelIndex& i) { viewer_->gotoPage(i.row() + 1); };
+    connect(thumbnails_, &QListView::clicked, this, showPage);
+    connect(thumbnails_, &QListView::activated, this, showPage);
     connect(viewer_, &Viewer::pagesChanged, this, &NavigationPanel::refresh);
     connect(viewer_, &Viewer::pageChanged, this, &NavigationPanel::refresh);
 }

@@ -2,7 +2,6 @@
 // then a report run on a plant database that fails under it.
 #include "module/exports.h"
 #include "tests/support/host_session.h"
-#include "tests/support/kovra_process.h"
 #include "tests/support/module_library.h"
 
 #include "server/error_wording.h"
@@ -12,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -43,12 +41,8 @@ private slots:
     void failingRunShowsTheServersWording()
     {
         const QString db = dir.filePath("plant.db");
-        QCOMPARE(kvtest::runKovra({"db", "create", db, "--demo", "tiny"}).code, 0);
-        uint32_t host = 0;
-        const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
-        QVERIFY2(kvdb_open("SQLITE", params.constData(), nullptr, &host) == KVDB_OK, kvdb_last_error());
-        kvtest::sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
-        kvtest::sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+        const uint32_t host = kvtest::hostOnTinyPlant(db);
+        QVERIFY2(host != 0, kvdb_last_error());
 
         const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
         QVERIFY2(module.complete(), dlerror());
@@ -65,14 +59,9 @@ private slots:
         };
         dbSync(0, host, 0);
         open(0, 0);
-        QWidget* window = kvtest::visibleReportWindow();
-        QVERIFY(window);
-        auto* from = window->findChild<QDateEdit*>("dtDataInicio");
-        auto* to = window->findChild<QDateEdit*>("dtDataFim");
-        auto* visualiza = window->findChild<QToolButton*>("B_Visualiza");
-        QVERIFY(from && to && visualiza);
-        from->setDate(QDate(2024, 3, 4));
-        to->setDate(QDate(2024, 3, 10));
+        QToolButton* visualiza = kvtest::visualizaForDemoWeek();
+        QVERIFY(visualiza);
+        QWidget* window = visualiza->window();
 
         // The shipping lots disappear: the run fails on the server.
         alter(db, R"(alter table "kovra_ven.item_pedido_lote" rename to "item_pedido_lote_fora")");

@@ -29,6 +29,18 @@ inline void execute(kv::db::Database& d, const QString& sql)
     q.execute();
 }
 
+// The companies the session's user may see, in order, separated by commas.
+inline QString permittedCompanies(kv::db::Database& d)
+{
+    kv::db::Query q(d);
+    q.setSqlText(QStringLiteral("select codigo_empresa from kovra.empresas_permitidas order by 1"));
+    q.open();
+    QStringList got;
+    for (; !q.eof(); q.next())
+        got << q.field(0).asString();
+    return got.join(u',');
+}
+
 inline void sessionTableIsPrivateToEachSession(const Connect& connect, const QString& user)
 {
     auto a = connect(user);

@@ -296,10 +296,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, companies);
         auto d = connect(tiny, user);
-        QCOMPARE(scalar(*d, QStringLiteral("select listagg from (select group_concat(codigo_empresa, ',') listagg from "
-                                           "(select codigo_empresa from kovra.empresas_permitidas order by 1))"))
-                     .toString(),
-                 companies);
+        QCOMPARE(contract::permittedCompanies(*d), companies);
     }
 
     // ---- packages ----

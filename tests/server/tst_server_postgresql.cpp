@@ -126,13 +126,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, companies);
         auto d = connect(user);
-        db::Query q(*d);
-        q.setSqlText(QStringLiteral("select codigo_empresa from kovra.empresas_permitidas order by 1"));
-        q.open();
-        QStringList got;
-        for (; !q.eof(); q.next())
-            got << q.field(0).asString();
-        QCOMPARE(got.join(u','), companies);
+        QCOMPARE(contract::permittedCompanies(*d), companies);
     }
 
     // The server words errors as the module's own wording does, rule for rule.

@@ -2,8 +2,11 @@
 // What a host test does around the module's exports: rows of its own session table, written
 // through the engine's C API as a host would, and the report window the module opened.
 #include "db/c_api.h"
+#include "tests/support/kovra_process.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <QtTest>
 
@@ -20,6 +23,21 @@ inline void sessionRow(uint32_t handle, const QByteArray& name, const char* valu
              kvdb_last_error());
 }
 
+// A host's handle on a new tiny demo plant made at `db`, with the session rows a host logged in as
+// OPERADOR in Portuguese writes; 0 when the plant or the handle could not be made.
+inline uint32_t hostOnTinyPlant(const QString& db)
+{
+    if (runKovra({"db", "create", db, "--demo", "tiny"}).code != 0)
+        return 0;
+    uint32_t host = 0;
+    const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
+    if (kvdb_open("SQLITE", params.constData(), nullptr, &host) != KVDB_OK)
+        return 0;
+    sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
+    sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+    return host;
+}
+
 // The report window the module shows, or null.
 inline QWidget* visibleReportWindow()
 {
@@ -27,6 +45,23 @@ inline QWidget* visibleReportWindow()
         if (w->objectName() == u"F_RMapeamentoExpedicaoSaida" && w->isVisible())
             return w;
     return nullptr;
+}
+
+// The "&Visualiza" button of the report window the module shows, its shipping days set to the tiny
+// demo's week of 4 to 10 March 2024; null when the window or its controls are not there.
+inline QToolButton* visualizaForDemoWeek()
+{
+    QWidget* window = visibleReportWindow();
+    if (!window)
+        return nullptr;
+    auto* from = window->findChild<QDateEdit*>("dtDataInicio");
+    auto* to = window->findChild<QDateEdit*>("dtDataFim");
+    auto* visualiza = window->findChild<QToolButton*>("B_Visualiza");
+    if (!from || !to || !visualiza)
+        return nullptr;
+    from->setDate(QDate(2024, 3, 4));
+    to->setDate(QDate(2024, 3, 10));
+    return visualiza;
 }
 
 } // namespace kvtest

@@ -66,6 +66,13 @@ TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const Repor
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// The preview shown to a person needs a screen; without one, a picture is what the command can give.
+void requireDisplay()
+{
+    if (QGuiApplication::platformName() == u"offscreen")
+        refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
+}
+
 // The pages of `doc` written to a PDF file, counted for a person watching.
 void writePdfCounted(const kv::report::Document& doc, const QString& path)
 {
@@ -165,8 +172,8 @@ int reportView(const QStringList& argv)
         if (!pngPath.isEmpty())
             checkOutput(QStringLiteral("png"), pngPath, path);
         auto& app = aplicacaoGrafica();
-        if (pngPath.isEmpty() && QGuiApplication::platformName() == u"offscreen")
-            refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
+        if (pngPath.isEmpty())
+            requireDisplay();
         const auto doc = kv::report::readArchive(path);
         const std::unique_ptr<TF_Preview> preview(app.createForm<TF_Preview>());
         if (pngPath.isEmpty()) {
@@ -208,9 +215,8 @@ int reportPreview(const QStringList& argv)
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
-        if (pngPath.isEmpty() && !timing && QGuiApplication::platformName() == u"offscreen")
-            refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
         if (pngPath.isEmpty() && !timing) {
+            requireDisplay();
             janela->B_Visualiza->click();
             return;
         }
@@ -253,7 +259,6 @@ int reportPreview(const QStringList& argv)
                          .arg(peakMemoryMb(), 0, 'f', 1);
         if (!pngPath.isEmpty())
             kv::report::writeImage(preview.grab().toImage(), pngPath);
-        viewer.setReport(nullptr);
     });
 }
 

@@ -93,6 +93,12 @@ struct Fixture {
         c.detail.height = 4.498;
         c.detail.addDataText("code", {0, 0, 7.938, 4.233}, "SEQ");
     }
+    // `count` details of one group "X"/"x", numbered from 0.
+    void addDetails(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            data.addRow({"X", "x", i});
+    }
     void addRows(const Rows& rows)
     {
         for (const auto& r : rows)
@@ -471,8 +477,7 @@ private slots:
         when->variable = SystemVariable::Variable::DateTime;
         when->displayFormat = "dd/mm/yyyy hh:mm";
         f.report.clock = [] { return QDateTime(QDate(2023, 12, 5), QTime(14, 7, 9)); };
-        for (int i = 0; i < 120; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(120);
         const auto doc = f.run();
         QCOMPARE(int(doc->pages.size()), 3);
         for (int p = 0; p < 3; ++p) {
@@ -569,8 +574,7 @@ private slots:
     void cancelledPdfLeavesNoHalfFile()
     {
         Fixture f;
-        for (int i = 0; i < 500; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(500);
         QTemporaryDir out;
         const QString path = out.filePath("old.pdf");
         {
@@ -594,8 +598,7 @@ private slots:
     void printerPageRangeToFile()
     {
         Fixture f;
-        for (int i = 0; i < 200; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(200);
         const QString path = dir.filePath("printed.pdf");
         kv::ui::PrintOptions seen;
         kv::ui::ScriptedDialogs d;
@@ -654,8 +657,7 @@ private slots:
     void viewerIsProgressive()
     {
         Fixture f;
-        for (int i = 0; i < 51 * 40 - 1; ++i) // the summary fits on page 40
-            f.data.addRow({"X", "x", i});
+        f.addDetails(51 * 40 - 1); // the summary fits on page 40
         Viewer viewer;
         viewer.resize(800, 600);
         viewer.show();
@@ -690,8 +692,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, page);
         Fixture f;
-        for (int i = 0; i < 51 * 5 - 1; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(51 * 5 - 1);
         Viewer viewer;
         viewer.resize(600, 400);
         viewer.setReport(&f.report); // hidden: nothing runs in the background
@@ -705,8 +706,7 @@ private slots:
     void viewerZoomAndScrollBox()
     {
         Fixture f;
-        for (int i = 0; i < 100; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(100);
         Viewer viewer;
         viewer.resize(900, 700);
         viewer.show();
@@ -791,8 +791,7 @@ private slots:
     void archiveRefusals()
     {
         Fixture f;
-        for (int i = 0; i < 60; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(60);
         const QByteArray good = archiveBytes(*f.run());
         using Kind = ArchiveError::Kind;
         QList<std::pair<QByteArray, Kind>> cases{
@@ -849,8 +848,7 @@ private slots:
     void printToArchiveFromTheDialog()
     {
         Fixture f;
-        for (int i = 0; i < 60; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(60);
         f.report.deviceType = DeviceType::Printer;
         f.report.allowPrintToFile = true;
         f.report.allowArchive = true;
@@ -874,8 +872,7 @@ private slots:
     void viewerShowsAnArchive()
     {
         Fixture f;
-        for (int i = 0; i < 120; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(120);
         const auto doc = f.run();
         Viewer viewer;
         viewer.resize(900, 700);
@@ -898,8 +895,7 @@ private slots:
     void viewerStopsAtAnError()
     {
         Fixture f;
-        for (int i = 0; i < 200; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(200);
         int details = 0;
         f.report.beforePrint = [&](Report&) { details = 0; };
         f.report.detail.beforePrint = [&](Band&) {
@@ -1012,8 +1008,7 @@ private slots:
     void viewerStopsLayingOutWhenHidden()
     {
         Fixture f;
-        for (int i = 0; i < 400; ++i)
-            f.data.addRow({"X", "x", i});
+        f.addDetails(400);
         Viewer viewer;
         viewer.resize(900, 700);
         viewer.show();
