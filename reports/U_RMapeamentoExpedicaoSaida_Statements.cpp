@@ -827,6 +827,7 @@ void prepareQ_Relatorio(Query& q)
 {
     q.setSql(Q_RelatorioSql());
     q.setDeclaredTypes(Q_RelatorioFieldTypes());
+    q.setRunsOnce(true); // once per report, over every shipping of the days asked for
 }
 
 void prepareQ_RelatorioItem(Query& q)

@@ -38,6 +38,11 @@ class KVDB_EXPORT Connection {
 public:
     virtual ~Connection();
     virtual std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) = 0;
+    // The same for a statement opened once per run over a large share of the data (a report's
+    // master query), not again and again with other values (a list per master row). A server
+    // plans it for the values given and for reading much; the embedded engine plans every run
+    // alike.
+    virtual std::unique_ptr<Cursor> openOnce(const QString& sql, const ParamMap& params) { return open(sql, params); }
     virtual void execute(const QString& sql, const ParamMap& params) = 0;
 
     // One consistent view for a run of statements (a report's master query and all its lists):

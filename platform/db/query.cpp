@@ -97,7 +97,8 @@ void Query::open()
 {
     if (isOpen())
         return;
-    adopt(db().connection().open(statementForDriver(), params_));
+    auto& connection = db().connection();
+    adopt(runsOnce_ ? connection.openOnce(statementForDriver(), params_) : connection.open(statementForDriver(), params_));
 }
 
 void Query::openWith(std::unique_ptr<Cursor> rows)

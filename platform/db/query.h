@@ -55,6 +55,10 @@ public:
     void close();
     bool isOpen() const { return cursor_ != nullptr; }
 
+    // Opened once per run over a large share of the data, not once per row of another query:
+    // the driver may plan it for that (see Connection::openOnce). Set before open().
+    void setRunsOnce(bool on) { runsOnce_ = on; }
+
     // Forward only: rows behind the cursor are let go as it moves, so a walk over any number of
     // rows holds one; first() then fails once the cursor has left the first row. Set before open().
     void setUnidirectional(bool on) { unidirectional_ = on; }
@@ -101,6 +105,7 @@ private:
     int pos_ = 0;           // in rows_
     int passed_ = 0;        // rows let go before rows_ (forward only)
     bool unidirectional_ = false;
+    bool runsOnce_ = false;
 };
 
 } // namespace kv::db

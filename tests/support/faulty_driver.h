@@ -29,6 +29,11 @@ public:
         count();
         return inner_->open(sql, params);
     }
+    std::unique_ptr<kv::db::Cursor> openOnce(const QString& sql, const kv::db::ParamMap& params) override
+    {
+        count();
+        return inner_->openOnce(sql, params);
+    }
     void execute(const QString& sql, const kv::db::ParamMap& params) override
     {
         count();

@@ -14,6 +14,14 @@ namespace kv::db::postgresql {
 
 namespace {
 
+// How the session plans: a statement is planned once, when first run, and that plan serves every
+// run (a report's list statement runs once per master row). A statement run once over much of
+// the data is planned for its values instead, and without nested loops: over a dozen joined
+// tables the row estimates go far wrong, and a nested loop over a misjudged input costs its
+// square where a hash join costs its length (a month's report: 29 s against 2.6 s here).
+constexpr const char* kPlanForRepeatedRuns = "SET plan_cache_mode = force_generic_plan; SET enable_nestloop = on";
+constexpr const char* kPlanForOneRun = "SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off";
+
 // Type numbers of the server's built-in types.
 enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
@@ -288,11 +296,10 @@ Core::Core(const QStringList& params)
         // The plant's statements join a dozen tables, and the dialect writes their outer joins
         // as joins the planner may reorder: it searches every order up to twenty tables, by
         // its genetic search from eight on (an exhaustive search of a dozen takes seconds).
-        // A statement is planned once, when it is prepared, and that plan serves every run:
-        // a report's sequence-list statement runs once per master row.
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
                 "SET join_collapse_limit = 20; SET from_collapse_limit = 20; SET geqo_threshold = 8;"
-                "SET geqo_effort = 1; SET plan_cache_mode = force_generic_plan");
+                "SET geqo_effort = 1");
+        command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
     } catch (...) {
@@ -318,6 +325,14 @@ void Core::takeOver()
 {
     if (streaming)
         streaming->readAll();
+    if (plannedForOneRun_) {
+        plannedForOneRun_ = false;
+        PGresult* r = PQexec(session.conn, kPlanForRepeatedRuns);
+        // In a transaction a failure ended, the settings go back with its rollback.
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQtransactionStatus(session.conn) != PQTRANS_INERROR)
+            fail(r);
+        PQclear(r);
+    }
 }
 
 void Core::command(const char* sql)
@@ -397,9 +412,12 @@ bool Core::isDateColumn(Oid table, int column)
     return it->contains(column);
 }
 
-void Core::send(const Prepared& p, const ParamMap& params)
+void Core::send(const Prepared& p, const ParamMap& params, bool oneRun)
 {
-    takeOver();
+    if (oneRun)
+        command(kPlanForOneRun);
+    else
+        takeOver();
     QVector<QByteArray> texts;
     QVector<const char*> values;
     for (const QString& key : p.keys)
@@ -410,6 +428,7 @@ void Core::send(const Prepared& p, const ParamMap& params)
                              0))
         throw serverError(nullptr, session.conn);
     PQsetSingleRowMode(session.conn);
+    plannedForOneRun_ = oneRun;
 }
 
 void Core::run(const Prepared& p, const ParamMap& params)
@@ -523,6 +542,16 @@ std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& p
     }
     const Prepared& p = prepared(e, params);
     core_->send(p, params);
+    return std::make_unique<PgCursor>(core_, p, e.columnTypes);
+}
+
+std::unique_ptr<Cursor> PgConnection::openOnce(const QString& sql, const ParamMap& params)
+{
+    const Entry& e = translate(sql, params);
+    if (e.block)
+        return open(sql, params);
+    const Prepared& p = prepared(e, params);
+    core_->send(p, params, true);
     return std::make_unique<PgCursor>(core_, p, e.columnTypes);
 }
 

@@ -40,8 +40,10 @@ public:
     Session session;
 
     const Prepared& prepare(const QString& text, const QStringList& keys, const QVector<Oid>& types);
-    // Sends a prepared statement; its rows are then read with next().
-    void send(const Prepared& p, const ParamMap& params);
+    // Sends a prepared statement; its rows are then read with next(). `oneRun`: planned for
+    // these values and for reading much (PgConnection::openOnce); the session plans for repeated
+    // runs again before its next command.
+    void send(const Prepared& p, const ParamMap& params, bool oneRun = false);
     // Runs a prepared statement to its end.
     void run(const Prepared& p, const ParamMap& params);
     // Runs text without parameters (transaction control, savepoints).
@@ -60,12 +62,14 @@ private:
     QHash<QString, Prepared> prepared_; // by text and parameter types
     QHash<Oid, QSet<int>> dateColumns_;
     int nextName_ = 0;
+    bool plannedForOneRun_ = false;
 };
 
 class PgConnection final : public Connection {
 public:
     explicit PgConnection(const QStringList& params);
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
+    std::unique_ptr<Cursor> openOnce(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
     // A new server session with the same login, in this one's snapshot when it has one.
     std::unique_ptr<Connection> openReader() const override;

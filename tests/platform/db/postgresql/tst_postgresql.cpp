@@ -199,6 +199,59 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from loja.log")), QStringLiteral("2"));
     }
 
+    // A statement opened once per run is planned for its values without nested loops, and the
+    // session plans for repeated runs again afterwards, however that statement ended.
+    void plannedForOneRun_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("read to the end") << "end";
+        QTest::newRow("left part-way") << "abandoned";
+        QTest::newRow("failed") << "failed";
+        QTest::newRow("failed inside a snapshot") << "failed in snapshot";
+    }
+
+    void plannedForOneRun()
+    {
+        QFETCH(QString, ending);
+        const QString planning = QStringLiteral("select current_setting('enable_nestloop') || ' ' || "
+                                                "current_setting('plan_cache_mode')");
+        const QString repeated = scalar(planning);
+        QCOMPARE(repeated, QStringLiteral("on force_generic_plan"));
+        if (ending == u"failed in snapshot")
+            db->beginSnapshot();
+        {
+            Query q(*db);
+            q.setRunsOnce(true);
+            q.setSqlText(ending.startsWith(u"failed")
+                             ? QStringLiteral("select 1 / (n - n) as x from t where id = :id")
+                             : QStringLiteral("select g as x, current_setting('enable_nestloop') as nl, "
+                                              "current_setting('plan_cache_mode') as pcm "
+                                              "from generate_series(1, 1000) g where g >= :id"));
+            q.setFloat(QStringLiteral("id"), 1);
+            if (ending.startsWith(u"failed")) {
+                QVERIFY_THROWS_EXCEPTION(Error, q.open());
+            } else {
+                q.open();
+                // The settings in force when the server planned and ran it.
+                QCOMPARE(q.fieldByName(QStringLiteral("NL")).asString() + u' ' + q.fieldByName(QStringLiteral("PCM")).asString(),
+                         QStringLiteral("off force_custom_plan"));
+                if (ending == u"end")
+                    QCOMPARE(q.rowCount(), 1000);
+            }
+        }
+        if (ending == u"failed in snapshot") {
+            QVERIFY(errorOf(*db, planning) != u"(no error)"); // the failed transaction refuses
+            db->endSnapshot();
+        }
+        QCOMPARE(scalar(planning), repeated);
+        // The same statement opened the usual way is planned as always.
+        Query again(*db);
+        again.setSqlText(QStringLiteral("select current_setting('enable_nestloop') as nl from t where id = :id"));
+        again.setFloat(QStringLiteral("id"), 1);
+        again.open();
+        QCOMPARE(again.field(0).asString(), QStringLiteral("on"));
+    }
+
     // A run reads one view of the data while another session writes; connections that join the
     // run's token read that same view.
     void snapshots()
