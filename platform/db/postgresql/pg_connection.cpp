@@ -14,13 +14,20 @@ namespace kv::db::postgresql {
 
 namespace {
 
-// How the session plans: a statement is planned once, when first run, and that plan serves every
-// run (a report's list statement runs once per master row). A statement run once over much of
-// the data is planned for its values instead, and without nested loops: over a dozen joined
-// tables the row estimates go far wrong, and a nested loop over a misjudged input costs its
-// square where a hash join costs its length (a month's report: 29 s against 2.6 s here).
-constexpr const char* kPlanForRepeatedRuns = "SET plan_cache_mode = force_generic_plan; SET enable_nestloop = on";
-constexpr const char* kPlanForOneRun = "SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off";
+// How the session plans. A statement is planned once, when first run, and that plan serves every
+// run (a report's list statement runs once per master row): worth the planner's exhaustive
+// search, over at most a dozen tables at a time (a list: 0.1 s to plan, then 2.2 ms a run,
+// against 6.6 ms from the genetic search). A statement run once over much of the data is
+// planned for its values instead, by the genetic search from eight tables on (an exhaustive
+// search of one with eight joins of a dozen tables takes seconds), and without nested loops:
+// over a dozen joined tables the row estimates go far wrong, and a nested loop over a misjudged
+// input costs its square where a hash join costs its length (a month's report: 29 s against
+// 2.6 s here).
+constexpr const char* kPlanForRepeatedRuns = "SET plan_cache_mode = force_generic_plan; SET enable_nestloop = on; "
+                                             "SET geqo = off; SET join_collapse_limit = 12; SET from_collapse_limit = 12";
+constexpr const char* kPlanForOneRun = "SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off; "
+                                       "SET geqo = on; SET geqo_threshold = 8; SET geqo_effort = 1; "
+                                       "SET join_collapse_limit = 20; SET from_collapse_limit = 20";
 
 // Type numbers of the server's built-in types.
 enum : Oid {
@@ -293,12 +300,7 @@ Core::Core(const QStringList& params)
     session.beforeCommand = [this] { takeOver(); };
     try {
         // Numbers travel as text: every digit that tells two doubles apart; dates in ISO form.
-        // The plant's statements join a dozen tables, and the dialect writes their outer joins
-        // as joins the planner may reorder: it searches every order up to twenty tables, by
-        // its genetic search from eight on (an exhaustive search of a dozen takes seconds).
-        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
-                "SET join_collapse_limit = 20; SET from_collapse_limit = 20; SET geqo_threshold = 8;"
-                "SET geqo_effort = 1");
+        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601'");
         command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
