@@ -85,7 +85,8 @@ QVariant convert(const QString& field, const Target& col, QString* why)
 
 // Loads one file inside a savepoint, a record at a time; on the first fault nothing of it stays.
 // `loaded` hears of the rows so far every so many rows.
-int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::function<void(int)>& loaded)
+int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::function<void(int)>& loaded,
+             QStringList* columns)
 {
     const QList<TableColumn> tableCols = tableColumns(db, table);
     if (tableCols.isEmpty())
@@ -119,6 +120,7 @@ int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::f
         if (const auto m = size.match(t.type); m.hasMatch())
             t.maxChars = m.captured(1).toInt();
         targets << t;
+        *columns << name;
     }
 
     QStringList names, marks;
@@ -195,10 +197,12 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
                     throw Refusal{0, {}, QStringLiteral("the name must be <schema>.<table>.csv in lower case")};
-                const int rows =
-                    loadFile(db, table, f, [&](int sofar) { tell(rowsLoaded + sofar, bytesRead + f.pos()); });
+                QStringList columns;
+                const int rows = loadFile(
+                    db, table, f, [&](int sofar) { tell(rowsLoaded + sofar, bytesRead + f.pos()); }, &columns);
                 db.exec(QStringLiteral("release file"));
                 report.loaded << QStringLiteral("%1: %2 rows").arg(file).arg(rows);
+                report.tables.push_back({table, columns});
                 rowsLoaded += rows;
             } catch (const Refusal& r) {
                 try {

@@ -3,12 +3,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace kv::server {
 
 struct ImportReport {
     QStringList loaded;  // "kovra_pec.registro_abate.csv: 12 rows"
     QStringList refused; // one message per refused file, naming file, line and column
+    // Each loaded file's table and the columns its header named, in the order loaded.
+    QList<std::pair<QString, QStringList>> tables;
 };
 
 // Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:

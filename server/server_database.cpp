@@ -131,12 +131,10 @@ void putCopyData(PGconn* conn, QByteArray& buffer)
     buffer.clear();
 }
 
-// Streams every row of `table` from the embedded file to the server with COPY.
-void copyTable(Session& s, SqliteFile& file, const QString& table)
+// Streams `columns` of every row of `table` from the embedded file to the server with COPY (the
+// server fills the others: a surrogate key left out is numbered there).
+void copyTable(Session& s, SqliteFile& file, const QString& table, const QStringList& columns)
 {
-    QStringList columns;
-    for (const auto& c : tableColumns(file, table))
-        columns << c.name;
     const QString target = serverStatement(u'"' + table + u'"');
     s.beforeCommand();
     PGresult* r = PQexec(s.conn, u"copy %1 (%2) from stdin"_s.arg(target, columns.join(u", ")).toUtf8().constData());
@@ -170,12 +168,28 @@ void copyTable(Session& s, SqliteFile& file, const QString& table)
         throw db::Error(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed());
     QString failure;
     while (PGresult* rest = PQgetResult(s.conn)) {
-        if (PQresultStatus(rest) != PGRES_COMMAND_OK && failure.isEmpty())
-            failure = QString::fromUtf8(PQresultErrorMessage(rest)).trimmed();
+        if (PQresultStatus(rest) != PGRES_COMMAND_OK && failure.isEmpty()) {
+            // One line: what went wrong and on which values ("Key (id)=(7) already exists.").
+            failure = QString::fromUtf8(PQresultErrorField(rest, PG_DIAG_MESSAGE_PRIMARY));
+            if (const char* detail = PQresultErrorField(rest, PG_DIAG_MESSAGE_DETAIL))
+                failure += u": "_s + QString::fromUtf8(detail);
+        }
         PQclear(rest);
     }
     if (!failure.isEmpty())
         throw db::Error(failure);
+}
+
+// The surrogate key of `table`, when it has one, goes on from the highest one loaded.
+void continueSurrogateKeys(Session& s, const QString& table)
+{
+    const QString target = serverStatement(u'"' + table + u'"');
+    const auto keys = s.query(u"select attname from pg_attribute where attrelid = $1::regclass and attidentity <> ''"_s,
+                              {target});
+    for (const auto& key : keys)
+        s.query(u"select setval(pg_get_serial_sequence($1, $2), coalesce(max(%1), 0) + 1, false) from %2"_s
+                    .arg(key[0].toString(), target),
+                {target, key[0].toString()});
 }
 
 // The demo, made by the same generator as a database file's (so both hold the same rows), in a
@@ -193,14 +207,12 @@ DemoSummary loadDemo(Session& s, const DemoOptions& options, const LoadProgress&
     static const QRegularExpression created(uR"re(create table "([\w.]+)")re"_s);
     for (const QString& sql : tableStatements()) {
         const QString table = created.match(sql).captured(1);
-        copyTable(s, file, table);
+        QStringList columns;
+        for (const auto& c : tableColumns(file, table))
+            columns << c.name;
+        copyTable(s, file, table, columns);
+        continueSurrogateKeys(s, table);
     }
-    // Surrogate keys go on from the highest one loaded.
-    s.query(u"select setval(pg_get_serial_sequence('kovra_pcp.quarteio', 'id_quarteio'), "
-            "coalesce(max(id_quarteio), 0) + 1, false) from kovra_pcp.quarteio"_s);
-    s.query(u"select setval(pg_get_serial_sequence('kovra_ven.consistencia_item_recepcao', "
-            "'id_consistencia_item_recepcao'), coalesce(max(id_consistencia_item_recepcao), 0) + 1, false) "
-            "from kovra_ven.consistencia_item_recepcao"_s);
     return summary;
 }
 
@@ -210,17 +222,72 @@ void createRoleIfAbsent(Session& s, const QString& role, const QString& attribut
             "end if; end $$"_s.arg(literal(role), role, attributes));
 }
 
-} // namespace
-
-DemoSummary createServerDatabase(const QString& address, const CreateOptions& options)
+// The session of an open connection to `address`, which must be a server address.
+Session& openServer(db::Database& database, const QString& address)
 {
-    db::Database database;
     if (!db::isServerAddress(address))
         throw db::Error(u"Not a server address: %1"_s.arg(address));
     database.setAddress(address);
     database.open();
-    Session& s = *db::postgresql::serverSession(database.connection());
-    if (!s.query(u"select 1 from pg_namespace where nspname = 'kovra'"_s).isEmpty())
+    return *db::postgresql::serverSession(database.connection());
+}
+
+bool holdsPlantSchemas(Session& s)
+{
+    return !s.query(u"select 1 from pg_namespace where nspname = 'kovra'"_s).isEmpty();
+}
+
+} // namespace
+
+ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress)
+{
+    db::Database database;
+    Session& s = openServer(database, address);
+    if (!holdsPlantSchemas(s))
+        throw db::Error(u"%1 holds no plant's schemas: create them first (kovra db create)"_s.arg(address));
+    // The extracts are read, checked and refused exactly as for a database file: into an empty
+    // one first, from which the files that loaded go on to the server.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
+    const QString staging = dir.filePath(u"staging.db"_s);
+    createDatabase(staging, {});
+    ImportReport report = importCsvFolder(staging, folder, progress);
+    SqliteFile file(staging, false);
+    const QStringList checked = report.loaded;
+    report.loaded.clear();
+    s.query(u"begin"_s);
+    try {
+        for (qsizetype i = 0; i < report.tables.size(); ++i) {
+            const auto& [table, columns] = report.tables[i];
+            s.query(u"savepoint file"_s);
+            try {
+                copyTable(s, file, table, columns);
+                continueSurrogateKeys(s, table);
+                s.query(u"release file"_s);
+                report.loaded << checked[i];
+            } catch (const db::Error& e) {
+                // The server's own refusal (a key it holds already): this file's rows go, the others stay.
+                s.query(u"rollback to file"_s);
+                s.query(u"release file"_s);
+                report.refused << u"%1.csv: %2 (nothing of this file was loaded)"_s.arg(table, e.message());
+            }
+        }
+        s.query(u"commit"_s);
+    } catch (const db::Error& e) {
+        PQclear(PQexec(s.conn, "rollback"));
+        throw db::Error(e.message() + u" (nothing was loaded)"_s);
+    }
+    for (const auto& [table, columns] : report.tables)
+        s.query(u"analyze "_s + serverStatement(u'"' + table + u'"'));
+    return report;
+}
+
+DemoSummary createServerDatabase(const QString& address, const CreateOptions& options)
+{
+    db::Database database;
+    Session& s = openServer(database, address);
+    if (holdsPlantSchemas(s))
         throw db::Error(u"%1 holds a plant's schemas already; it was left as it is"_s.arg(address));
 
     const QString group = options.role.isSet() ? options.role.name.trimmed().toLower() : u"kovra_user"_s;

@@ -1,4 +1,5 @@
 #pragma once
+#include "csv_import.h"
 #include "database_file.h"
 
 #include <QString>
@@ -14,5 +15,11 @@ namespace kv::server {
 // Refuses a database that holds the schemas already. Everything happens in one transaction:
 // a failure leaves the database as it was.
 DemoSummary createServerDatabase(const QString& address, const CreateOptions& options);
+
+// Loads every FOLDER/<schema>.<table>.csv into the plant's schemas at `address`, read, checked and
+// refused as importCsvFolder does for a database file; a file whose rows the server refuses
+// (a key it holds already) is refused whole too, and the others still load. Throws when the
+// server, the folder or the schemas are not there; then nothing was loaded.
+ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress = {});
 
 } // namespace kv::server

@@ -1,10 +1,12 @@
 // The report's statements against small plants: hand-made fixtures that each show one rule, and
 // random plants checked against the reference model, all through `kovra db import` and
-// `kovra report data` as an integration would run them.
+// `kovra report data` as an integration would run them. With KV_REPORT_DRIVER=postgresql the
+// plants are databases on the tests' server, and the report runs there as the plant's user.
 #include "plant_data.h"
 #include "report_model.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/pg_cluster.h"
 
 #include "db/database.h"
 #include "db/date_time.h"
@@ -217,17 +219,44 @@ class TstReportStatements : public QObject {
     QTemporaryDir tmp;
     QString emptyDb; // the schema without rows, copied for every plant
     int plants = 0;
+    const bool onServer = qEnvironmentVariable("KV_REPORT_DRIVER") == u"postgresql";
+    QString userPassword; // the plant user's login on the server
 
-    Run run(const QStringList& args) { return kvtest::runKovra(args); }
+    // Reports run as the plant's user, who logs in to the server with a password of their own.
+    Run run(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (onServer && args.first() == u"report")
+            env.insert(QStringLiteral("PGPASSWORD"), userPassword);
+        return kvtest::runKovra(args, env);
+    }
 
     // A database holding this plant; empty string (and a failed check) when it cannot be made.
     QString load(const Dataset& d)
     {
         QString error;
-        const QString db = d.load(emptyDb, tmp.filePath(QStringLiteral("plant%1").arg(++plants)), &error);
+        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
+        const QString db = onServer ? loadOnServer(d, dir, &error) : d.load(emptyDb, dir, &error);
         if (db.isEmpty())
             qWarning("%s", qPrintable(error));
         return db;
+    }
+
+    // A database of its own on the server, its schemas made and the plant's extracts imported by
+    // the command line; its address without a user (the report names the user).
+    QString loadOnServer(const Dataset& d, const QString& dir, QString* error)
+    {
+        if (!QDir().mkpath(dir) || !d.writeCsv(dir, error))
+            return {};
+        const QString address = kvtest::pgCreateDatabase(QStringLiteral("plant_"));
+        for (const QStringList& args : {QStringList{"db", "create", address}, QStringList{"db", "import", address, dir}}) {
+            const Run r = run(args);
+            if (r.code != 0) {
+                *error = args.join(u' ') + QStringLiteral(": ") + QString::fromUtf8(r.err);
+                return {};
+            }
+        }
+        return QString(address).remove(QStringLiteral("kovra_admin@"));
     }
 
     QJsonArray data(const QString& db, const QStringList& options, QString* failure)
@@ -255,6 +284,23 @@ private slots:
         emptyDb = tmp.filePath(QStringLiteral("empty.db"));
         const Run r = run({QStringLiteral("db"), QStringLiteral("create"), emptyDb});
         QVERIFY2(r.code == 0, r.err.constData());
+        if (onServer) {
+            // The plant's user: a server role in the group the schemas are granted to.
+            userPassword = QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128);
+            const QString address = kvtest::pgClusterAddress();
+            QVERIFY(!address.isEmpty());
+            kv::db::Database admin;
+            kvtest::pgConnect(admin, address);
+            kv::db::Query q(admin);
+            q.setSqlText(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = 'kovra_user') then "
+                                        "create role kovra_user; end if; if not exists (select 1 from pg_roles where "
+                                        "rolname = 'teste') then create role teste; end if; end $$"));
+            q.execute();
+            q.setSqlText(QStringLiteral("alter role teste login password '%1'").arg(userPassword));
+            q.execute();
+            q.setSqlText(QStringLiteral("grant kovra_user to teste"));
+            q.execute();
+        }
     }
 
     // Every occurrence of a parameter takes the value set under its name; a lost or mangled line

@@ -88,14 +88,12 @@ int import(const QStringList& argv)
     const QString path = args.positional(QStringLiteral("DB"));
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
-    if (kv::db::isServerAddress(path)) {
-        err() << "kovra db import: extracts load into a database file only; a server takes them with its own tools\n";
-        return 1;
-    }
     try {
         const auto report = [&] {
             Progress progress(QStringLiteral("rows"));
-            return kv::server::importCsvFolder(path, dir, [&](qint64 rows, double share) { progress.update(rows, share); });
+            const auto tell = [&](qint64 rows, double share) { progress.update(rows, share); };
+            return kv::db::isServerAddress(path) ? kv::server::importCsvFolderToServer(path, dir, tell)
+                                                 : kv::server::importCsvFolder(path, dir, tell);
         }();
         for (const QString& line : report.loaded)
             out() << "loaded " << line << "\n";

@@ -278,8 +278,10 @@ Core::Core(const QStringList& params)
     QVector<QByteArray> keys{"dbname", "client_encoding", "application_name"};
     QVector<QByteArray> values{uri, "UTF8", "kovra"};
     const QString user = paramValue(params, QStringLiteral("USER NAME"));
+    // A user named as the plant's server takes it (OPERADOR: an unquoted name there) is the role
+    // of that name as this server reads unquoted names, in lower case.
     if (!hasUser && !user.isEmpty())
-        keys << "user", values << user.toUtf8();
+        keys << "user", values << user.toLower().toUtf8();
     const QString password = paramValue(params, QStringLiteral("PASSWORD"));
     if (!password.isEmpty())
         keys << "password", values << password.toUtf8();
