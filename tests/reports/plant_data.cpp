@@ -2,6 +2,7 @@
 
 #include "db/date_time.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/pg_cluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,6 +273,21 @@ QString Dataset::load(const QString& emptyDb, const QString& dir, QString* error
         return {};
     }
     return db;
+}
+
+QString Dataset::loadOnServer(const QString& dir, QString* error) const
+{
+    if (!QDir().mkpath(dir) || !writeCsv(dir, error))
+        return {};
+    const QString address = kvtest::pgCreateDatabase(QStringLiteral("plant_"));
+    for (const QStringList& args : {QStringList{"db", "create", address}, QStringList{"db", "import", address, dir}}) {
+        const kvtest::KovraRun r = kvtest::runKovra(args);
+        if (r.code != 0) {
+            *error = args.join(u' ') + QStringLiteral(": ") + QString::fromUtf8(r.err);
+            return {};
+        }
+    }
+    return QString(address).remove(QStringLiteral("kovra_admin@"));
 }
 
 } // namespace plant

@@ -56,6 +56,9 @@ struct Dataset {
     // into a copy of `emptyDb` (a file with the schema and no rows) named `dir`.db. The file's
     // path, or an empty string with a message in `error`.
     QString load(const QString& emptyDb, const QString& dir, QString* error) const;
+    // The same on the tests' database server: a database of its own there, its schemas made and
+    // the CSV imported by the command line; its address without a user (the run names one).
+    QString loadOnServer(const QString& dir, QString* error) const;
 };
 
 Days day(int y, int m, int d, int h = 0, int min = 0, int s = 0);

@@ -236,27 +236,10 @@ class TstReportStatements : public QObject {
     {
         QString error;
         const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
-        const QString db = onServer ? loadOnServer(d, dir, &error) : d.load(emptyDb, dir, &error);
+        const QString db = onServer ? d.loadOnServer(dir, &error) : d.load(emptyDb, dir, &error);
         if (db.isEmpty())
             qWarning("%s", qPrintable(error));
         return db;
-    }
-
-    // A database of its own on the server, its schemas made and the plant's extracts imported by
-    // the command line; its address without a user (the report names the user).
-    QString loadOnServer(const Dataset& d, const QString& dir, QString* error)
-    {
-        if (!QDir().mkpath(dir) || !d.writeCsv(dir, error))
-            return {};
-        const QString address = kvtest::pgCreateDatabase(QStringLiteral("plant_"));
-        for (const QStringList& args : {QStringList{"db", "create", address}, QStringList{"db", "import", address, dir}}) {
-            const Run r = run(args);
-            if (r.code != 0) {
-                *error = args.join(u' ') + QStringLiteral(": ") + QString::fromUtf8(r.err);
-                return {};
-            }
-        }
-        return QString(address).remove(QStringLiteral("kovra_admin@"));
     }
 
     QJsonArray data(const QString& db, const QStringList& options, QString* failure)
@@ -285,21 +268,8 @@ private slots:
         const Run r = run({QStringLiteral("db"), QStringLiteral("create"), emptyDb});
         QVERIFY2(r.code == 0, r.err.constData());
         if (onServer) {
-            // The plant's user: a server role in the group the schemas are granted to.
             userPassword = QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128);
-            const QString address = kvtest::pgClusterAddress();
-            QVERIFY(!address.isEmpty());
-            kv::db::Database admin;
-            kvtest::pgConnect(admin, address);
-            kv::db::Query q(admin);
-            q.setSqlText(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = 'kovra_user') then "
-                                        "create role kovra_user; end if; if not exists (select 1 from pg_roles where "
-                                        "rolname = 'teste') then create role teste; end if; end $$"));
-            q.execute();
-            q.setSqlText(QStringLiteral("alter role teste login password '%1'").arg(userPassword));
-            q.execute();
-            q.setSqlText(QStringLiteral("grant kovra_user to teste"));
-            q.execute();
+            QVERIFY(kvtest::pgPlantUser(kUser, userPassword));
         }
     }
 

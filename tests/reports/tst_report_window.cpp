@@ -3,6 +3,7 @@
 #include "plant_data.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/pg_cluster.h"
 
 #include "data/U_Datamodule_Library.h"
 #include "data/U_KOVRA.h"
@@ -141,8 +142,20 @@ class TestReportWindow : public QObject {
 
     QTemporaryDir tmp;
     QString emptyDb;
-    QString plantDb; // the file of the last plant opened
+    QString plantDb; // the file (or server database) of the last plant opened
     int plants = 0;
+    // KV_REPORT_DRIVER=postgresql: every plant is a database on the tests' server, which the
+    // host's session and the command line reach as the plant's user.
+    const bool onServer = qEnvironmentVariable("KV_REPORT_DRIVER") == u"postgresql";
+    QString userPassword;
+
+    kvtest::KovraRun kovra(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (onServer)
+            env.insert(QStringLiteral("PGPASSWORD"), userPassword);
+        return kvtest::runKovra(args, env);
+    }
     std::unique_ptr<kv::db::Database> host;
     TF_RMapeamentoExpedicaoSaida* w = nullptr;
     int logos = 0;
@@ -152,14 +165,17 @@ class TestReportWindow : public QObject {
     void open(const Dataset& d)
     {
         QString error;
-        const QString db = d.load(emptyDb, tmp.filePath(QStringLiteral("plant%1").arg(++plants)), &error);
+        const QString dir = tmp.filePath(QStringLiteral("plant%1").arg(++plants));
+        const QString db = onServer ? d.loadOnServer(dir, &error) : d.load(emptyDb, dir, &error);
         QVERIFY2(!db.isEmpty(), qPrintable(error));
         plantDb = db;
 
         delete w;
         w = nullptr;
         host = std::make_unique<kv::db::Database>(QStringLiteral("host"));
-        host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser});
+        if (onServer)
+            host->setDriverName(QStringLiteral("POSTGRESQL"));
+        host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
         host->open();
         DefinirEmpresa(*host, 1);
         DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
@@ -215,6 +231,10 @@ private slots:
         const kvtest::KovraRun created = kvtest::runKovra({"db", "create", emptyDb});
         QVERIFY2(created.code == 0, created.err.constData());
         DataModule_Library = kv::ui::Application::instance().createForm<TDataModule_Library>();
+        if (onServer) {
+            userPassword = QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128);
+            QVERIFY(kvtest::pgPlantUser(kUser, userPassword));
+        }
     }
     void cleanupTestCase()
     {
@@ -421,7 +441,7 @@ private slots:
                          "--out", pdf};
         if (sif)
             args << "--sif-origin";
-        const kvtest::KovraRun run = kvtest::runKovra(args);
+        const kvtest::KovraRun run = kovra(args);
         QVERIFY2(run.code == 0, run.err.constData());
         QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
     }
@@ -566,7 +586,7 @@ private slots:
 
         const QString pdf = tmp.filePath(QStringLiteral("line.pdf"));
         QFile::remove(pdf);
-        const kvtest::KovraRun run = kvtest::runKovra({"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
+        const kvtest::KovraRun run = kovra({"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
                                                        "2023-12-05", "--line", QString::number(line), "--user", kUser,
                                                        "--out", pdf});
         QCOMPARE(run.code, offered ? 0 : 2);
@@ -602,7 +622,11 @@ private slots:
         open(plantOf({Side{}}));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        kv::db::Query drop(*host);
+        // The table goes from under the report (on the server, its owner drops it).
+        kv::db::Database owner;
+        if (onServer)
+            kvtest::pgConnect(owner, QString(plantDb).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://kovra_admin@")));
+        kv::db::Query drop(onServer ? owner : *host);
         drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();
         QVERIFY(!click(w->B_Visualiza));

@@ -50,4 +50,26 @@ inline QString pgCreateDatabase(const QString& prefix)
     return pgAddressOf(address, name);
 }
 
+// A plant's user on the server: a role with a login, in the group the plant's schemas are
+// granted to. False when the cluster is not there.
+inline bool pgPlantUser(const QString& user, const QString& password)
+{
+    const QString address = pgClusterAddress();
+    if (address.isEmpty())
+        return false;
+    kv::db::Database admin;
+    pgConnect(admin, address);
+    kv::db::Query q(admin);
+    const QString role = user.toLower();
+    for (const QString& sql : {QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = 'kovra_user') "
+                                              "then create role kovra_user; end if; if not exists (select 1 from pg_roles "
+                                              "where rolname = '%1') then create role %1; end if; end $$").arg(role),
+                               QStringLiteral("alter role %1 login password '%2'").arg(role, password),
+                               QStringLiteral("grant kovra_user to %1").arg(role)}) {
+        q.setSqlText(sql);
+        q.execute();
+    }
+    return true;
+}
+
 } // namespace kvtest
