@@ -182,6 +182,10 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
     stm::setQ_RelatorioParams(*Q_Relatorio, filtro);
     {
         Cronometro c(contagem.nsConsultas);
+        // The whole run reads the data as it stands now, whatever the floor writes while its
+        // pages are laid out: the master rows, and every list on the connections that fetch them
+        // ahead, which join this view (the host's session holds it only until they have).
+        kv::db::SnapshotScope vista(Data_Base());
         Q_Relatorio->open();
         Q_RelatorioItem->close(); // a new run never keeps the last run's list
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
@@ -189,6 +193,7 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         listasAdiante.reset();
         // Two at a time: a list costs more to fetch than its lines cost to lay out and draw.
         listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, 2);
+        vista.end();
     }
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;

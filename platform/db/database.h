@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kv::db {
@@ -85,6 +86,31 @@ private:
     std::shared_ptr<Connection> connection_;
     std::vector<Query*> queries_; // every live query on this database, open or not
     QString snapshot_;
+};
+
+// A snapshot of `db` for a scope: begun when made, ended by end() or, however the scope is
+// left, when destroyed.
+class KVDB_EXPORT SnapshotScope {
+public:
+    explicit SnapshotScope(Database& db) : db_(&db) { db.beginSnapshot(); }
+    ~SnapshotScope()
+    {
+        try {
+            end();
+        } catch (...) {
+            // Left by an exception already on its way: that one tells what went wrong.
+        }
+    }
+    SnapshotScope(const SnapshotScope&) = delete;
+    SnapshotScope& operator=(const SnapshotScope&) = delete;
+    void end()
+    {
+        if (Database* db = std::exchange(db_, nullptr))
+            db->endSnapshot();
+    }
+
+private:
+    Database* db_;
 };
 
 } // namespace kv::db

@@ -190,8 +190,8 @@ class TestReportWindow : public QObject {
         };
     }
 
-    // The filter as a person sets it, then the report laid out.
-    Generated generate(const QDate& from, const QDate& to, double line = 0, bool almox = false, bool sif = false)
+    // The filter as a person sets it, and the run started (its master rows read).
+    void start(const QDate& from, const QDate& to, double line = 0, bool almox = false, bool sif = false)
     {
         w->FormShow(w);
         w->SelecionarLinha(line);
@@ -201,9 +201,19 @@ class TestReportWindow : public QObject {
         w->chkExibirSIFOrigem->setChecked(sif);
         w->ppRelatorio->clock = [] { return QDateTime(QDate(2023, 12, 15), QTime(10, 30)); };
         w->PrepararRelatorio();
+    }
+    // The started run's pages.
+    Generated layOut()
+    {
         kv::report::Generator g(*w->ppRelatorio);
         g.generateAll();
         return {g.document(), w->contagem.linhasMestre};
+    }
+    // The filter as a person sets it, then the report laid out.
+    Generated generate(const QDate& from, const QDate& to, double line = 0, bool almox = false, bool sif = false)
+    {
+        start(from, to, line, almox, sif);
+        return layOut();
     }
 
     // Runs `button` of the window; `inPreview` runs inside the preview once page 1 shows.
@@ -538,6 +548,29 @@ private slots:
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
         QVERIFY(errors.isEmpty());
+    }
+
+    // On a server, a run reads the data as it stood when it started: the floor renumbering every
+    // slaughter while the pages are laid out changes none of the lists fetched meanwhile.
+    void aRunReadsOneViewOfTheData()
+    {
+        if (!onServer)
+            QSKIP("a database file's readers see what was committed before each of their statements");
+        open(plantOf({Side{.seq = 1}, Side{.seq = 2, .result = QStringLiteral("C")}, Side{.seq = 3, .result = QStringLiteral("D")},
+                      Side{.seq = 4, .result = QStringLiteral("E")}}));
+        start(QDate(2023, 12, 1), QDate(2023, 12, 5));
+        kv::db::Database floor;
+        floor.setDriverName(QStringLiteral("POSTGRESQL"));
+        floor.setParams({"SERVER NAME=" + plantDb, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
+        kv::db::Query renumber(floor);
+        renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 100");
+        renumber.execute();
+        const Generated g = layOut();
+        QCOMPARE(g.masterRows, 4);
+        QCOMPARE(g.codes(), (QStringList{"1A", "2A", "3A", "4A"}));
+        QVERIFY(errors.isEmpty());
+        // The next run reads the data as it stands then.
+        QCOMPARE(generate(QDate(2023, 12, 1), QDate(2023, 12, 5)).codes(), (QStringList{"101A", "102A", "103A", "104A"}));
     }
 
     // A run reads the filter once, as it starts: controls changed while its pages are laid out

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <utility>
 #include <libpq-fe.h>
 
 namespace kv::db::postgresql {
@@ -572,7 +573,13 @@ void PgConnection::execute(const QString& sql, const ParamMap& params)
 
 QString PgConnection::beginSnapshot()
 {
+    // A session inside a transaction of its own (the host's) reads in that one as it is: ending
+    // a view begun here must never commit the host's work.
+    core_->takeOver();
+    if (PQtransactionStatus(core_->session.conn) != PQTRANS_IDLE)
+        return {};
     core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    inView_ = true;
     snapshot_ = core_->session.query(QStringLiteral("select pg_export_snapshot()")).value(0).value(0).toString();
     return snapshot_;
 }
@@ -583,11 +590,14 @@ void PgConnection::joinSnapshot(const QString& token)
     if (!shape.match(token).hasMatch())
         throw Error(QStringLiteral("Not a snapshot of this server: %1").arg(token));
     core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    inView_ = true;
     core_->command(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(token).toUtf8().constData());
 }
 
 void PgConnection::endSnapshot()
 {
+    if (!std::exchange(inView_, false))
+        return; // none begun or joined here
     snapshot_.clear();
     core_->takeOver();
     if (PQtransactionStatus(core_->session.conn) != PQTRANS_IDLE)

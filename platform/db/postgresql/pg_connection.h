@@ -96,6 +96,7 @@ private:
     QStringList params_;
     std::shared_ptr<Core> core_;
     QString snapshot_; // the token of the snapshot this session began, while it lasts
+    bool inView_ = false; // a view begun or joined here is open
     QHash<QString, QHash<QString, Entry>> translated_;
     QSet<QString> functions_; // server procedures seen to exist
 };

@@ -2,6 +2,7 @@
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
+#include "db/postgresql/pg_session.h"
 #include "db/query.h"
 #include "tests/support/pg_cluster.h"
 
@@ -288,6 +289,17 @@ private slots:
         joiner.endSnapshot();
         QCOMPARE(scalar(count), QString::number(before.toInt() + 1));
         run(QStringLiteral("delete from t where id = 99"));
+
+        // A session in a transaction of its own (the host's) keeps it: no view is begun there,
+        // and ending one commits nothing of the host's.
+        auto& own = *postgresql::serverSession(db->connection());
+        own.query(QStringLiteral("begin"));
+        own.query(QStringLiteral("insert into t (id) values (98)"));
+        db->beginSnapshot();
+        QVERIFY(db->snapshot().isEmpty());
+        db->endSnapshot();
+        own.query(QStringLiteral("rollback"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from t where id = 98")), QStringLiteral("0"));
     }
 
     void addresses()
