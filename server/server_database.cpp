@@ -279,7 +279,7 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
         throw db::Error(e.message() + u" (nothing was loaded)"_s);
     }
     for (const auto& [table, columns] : report.tables)
-        s.query(u"analyze "_s + serverStatement(u'"' + table + u'"'));
+        s.query(u"vacuum analyze "_s + serverStatement(u'"' + table + u'"'));
     return report;
 }
 
@@ -325,7 +325,10 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
         PQclear(PQexec(s.conn, "rollback"));
         throw;
     }
-    s.query(u"analyze"_s);
+    // After a bulk load: the planner's statistics, and the visibility map that lets an index
+    // answer alone (without it every index-only scan reads the table too: the month's report
+    // took twice as long).
+    s.query(u"vacuum analyze"_s);
     return summary;
 }
 

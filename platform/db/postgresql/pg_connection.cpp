@@ -303,7 +303,11 @@ Core::Core(const QStringList& params)
     session.beforeCommand = [this] { takeOver(); };
     try {
         // Numbers travel as text: every digit that tells two doubles apart; dates in ISO form.
-        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601'");
+        // A plant's working set sits in memory: an index probe costs little more than a page
+        // read in order (at the default of four times as much, the planner scans whole tables
+        // where a list wants a few hundred probes: 5.4 ms a list instead of 2.5).
+        command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
+                "SET random_page_cost = 1.1");
         command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
