@@ -1,6 +1,7 @@
 // Both drivers side by side on the month demo: `kovra report data` of the two workloads people run
 // on a database file and on a database server (a throwaway cluster of its own, on a Unix socket),
-// their outputs compared byte for byte; then eight hosts running reports on the server while a
+// their outputs compared byte for byte; the typical run again in one host's open session; then
+// eight hosts running reports on the server while a
 // writer loads a day of production: throughput, the slowest run, the writer's slowest statement,
 // and whether every run read one consistent view.
 //
@@ -138,6 +139,24 @@ int run(QCoreApplication& app, int argc, char** argv)
         const QByteArray b = kvbench::runKovraMedian(args, &onServer);
         std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s; output %lld bytes, %s\n", w.name,
                     onFile, onServer, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
+        std::fflush(stdout);
+    }
+
+    // One host's session, open all day as the window's is: its first typical run plans the
+    // statements, the runs after it reuse the lists' plan.
+    {
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        db.setAddress(server);
+        db.open();
+        std::vector<double> later;
+        double first = 0;
+        for (int r = 0; r < 4; ++r) {
+            QElapsedTimer t;
+            t.start();
+            reportRun(db, day, span.line);
+            (r == 0 ? first : later.emplace_back()) = t.nsecsElapsed() / 1e9;
+        }
+        std::printf("typical in an open session: first run %.3f s, later runs (median of 3) %.3f s\n", first, median(later));
         std::fflush(stdout);
     }
 

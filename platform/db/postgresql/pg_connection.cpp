@@ -15,20 +15,19 @@ namespace kv::db::postgresql {
 
 namespace {
 
-// How the session plans. A statement is planned once, when first run, and that plan serves every
-// run (a report's list statement runs once per master row): worth the planner's exhaustive
-// search, over at most a dozen tables at a time (a list: 0.1 s to plan, then 2.2 ms a run,
-// against 6.6 ms from the genetic search). A statement run once over much of the data is
-// planned for its values instead, by the genetic search from eight tables on (an exhaustive
-// search of one with eight joins of a dozen tables takes seconds), and without nested loops:
-// over a dozen joined tables the row estimates go far wrong, and a nested loop over a misjudged
-// input costs its square where a hash join costs its length (a month's report: 29 s against
-// 2.6 s here).
+// How the session plans. The planner orders the joins of at most a dozen tables at a time
+// (beyond that the written order stays). A statement is planned once, when first run, and that
+// plan serves every run (a report's list statement runs once per master row): worth the
+// exhaustive search (a list: 0.1 s to plan, then 2.2 ms a run, against 6.6 ms from the genetic
+// search). A statement run once over much of the data is planned for its values instead, by the
+// genetic search (0.1 s, where the exhaustive one takes 0.4-0.6 s for the same plan), and without
+// nested loops: over a dozen joined tables the row estimates go far wrong, and a nested loop over
+// a misjudged input costs its square where a hash join costs its length (a month's report: 29 s
+// against 2 s here; a day's, now and then, 4.5 s against 0.3).
 constexpr const char* kPlanForRepeatedRuns = "SET plan_cache_mode = force_generic_plan; SET enable_nestloop = on; "
-                                             "SET geqo = off; SET join_collapse_limit = 12; SET from_collapse_limit = 12";
+                                             "SET geqo = off";
 constexpr const char* kPlanForOneRun = "SET plan_cache_mode = force_custom_plan; SET enable_nestloop = off; "
-                                       "SET geqo = on; SET geqo_threshold = 8; SET geqo_effort = 1; "
-                                       "SET join_collapse_limit = 20; SET from_collapse_limit = 20";
+                                       "SET geqo = on; SET geqo_threshold = 8; SET geqo_effort = 1";
 
 // Type numbers of the server's built-in types.
 enum : Oid {
@@ -307,7 +306,7 @@ Core::Core(const QStringList& params)
         // read in order (at the default of four times as much, the planner scans whole tables
         // where a list wants a few hundred probes: 5.4 ms a list instead of 2.5).
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
-                "SET random_page_cost = 1.1");
+                "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12");
         command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
