@@ -11,6 +11,7 @@
 #include "tests/support/kovra_process.h"
 #include "tests/support/pg_cluster.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -156,6 +157,51 @@ private slots:
     void failedPostingRecordsAndResetsInconsistencies()
     {
         contract::failedPostingRecordsAndResetsInconsistencies(*connect(QStringLiteral("operador")));
+    }
+
+    // `kovra db import` into a server, file by file: a file the checks refuse and one whose key
+    // the server holds already are refused whole; the others load; surrogate keys the extract
+    // leaves out are numbered after the highest one loaded; a database without the schemas is
+    // refused with nothing loaded.
+    void importIntoTheServer()
+    {
+        const QString plant = kvtest::pgCreateDatabase(QStringLiteral("import_"));
+        QVERIFY(kvtest::runKovra({"db", "create", plant}).code == 0);
+        const auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(dir.filePath(QStringLiteral("csv/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(text), qint64(text.size()));
+        };
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("csv")));
+        write("kovra_pcp.linha_producao.csv", "id_linha_producao,codigo_empresa,descricao,ativa\n7,1,SETE,1\n");
+        write("kovra_pcp.lote_entrada.csv", "id_lote_entrada,numero_caixa\n1,abc\n");
+        write("kovra_pcp.quarteio.csv", "id_quarteio,id_registro_abate,banda\n40,1,1\n");
+        const QString csv = dir.filePath(QStringLiteral("csv"));
+        auto first = kvtest::runKovra({"db", "import", plant, csv});
+        QCOMPARE(first.code, 1);
+        QCOMPARE(first.out, QByteArray("loaded kovra_pcp.linha_producao.csv: 1 rows\nloaded kovra_pcp.quarteio.csv: 1 rows\n"));
+        QVERIFY2(first.err.contains("refused kovra_pcp.lote_entrada.csv, line 2, column NUMERO_CAIXA"), first.err.constData());
+
+        // Again: the line is there already; the cut, its key left out this time, goes on from 40.
+        QFile::remove(dir.filePath(QStringLiteral("csv/kovra_pcp.lote_entrada.csv")));
+        write("kovra_pcp.quarteio.csv", "id_registro_abate,banda\n2,2\n");
+        auto second = kvtest::runKovra({"db", "import", plant, csv});
+        QCOMPARE(second.code, 1);
+        QCOMPARE(second.out, QByteArray("loaded kovra_pcp.quarteio.csv: 1 rows\n"));
+        QVERIFY2(second.err.contains("refused kovra_pcp.linha_producao.csv: duplicate key value")
+                     && second.err.contains("(id_linha_producao)=(7) already exists. (nothing of this file was loaded)"),
+                 second.err.constData());
+        db::Database admin;
+        kvtest::pgConnect(admin, plant);
+        auto& s = *db::postgresql::serverSession(admin.connection());
+        const auto cuts = s.query(QStringLiteral("select id_quarteio, id_registro_abate from kovra_pcp.quarteio order by 1"));
+        QCOMPARE(cuts.size(), 2);
+        QCOMPARE(cuts[1][0].toLongLong(), 41);
+        QCOMPARE(s.query(QStringLiteral("select count(*) from kovra_pcp.linha_producao"))[0][0].toLongLong(), 1);
+
+        const auto none = kvtest::runKovra({"db", "import", kvtest::pgCreateDatabase(QStringLiteral("bare_")), csv});
+        QCOMPARE(none.code, 1);
+        QVERIFY2(none.err.contains("holds no plant's schemas"), none.err.constData());
     }
 
     // `kovra report data` on the same demo in a file and on the server: the same bytes.
