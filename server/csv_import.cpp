@@ -84,10 +84,11 @@ QVariant convert(const QString& field, const Target& col, QString* why)
 }
 
 // Loads one file inside a savepoint, a record at a time; on the first fault nothing of it stays.
-// `loaded` hears of the rows so far every so many rows.
-int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::function<void(int)>& loaded,
-             QStringList* columns)
+// `sofar` hears of the rows so far every so many rows.
+LoadedFile loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::function<void(int)>& sofar)
 {
+    LoadedFile loaded;
+    loaded.table = table;
     const QList<TableColumn> tableCols = tableColumns(db, table);
     if (tableCols.isEmpty())
         throw Refusal{0, {}, QStringLiteral("there is no table %1").arg(table)};
@@ -120,7 +121,7 @@ int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::f
         if (const auto m = size.match(t.type); m.hasMatch())
             t.maxChars = m.captured(1).toInt();
         targets << t;
-        *columns << name;
+        loaded.columns << name;
     }
 
     QStringList names, marks;
@@ -130,7 +131,7 @@ int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::f
     }
     Statement insert(db, QStringLiteral("insert into \"%1\" (%2) values (%3)")
                              .arg(QString(table).replace(u'"', QStringLiteral("\"\"")), names.join(u", "), marks.join(u", ")));
-    int rows = 0;
+    int& rows = loaded.rows;
     while (next()) {
         if (rec.fields.size() == 1 && rec.fields.first().isEmpty())
             continue; // a blank line
@@ -154,9 +155,9 @@ int loadFile(SqliteFile& db, const QString& table, QIODevice& file, const std::f
             throw Refusal{rec.line, m.hasMatch() ? m.captured(1) : QString(), e.message()};
         }
         if (++rows % 1024 == 0)
-            loaded(rows);
+            sofar(rows);
     }
-    return rows;
+    return loaded;
 }
 
 } // namespace
@@ -197,13 +198,12 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
                     throw Refusal{0, {}, QStringLiteral("the name must be <schema>.<table>.csv in lower case")};
-                QStringList columns;
-                const int rows = loadFile(
-                    db, table, f, [&](int sofar) { tell(rowsLoaded + sofar, bytesRead + f.pos()); }, &columns);
+                LoadedFile loaded =
+                    loadFile(db, table, f, [&](int sofar) { tell(rowsLoaded + sofar, bytesRead + f.pos()); });
                 db.exec(QStringLiteral("release file"));
-                report.loaded << QStringLiteral("%1: %2 rows").arg(file).arg(rows);
-                report.tables.push_back({table, columns});
-                rowsLoaded += rows;
+                loaded.file = file;
+                rowsLoaded += loaded.rows;
+                report.loaded << loaded;
             } catch (const Refusal& r) {
                 try {
                     db.exec(QStringLiteral("rollback to file; release file"));

@@ -3,15 +3,21 @@
 
 #include <QString>
 #include <QStringList>
-#include <utility>
 
 namespace kv::server {
 
+// A file loaded whole: its table, the columns its header named, and how many rows it held.
+struct LoadedFile {
+    QString file;
+    QString table;
+    QStringList columns;
+    int rows = 0;
+    QString line() const { return QStringLiteral("%1: %2 rows").arg(file).arg(rows); } // "kovra_pec.registro_abate.csv: 12 rows"
+};
+
 struct ImportReport {
-    QStringList loaded;  // "kovra_pec.registro_abate.csv: 12 rows"
-    QStringList refused; // one message per refused file, naming file, line and column
-    // Each loaded file's table and the columns its header named, in the order loaded.
-    QList<std::pair<QString, QStringList>> tables;
+    QList<LoadedFile> loaded; // in the order loaded
+    QStringList refused;      // one message per refused file, naming file, line and column
 };
 
 // Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:

@@ -38,6 +38,12 @@ QString serverStatement(const QString& sql)
     return db::postgresql::serverTypes(QString(sql).replace(quoted, u"\\1.\\2"_s));
 }
 
+// The server's name of a schema's table as the embedded file names it ("schema.table").
+QString serverTable(const QString& table)
+{
+    return serverStatement(u'"' + table + u'"');
+}
+
 // The packages the module calls, as functions (a package's procedure A.B.C is the function
 // a.b__c), the permitted companies, the role check's secret and the error wording.
 QStringList serverObjects(const QString& group)
@@ -135,7 +141,7 @@ void putCopyData(PGconn* conn, QByteArray& buffer)
 // server fills the others: a surrogate key left out is numbered there).
 void copyTable(Session& s, SqliteFile& file, const QString& table, const QStringList& columns)
 {
-    const QString target = serverStatement(u'"' + table + u'"');
+    const QString target = serverTable(table);
     s.beforeCommand();
     PGresult* r = PQexec(s.conn, u"copy %1 (%2) from stdin"_s.arg(target, columns.join(u", ")).toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
@@ -183,7 +189,7 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
 // The surrogate key of `table`, when it has one, goes on from the highest one loaded.
 void continueSurrogateKeys(Session& s, const QString& table)
 {
-    const QString target = serverStatement(u'"' + table + u'"');
+    const QString target = serverTable(table);
     const auto keys = s.query(u"select attname from pg_attribute where attrelid = $1::regclass and attidentity <> ''"_s,
                               {target});
     for (const auto& key : keys)
@@ -252,25 +258,23 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
         throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
     const QString staging = dir.filePath(u"staging.db"_s);
     createDatabase(staging, {});
-    ImportReport report = importCsvFolder(staging, folder, progress);
+    const ImportReport checked = importCsvFolder(staging, folder, progress);
     SqliteFile file(staging, false);
-    const QStringList checked = report.loaded;
-    report.loaded.clear();
+    ImportReport report{{}, checked.refused};
     s.query(u"begin"_s);
     try {
-        for (qsizetype i = 0; i < report.tables.size(); ++i) {
-            const auto& [table, columns] = report.tables[i];
+        for (const LoadedFile& loaded : checked.loaded) {
             s.query(u"savepoint file"_s);
             try {
-                copyTable(s, file, table, columns);
-                continueSurrogateKeys(s, table);
+                copyTable(s, file, loaded.table, loaded.columns);
+                continueSurrogateKeys(s, loaded.table);
                 s.query(u"release file"_s);
-                report.loaded << checked[i];
+                report.loaded << loaded;
             } catch (const db::Error& e) {
                 // The server's own refusal (a key it holds already): this file's rows go, the others stay.
                 s.query(u"rollback to file"_s);
                 s.query(u"release file"_s);
-                report.refused << u"%1.csv: %2 (nothing of this file was loaded)"_s.arg(table, e.message());
+                report.refused << u"%1: %2 (nothing of this file was loaded)"_s.arg(loaded.file, e.message());
             }
         }
         s.query(u"commit"_s);
@@ -278,8 +282,8 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
         PQclear(PQexec(s.conn, "rollback"));
         throw db::Error(e.message() + u" (nothing was loaded)"_s);
     }
-    for (const auto& [table, columns] : report.tables)
-        s.query(u"vacuum analyze "_s + serverStatement(u'"' + table + u'"'));
+    for (const LoadedFile& loaded : report.loaded)
+        s.query(u"vacuum analyze "_s + serverTable(loaded.table));
     return report;
 }
 

@@ -287,7 +287,7 @@ QString Dataset::loadOnServer(const QString& dir, QString* error) const
             return {};
         }
     }
-    return QString(address).remove(QStringLiteral("kovra_admin@"));
+    return kvtest::pgAddressAs(address, {});
 }
 
 } // namespace plant

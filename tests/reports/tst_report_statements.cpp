@@ -225,10 +225,8 @@ class TstReportStatements : public QObject {
     // Reports run as the plant's user, who logs in to the server with a password of their own.
     Run run(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (onServer && args.first() == u"report")
-            env.insert(QStringLiteral("PGPASSWORD"), userPassword);
-        return kvtest::runKovra(args, env);
+        return onServer && args.first() == u"report" ? kvtest::runKovra(args, kvtest::pgLoginEnvironment(userPassword))
+                                                     : kvtest::runKovra(args);
     }
 
     // A database holding this plant; empty string (and a failed check) when it cannot be made.

@@ -151,10 +151,7 @@ class TestReportWindow : public QObject {
 
     kvtest::KovraRun kovra(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (onServer)
-            env.insert(QStringLiteral("PGPASSWORD"), userPassword);
-        return kvtest::runKovra(args, env);
+        return onServer ? kvtest::runKovra(args, kvtest::pgLoginEnvironment(userPassword)) : kvtest::runKovra(args);
     }
     std::unique_ptr<kv::db::Database> host;
     TF_RMapeamentoExpedicaoSaida* w = nullptr;
@@ -658,7 +655,7 @@ private slots:
         // The table goes from under the report (on the server, its owner drops it).
         kv::db::Database owner;
         if (onServer)
-            kvtest::pgConnect(owner, QString(plantDb).replace(QStringLiteral("postgresql://"), QStringLiteral("postgresql://kovra_admin@")));
+            kvtest::pgConnect(owner, kvtest::pgAddressAs(plantDb, QStringLiteral("kovra_admin")));
         kv::db::Query drop(onServer ? owner : *host);
         drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();

@@ -44,9 +44,7 @@ class TstServerPostgresql : public QObject {
     std::unique_ptr<db::Database> connect(const QString& user)
     {
         auto d = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        QString userless = address;
-        userless.remove(QStringLiteral("kovra_admin@"));
-        d->setAddress(userless, {QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword});
+        d->setAddress(kvtest::pgAddressAs(address, {}), {QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword});
         d->open();
         return d;
     }
@@ -221,10 +219,8 @@ private slots:
             o.demo = server::DemoOptions{server::DemoSize::Tiny, 7, {}};
             server::createDatabase(file, o);
         }
-        QString operador = address;
-        operador.replace(QStringLiteral("kovra_admin@"), QStringLiteral("operador@"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), userPassword);
+        const QString operador = kvtest::pgAddressAs(address, QStringLiteral("operador"));
+        const QProcessEnvironment env = kvtest::pgLoginEnvironment(userPassword);
         const auto onFile = kvtest::runKovra(QStringList{"report", "data", file} + filter, env);
         const auto onServer = kvtest::runKovra(QStringList{"report", "data", operador} + filter, env);
         QVERIFY2(onFile.code == 0, onFile.err.constData());

@@ -5,6 +5,7 @@
 #include "db/query.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QUuid>
 #include <QtTest>
 
@@ -27,6 +28,25 @@ inline QString pgAddressOf(const QString& address, const QString& database)
     const qsizetype slash = address.indexOf(u'/', address.indexOf(u'@'));
     const qsizetype query = address.indexOf(u'?');
     return address.left(slash + 1) + database + (query < 0 ? QString() : address.mid(query));
+}
+
+// `address` with `user` to log in as, in place of the one it names (none: the run names one).
+inline QString pgAddressAs(const QString& address, const QString& user)
+{
+    const QString scheme = QStringLiteral("postgresql://");
+    QString rest = address.mid(scheme.size());
+    const qsizetype at = rest.indexOf(u'@');
+    if (at >= 0 && at < rest.indexOf(u'/'))
+        rest = rest.mid(at + 1);
+    return scheme + (user.isEmpty() ? QString() : user + u'@') + rest;
+}
+
+// The environment of a command that logs in to the server with `password`.
+inline QProcessEnvironment pgLoginEnvironment(const QString& password)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), password);
+    return env;
 }
 
 // A connection to the cluster as its superuser.

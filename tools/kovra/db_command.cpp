@@ -95,8 +95,8 @@ int import(const QStringList& argv)
             return kv::db::isServerAddress(path) ? kv::server::importCsvFolderToServer(path, dir, tell)
                                                  : kv::server::importCsvFolder(path, dir, tell);
         }();
-        for (const QString& line : report.loaded)
-            out() << "loaded " << line << "\n";
+        for (const auto& file : report.loaded)
+            out() << "loaded " << file.line() << "\n";
         out().flush();
         for (const QString& line : report.refused)
             err() << "refused " << line << "\n";

@@ -542,6 +542,16 @@ const Prepared& PgConnection::prepared(const Entry& e, const ParamMap& params)
 
 std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& params)
 {
+    return openPlanned(sql, params, false);
+}
+
+std::unique_ptr<Cursor> PgConnection::openOnce(const QString& sql, const ParamMap& params)
+{
+    return openPlanned(sql, params, true);
+}
+
+std::unique_ptr<Cursor> PgConnection::openPlanned(const QString& sql, const ParamMap& params, bool oneRun)
+{
     const Entry& e = translate(sql, params);
     if (e.block) {
         const auto steps = e.block;
@@ -549,17 +559,7 @@ std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& p
         return std::make_unique<EmptyCursor>();
     }
     const Prepared& p = prepared(e, params);
-    core_->send(p, params);
-    return std::make_unique<PgCursor>(core_, p, e.columnTypes);
-}
-
-std::unique_ptr<Cursor> PgConnection::openOnce(const QString& sql, const ParamMap& params)
-{
-    const Entry& e = translate(sql, params);
-    if (e.block)
-        return open(sql, params);
-    const Prepared& p = prepared(e, params);
-    core_->send(p, params, true);
+    core_->send(p, params, oneRun);
     return std::make_unique<PgCursor>(core_, p, e.columnTypes);
 }
 

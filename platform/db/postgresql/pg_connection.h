@@ -92,6 +92,8 @@ private:
     void runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params);
     void callProcedure(const sqlite::BlockStep& step, const ParamMap& params);
     const Prepared& prepared(const Entry& e, const ParamMap& params);
+    // open and openOnce: `oneRun` as Core::send takes it.
+    std::unique_ptr<Cursor> openPlanned(const QString& sql, const ParamMap& params, bool oneRun);
 
     QStringList params_;
     std::shared_ptr<Core> core_;

@@ -167,9 +167,7 @@ private slots:
                  })
                 s.query(QString::fromLatin1(sql));
             postgresql::addSessionSetup(setupServerSession);
-            QString operador = address;
-            db->setAddress(operador.replace(QStringLiteral("kovra_admin@"), QStringLiteral("operador@")),
-                           {QStringLiteral("PASSWORD=Operador1")});
+            db->setAddress(kvtest::pgAddressAs(address, QStringLiteral("operador")), {QStringLiteral("PASSWORD=Operador1")});
         } else {
             sqlite::addSessionSetup(setupServer);
             db->setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("d.db")),
