@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace kv::report {
 
@@ -63,6 +65,10 @@ Viewer::Viewer(QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &Viewer::generateSlice);
+    // A click on the page gives the page area the keyboard.
+    setFocusProxy(scroll_);
+    scroll_->setFocusPolicy(Qt::StrongFocus);
+    scroll_->viewport()->installEventFilter(this);
 }
 
 Viewer::~Viewer() = default;
@@ -355,9 +361,69 @@ int Viewer::zoomPercentage() const { return qRound(pxPerMm() / (logicalDpiX() / 
 
 void Viewer::setZoomPercentage(int percent)
 {
-    percent_ = qBound(1, percent, 1000);
+    percent_ = qBound(1, percent, kMaxZoom);
     zoomSetting_ = ZoomSetting::Percentage;
     relayout();
+}
+
+void Viewer::zoomBy(int steps)
+{
+    static constexpr int zoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, kMaxZoom};
+    int percent = zoomPercentage();
+    for (; steps > 0; --steps) {
+        const int* next = std::upper_bound(std::begin(zoomSteps), std::end(zoomSteps), percent);
+        percent = next == std::end(zoomSteps) ? kMaxZoom : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const int* next = std::lower_bound(std::begin(zoomSteps), std::end(zoomSteps), percent);
+        percent = next == std::begin(zoomSteps) ? zoomSteps[0] : *(next - 1);
+    }
+    setZoomPercentage(percent);
+    emit zoomChanged();
+}
+
+bool Viewer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == scroll_->viewport() && e->type() == QEvent::Wheel)
+        return wheel(static_cast<QWheelEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+bool Viewer::wheel(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y();
+    if (delta == 0)
+        return false;
+    if (e->modifiers() & Qt::ControlModifier) {
+        // One step a notch; a fine-grained wheel gathers its small turns into notches.
+        wheelPastEnd_ += delta;
+        const int notches = wheelPastEnd_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelPastEnd_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0)
+            zoomBy(notches);
+        return true;
+    }
+    QScrollBar* v = bar(Qt::Vertical);
+    const bool down = delta < 0;
+    const bool atEnd = down ? v->value() >= v->maximum() : v->value() <= v->minimum();
+    const bool morePages = down ? current_ < pageCount() || isGenerating() : current_ > 1;
+    if (!atEnd || !morePages) {
+        wheelPastEnd_ = 0;
+        return false; // the scroll box scrolls
+    }
+    // The page turns once the wheel has gone a notch past its end.
+    wheelPastEnd_ += delta;
+    if (qAbs(wheelPastEnd_) < QWheelEvent::DefaultDeltasPerStep)
+        return true;
+    wheelPastEnd_ = 0;
+    if (down) {
+        nextPage();
+        setScrollPosition(Qt::Vertical, 0);
+    } else {
+        priorPage();
+        setScrollPosition(Qt::Vertical, bar(Qt::Vertical)->maximum());
+    }
+    return true;
 }
 
 void Viewer::relayout()
