@@ -2,6 +2,7 @@
 #include "devices.h"
 #include "generator.h"
 #include "page_painter.h"
+#include "print_run.h"
 #include "report.h"
 #include "ui/guard.h"
 
@@ -303,16 +304,21 @@ void Viewer::setCurrent(int page)
 
 void Viewer::print()
 {
+    PrintOutcome outcome;
     if (report_) {
-        // The preview's own generation ends first: printing walks the same data again.
+        // The preview's own generation ends first: printing walks the same data again, and
+        // makes as many pages as shown here.
         if (!layOutRest())
             return;
-        printOnPrinter(*report_, true);
+        outcome = printOnPrinter(*report_, true, pageCount());
     } else if (doc_) {
         QPrinter printer(QPrinter::HighResolution);
-        printAsChosen(*doc_, printer);
+        outcome = printAsChosen(*doc_, printer);
     }
     updateStatus();
+    // Where the report went stays in the status line until the next page.
+    if (outcome.done)
+        setStatus(outcome.statusText());
 }
 
 void Viewer::setStatus(const QString& text)
