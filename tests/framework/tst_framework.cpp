@@ -302,7 +302,9 @@ private slots:
         QCOMPARE(p.runs, 1);
         QTRY_COMPARE(p.form.L_Status->text(), QString("Página 1 de 6"));
         const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
-                                ? QString() : QString(qgetenv("KV_BINARY_DIR")) + "/tests/framework/preview.png";
+                                ? QString()
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/framework/preview"
+                                      + (p.form.devicePixelRatio() > 1 ? "-2x" : "") + ".png";
         if (!png.isEmpty())
             QVERIFY(p.form.grab().save(png));
     }
@@ -574,9 +576,11 @@ private slots:
         QCOMPARE(p.form.NumEdit1->displayText(), shown);
         TNumEdit* box = p.form.NumEdit1;
         QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("99.999")) <= box->visibleTextWidth());
-        // Drawn whole: the ink of the number stays clear of the frame on both sides.
+        // Drawn whole: the ink of the number stays clear of the frame on both sides (in the
+        // grabbed picture's pixels, which a 2x screen doubles).
         const auto [lo, hi] = ink(box);
-        QVERIFY2(lo > 3 && hi < box->width() - 4, qPrintable(QString("%1..%2 of %3").arg(lo).arg(hi).arg(box->width())));
+        const int width = qRound(box->width() * box->devicePixelRatioF());
+        QVERIFY2(lo > 3 && hi < width - 4, qPrintable(QString("%1..%2 of %3").arg(lo).arg(hi).arg(width)));
         QVERIFY(!p.form.L_Paginas->geometry().intersects(box->geometry()));
         QVERIFY(p.form.L_Paginas->fontMetrics().horizontalAdvance(p.form.L_Paginas->text())
                 <= p.form.L_Paginas->width());
