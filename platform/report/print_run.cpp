@@ -193,6 +193,24 @@ bool printChosen(const Document& doc, QPrinter& printer, const Choice& choice, P
     return true;
 }
 
+// Prints the report as chosen, counting its pages in the progress window, which is gone by the
+// time this returns. False when cancelled.
+bool makePages(Report& report, QPrinter& printer, const Choice& choice, int expectedPages)
+{
+    Progress progress(pagesInRange(printer, expectedPages), [&report] { report.cancel(); });
+    QObject listening;
+    QObject::connect(&report, &Report::pageGenerated, &listening, [&](int page) { progress.pageDone(page); });
+    if (choice.archive.isEmpty()) {
+        // Straight onto the printer or into the PDF, each page let go once drawn.
+        return printReport(report, printer);
+    }
+    // The archive keeps every page: they are laid out whole first (how many is not known until
+    // then), then drawn.
+    progress.expect(0);
+    const std::shared_ptr<Document> doc = layOutAll(report);
+    return doc && printChosen(*doc, printer, choice, progress);
+}
+
 kv::ui::PrintOptions optionsFor(const Report& report)
 {
     kv::ui::PrintOptions options;
@@ -224,21 +242,7 @@ PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages)
     const std::optional<Choice> choice = choose(printer, optionsFor(report));
     if (!choice)
         return {};
-    Progress progress(pagesInRange(printer, expectedPages), [&report] { report.cancel(); });
-    QObject listening;
-    QObject::connect(&report, &Report::pageGenerated, &listening, [&](int page) { progress.pageDone(page); });
-    bool done;
-    if (choice->archive.isEmpty()) {
-        // Straight onto the printer or into the PDF, each page let go once drawn.
-        done = printReport(report, printer);
-    } else {
-        // The archive keeps every page: they are laid out whole first (how many is not known
-        // until then), then drawn.
-        progress.expect(0);
-        const std::shared_ptr<Document> doc = layOutAll(report);
-        done = doc && printChosen(*doc, printer, *choice, progress);
-    }
-    if (!done) {
+    if (!makePages(report, printer, *choice, expectedPages)) {
         emit report.statusChanged(QStringLiteral("Cancelado."));
         return {};
     }
@@ -259,8 +263,12 @@ PrintOutcome printAsChosen(const Document& doc, QPrinter& printer)
     const std::optional<Choice> choice = choose(printer, options);
     if (!choice)
         return {};
-    Progress progress(0, [] {});
-    if (!printChosen(doc, printer, *choice, progress))
+    bool done;
+    {
+        Progress progress(0, [] {});
+        done = printChosen(doc, printer, *choice, progress);
+    }
+    if (!done)
         return {};
     const PrintOutcome outcome = outcomeOf(*choice, printer);
     tellWhere(outcome);

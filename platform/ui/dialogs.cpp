@@ -143,7 +143,7 @@ bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
     if (options.allowArchive) {
         auto* tab = new QWidget;
         tab->setWindowTitle(QStringLiteral("Arquivo de relatório"));
-        toArchive = new QCheckBox(QStringLiteral("Gravar as páginas num arquivo de relatório"), tab);
+        toArchive = new QCheckBox(QStringLiteral("Gravar também as páginas num arquivo de relatório"), tab);
         archiveName = new QLineEdit(options.archiveFileName, tab);
         toArchive->setObjectName(QStringLiteral("toArchive"));
         archiveName->setObjectName(QStringLiteral("archiveName"));

@@ -887,9 +887,17 @@ private slots:
             o.archive = raf;
             return true;
         };
+        // The messages come once the work is over: no progress window, no busy cursor.
+        bool busyAtAMessage = false;
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) {
+            for (QWidget* w : QApplication::allWidgets())
+                busyAtAMessage |= qobject_cast<QProgressDialog*>(w) != nullptr;
+            busyAtAMessage |= QApplication::overrideCursor() != nullptr;
+        };
         QPrinter printer(QPrinter::HighResolution);
         const PrintOutcome done = printAsChosen(f.report, printer);
         QVERIFY(done.done);
+        QVERIFY(!busyAtAMessage);
         QCOMPARE(offered.printFileName, f.report.printFileName);
         QCOMPARE(offered.archiveFileName, f.report.archiveFileName);
         QVERIFY(offered.allowPrintToFile && offered.allowArchive);
