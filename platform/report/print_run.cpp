@@ -100,6 +100,7 @@ public:
             cancelled_ = true;
             onCancel();
         });
+        dialog_->setValue(0); // the window comes up once the work has taken its minimum duration
     }
     ~Progress() { delete dialog_; }
     Progress(const Progress&) = delete;
@@ -122,8 +123,6 @@ public:
         QCoreApplication::processEvents();
         return !cancelled_;
     }
-    bool cancelled() const { return cancelled_; }
-
 private:
     QString text(int page) const
     {
