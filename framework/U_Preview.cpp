@@ -274,8 +274,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
     on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
     on(Localizar1, &QAction::triggered, &TF_Preview::Localizar1Click);
-    connect(AmpliarZoom1, &QAction::triggered, this, [this] { ppViewer1->zoomBy(1); });
-    connect(ReduzirZoom1, &QAction::triggered, this, [this] { ppViewer1->zoomBy(-1); });
+    connect(AmpliarZoom1, &QAction::triggered, this, [this] { kv::ui::guarded(this, [&] { ppViewer1->zoomBy(1); }); });
+    connect(ReduzirZoom1, &QAction::triggered, this, [this] { kv::ui::guarded(this, [&] { ppViewer1->zoomBy(-1); }); });
     on(B_Indice, &QToolButton::toggled, &TF_Preview::B_IndiceClick);
     on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
     // Choosing the item already shown changes no index; it applies the zoom again all the same.
