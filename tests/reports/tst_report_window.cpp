@@ -50,6 +50,7 @@ struct Side {
     qint64 almox = 1;
     Days movimento = day(2023, 12, 2, 10);
     Days abate = day(2023, 12, 1);
+    qint64 alsoInAlmox = 0; // a second lot of the same box, in this warehouse, shipped the same day
 };
 
 } // namespace
@@ -77,6 +78,10 @@ Dataset plantOf(const std::vector<Side>& sides)
         d.registros.push_back({n, s.seq, s.abate, 1, 1});
         d.itens.push_back({n, s.movimento});
         d.lotes.push_back({n, n, n, Int(), s.produto, s.sif, s.almox});
+        if (s.alsoInAlmox) {
+            d.itens.push_back({1000 + n, s.movimento});
+            d.lotes.push_back({1000 + n, n, 1000 + n, Int(), s.produto, s.sif, s.alsoInAlmox});
+        }
         d.quarteios.push_back({n, n, n, s.linha, s.banda});
         d.historicoItens.push_back({1, n, s.banda, s.result});
     }
@@ -451,6 +456,41 @@ private slots:
         const kvtest::KovraRun run = kovra(args);
         QVERIFY2(run.code == 0, run.err.constData());
         QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
+    }
+
+    // A side whose box lies in two lots (two warehouses, one shipping day) is one side: it prints
+    // once in its classification's grid and counts once, in the window and on the command line.
+    void aSideInTwoLotsPrintsOnce_data()
+    {
+        QTest::addColumn<bool>("almox");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("warehouses together") << false << QStringList{"1A", "2A"} << QStringList{"2"}
+                                             << "1 pages, 1 master rows, 2 sides";
+        QTest::newRow("warehouse break") << true << QStringList{"1A", "2A", "1A"} << QStringList{"2", "1"}
+                                         << "2 pages, 2 master rows, 3 sides";
+    }
+    void aSideInTwoLotsPrintsOnce()
+    {
+        QFETCH(bool, almox);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, totals);
+        QFETCH(QString, count);
+        open(plantOf({Side{.seq = 1, .alsoInAlmox = 2}, Side{.seq = 2}}));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox);
+        QCOMPARE(g.codes(), codes);
+        QCOMPARE(g.after("Total por Classificação:"), totals);
+        QVERIFY(errors.isEmpty());
+
+        const QString pdf = tmp.filePath(QStringLiteral("lots.pdf"));
+        QStringList args{"report", "pdf", plantDb, "--from", "2023-12-01", "--to", "2023-12-05", "--user", kUser,
+                         "--out", pdf};
+        if (almox)
+            args << "--warehouse-break";
+        const kvtest::KovraRun run = kovra(args);
+        QVERIFY2(run.code == 0, run.err.constData());
+        QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": " + count);
     }
 
     void reportWithoutRowsStillNamesUserAndTotal()
