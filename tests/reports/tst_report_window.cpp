@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QProcess>
@@ -683,6 +684,37 @@ private slots:
         QVERIFY(w->dblLinhaProducao->currentText().contains("Abate"));
         QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
         QTRY_VERIFY(!shown); // released once closed
+        QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
+    // The preview's find reads the page as it prints: a caption and its value are one text.
+    void previewFindsWhatThePageReads_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("counted"); // the find bar's count
+        QTest::newRow("a total") << "Classificação: 3" << "1 de 1";
+        QTest::newRow("a date caption and its value") << "Data de Expedição: 02/12/2023" << "1 de 1";
+        QTest::newRow("a code") << "2A" << "1 de 1";
+        QTest::newRow("every total") << "Total" << "1 de 2"; // the classification's and the report's
+        QTest::newRow("what no line reads") << "Classificação: 4" << "Nenhuma ocorrência";
+    }
+    void previewFindsWhatThePageReads()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, counted);
+        open(plantOf({Side{.seq = 1}, Side{.seq = 2}, Side{.seq = 3}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        QString shown;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            p.EdLocalizar->setText(needle);
+            QTest::keyClick(p.EdLocalizar, Qt::Key_Return);
+            shown = p.L_Localizar->text();
+        }));
+        QCOMPARE(shown, counted);
         QVERIFY(errors.isEmpty());
         w->hide();
     }

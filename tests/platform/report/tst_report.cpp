@@ -5,6 +5,7 @@
 #include "report/generator.h"
 #include "report/navigation_panel.h"
 #include "report/pipeline.h"
+#include "report/printed_lines.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "report/text_format.h"
@@ -331,6 +332,50 @@ private slots:
             }
             QCOMPARE(printed, expected);
         }
+    }
+
+    // The find reads a page as it prints: a caption and its value on one line are one text, in
+    // reading order whatever the order they were laid out in; two rows of a grid are not.
+    void findReadsPrintedLines_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("found"); // per occurrence, its items' texts joined by '|'
+        QTest::newRow("caption and value") << "Classificação: 2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("case and spaces") << "classificação:   2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("date caption and value")
+            << "Data de Expedição: 02/12/2023" << QStringList{"Data de Expedição:|02/12/2023"};
+        QTest::newRow("a code, in three") << "1A" << QStringList{"1A", "11A", "21A"};
+        QTest::newRow("twice in one text, once") << "11" << QStringList{"11A"};
+        QTest::newRow("codes of one grid row") << "11A 21A" << QStringList{"11A|21A"};
+        QTest::newRow("codes of two grid rows") << "21A 3A" << QStringList{};
+        QTest::newRow("nothing but spaces") << "  " << QStringList{};
+    }
+    void findReadsPrintedLines()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, found);
+        Page page;
+        const auto text = [&](const QString& t, QRectF r) {
+            Item it;
+            it.text = t;
+            it.rect = r;
+            page.items.push_back(it);
+        };
+        text("2", {147.393, 100, 19.554, 4.233}); // the value laid out before its caption
+        text("Total por Classificação:", {105.834, 100, 39.963, 4.149});
+        text("Data de Expedição:", {0.794, 50.794, 29.633, 4.233});
+        text("02/12/2023", {32.015, 50.794, 32.279, 3.175});
+        for (int c = 0; c < 3; ++c)
+            text(QString("%1A").arg(c * 10 + 1), {kSequenceColumns[c], 70, 7.938, 4.233});
+        text("3A", {0, 74.498, 7.938, 4.233});
+        QStringList got;
+        for (const std::vector<int>& items : findOnPage(page, needle)) {
+            QStringList texts;
+            for (int i : items)
+                texts << page.items[i].text;
+            got << texts.join('|');
+        }
+        QCOMPARE(got, found);
     }
 
     // A grid's last row is what a footer that does not fit takes along, under the grid's column
