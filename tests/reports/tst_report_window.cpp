@@ -219,6 +219,18 @@ class TestReportWindow : public QObject {
         return layOut();
     }
 
+    // What `kovra report pdf` says it wrote for the last plant opened, over the tests' shipping days.
+    QString printedCount(const QStringList& switches)
+    {
+        const QString pdf = tmp.filePath(QStringLiteral("count.pdf"));
+        const kvtest::KovraRun run = kovra(QStringList{"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
+                                                       "2023-12-05", "--user", kUser, "--out", pdf}
+                                           + switches);
+        if (run.code != 0)
+            return QString::fromUtf8(run.err);
+        return QString::fromUtf8(run.out).trimmed().mid(pdf.size() + 2);
+    }
+
     // Runs `button` of the window; `inPreview` runs inside the preview once page 1 shows.
     bool click(QToolButton* button, const std::function<void(TF_Preview&)>& inPreview = {})
     {
@@ -449,14 +461,7 @@ private slots:
         QCOMPARE(again.document()->pageTexts(0), g.texts(0));
 
         // The command line counts the sides, not the codes printed.
-        const QString pdf = tmp.filePath(QStringLiteral("sides.pdf"));
-        QStringList args{"report", "pdf", plantDb, "--from", "2023-12-01", "--to", "2023-12-05", "--user", kUser,
-                         "--out", pdf};
-        if (sif)
-            args << "--sif-origin";
-        const kvtest::KovraRun run = kovra(args);
-        QVERIFY2(run.code == 0, run.err.constData());
-        QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
+        QCOMPARE(printedCount(sif ? QStringList{"--sif-origin"} : QStringList{}), "1 pages, 3 master rows, 4 sides");
     }
 
     // A side whose box lies in two lots (two warehouses, one shipping day) is one side: it prints
@@ -483,15 +488,7 @@ private slots:
         QCOMPARE(g.codes(), codes);
         QCOMPARE(g.after("Total por Classificação:"), totals);
         QVERIFY(errors.isEmpty());
-
-        const QString pdf = tmp.filePath(QStringLiteral("lots.pdf"));
-        QStringList args{"report", "pdf", plantDb, "--from", "2023-12-01", "--to", "2023-12-05", "--user", kUser,
-                         "--out", pdf};
-        if (almox)
-            args << "--warehouse-break";
-        const kvtest::KovraRun run = kovra(args);
-        QVERIFY2(run.code == 0, run.err.constData());
-        QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": " + count);
+        QCOMPARE(printedCount(almox ? QStringList{"--warehouse-break"} : QStringList{}), count);
     }
 
     void reportWithoutRowsStillNamesUserAndTotal()
