@@ -464,26 +464,33 @@ private slots:
         QCOMPARE(printedCount(sif ? QStringList{"--sif-origin"} : QStringList{}), "1 pages, 3 master rows, 4 sides");
     }
 
-    // A side whose box lies in two lots (two warehouses, one shipping day) is one side: it prints
-    // once in its classification's grid and counts once, in the window and on the command line.
-    void aSideInTwoLotsPrintsOnce_data()
+    // Each side prints once in its classification's grid and counts once, in the window and on
+    // the command line: a box that lies in two lots (two warehouses, one shipping day) is one side;
+    // the same sequence number on two slaughter dates is two.
+    void eachSideOncePerClassification_data()
     {
+        QTest::addColumn<QList<Side>>("sides");
         QTest::addColumn<bool>("almox");
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QStringList>("totals");
         QTest::addColumn<QString>("count");
-        QTest::newRow("warehouses together") << false << QStringList{"1A", "2A"} << QStringList{"2"}
-                                             << "1 pages, 1 master rows, 2 sides";
-        QTest::newRow("warehouse break") << true << QStringList{"1A", "2A", "1A"} << QStringList{"2", "1"}
-                                         << "2 pages, 2 master rows, 3 sides";
+        const QList<Side> twoLots{Side{.seq = 1, .alsoInAlmox = 2}, Side{.seq = 2}};
+        QTest::newRow("two lots, warehouses together")
+            << twoLots << false << QStringList{"1A", "2A"} << QStringList{"2"} << "1 pages, 1 master rows, 2 sides";
+        QTest::newRow("two lots, warehouse break") << twoLots << true << QStringList{"1A", "2A", "1A"}
+                                                   << QStringList{"2", "1"} << "2 pages, 2 master rows, 3 sides";
+        QTest::newRow("one number, two slaughter dates")
+            << QList<Side>{Side{.seq = 1}, Side{.seq = 1, .abate = day(2023, 11, 30)}} << false
+            << QStringList{"1A", "1A"} << QStringList{"1", "1"} << "2 pages, 2 master rows, 2 sides";
     }
-    void aSideInTwoLotsPrintsOnce()
+    void eachSideOncePerClassification()
     {
+        QFETCH(QList<Side>, sides);
         QFETCH(bool, almox);
         QFETCH(QStringList, codes);
         QFETCH(QStringList, totals);
         QFETCH(QString, count);
-        open(plantOf({Side{.seq = 1, .alsoInAlmox = 2}, Side{.seq = 2}}));
+        open(plantOf(std::vector<Side>(sides.begin(), sides.end())));
         const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox);
         QCOMPARE(g.codes(), codes);
         QCOMPARE(g.after("Total por Classificação:"), totals);
