@@ -54,6 +54,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label1 = rotulo("Label1", "Formato", 24, 78, 38);
     cxComboFormaExportar = new QComboBox(this);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
+    for (const TFormatoExportar& formato : Formatos())
+        cxComboFormaExportar->addItem(formato.Texto);
     cxComboFormaExportar->setGeometry(75, 74, 219, 21);
     Label11 = rotulo("Label11", "Caminho", 23, 108, 41);
     caminho = new QLineEdit(this);
@@ -81,10 +83,10 @@ void TF_RelatorioExportar::FormCreate(QObject* Sender)
 void TF_RelatorioExportar::FormShow(QObject* Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
-    cxComboFormaExportar->clear();
+    // What the caller gave the dialog nothing for is not offered.
     for (const TFormatoExportar& formato : Formatos())
-        if (formato.Disponivel(*this))
-            cxComboFormaExportar->addItem(formato.Texto);
+        if (!formato.Disponivel(*this))
+            cxComboFormaExportar->removeItem(cxComboFormaExportar->findText(formato.Texto));
     cxComboFormaExportar->setCurrentIndex(0);
     B_Localiza->setEnabled(cxComboFormaExportar->count() > 0);
 }

@@ -145,7 +145,13 @@ void DataGrid::updateGeometries()
     if (fitsFirstScreen_ && fitPending_ && m->columnCount(rootIndex()) > 0 && (screenFull || !m->canFetchMore(rootIndex()))) {
         // Not in the middle of a layout that may be part of a paint: once the layout is done.
         fitPending_ = false;
-        QMetaObject::invokeMethod(this, &DataGrid::resizeColumnsToContents, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (fitsFirstScreen_) // still wanted: the window may have chosen otherwise since
+                    resizeColumnsToContents();
+            },
+            Qt::QueuedConnection);
     }
     if (!isColumnHidden(0) || !m->canFetchMore(rootIndex()))
         return;
