@@ -22,24 +22,20 @@ QString NomeEmpresa(double codigo)
 
 QImage LogotipoEmpresa()
 {
-    try {
-        kv::db::Query q(Data_Base());
-        q.setSql({QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA"),
-                  QStringLiteral(" WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA")});
-        q.open();
-        if (q.eof())
-            return {};
-        const kv::db::Field logotipo = q.fieldByName(QStringLiteral("LOGOTIPO"));
-        if (logotipo.isNull())
-            return {};
-        QImage bitmap;
-        if (!bitmap.loadFromData(logotipo.asBlob(), "BMP"))
-            return {};
-        return bitmap;
-    } catch (...) {
-        // The report prints without a logo; nothing to tell the user.
+    kv::db::Query q(Data_Base());
+    q.setSql({QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA"),
+              QStringLiteral(" WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA")});
+    q.open();
+    if (q.eof())
         return {};
-    }
+    const kv::db::Field logotipo = q.fieldByName(QStringLiteral("LOGOTIPO"));
+    if (logotipo.isNull())
+        return {};
+    // Stored data that is not a bitmap counts as no logo, as before.
+    QImage bitmap;
+    if (!bitmap.loadFromData(logotipo.asBlob(), "BMP"))
+        return {};
+    return bitmap;
 }
 
 QVariant EmpresaAtual()

@@ -239,7 +239,8 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
         try {
             partes.ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
         } catch (...) {
-            // The header prints without a logo.
+            // The person learns why the logo is missing; the pages print without it.
+            kv::ui::Application::instance().handleException(this, std::current_exception());
         }
     }
     partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + descricaoLinha;
