@@ -28,6 +28,7 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main.setParent(this);
+    TraducaoToolkit.setDispatcher(&siLangDispatcher_Main);
     kv::ui::setSuiteLocalizer(&cxLocalizer); // the grids of every window read their texts from it
     // A server address names its driver; a file takes the configured one.
     Database1.setDriverName(kv::db::isServerAddress(settings_.serverName) ? QStringLiteral("POSTGRESQL") : settings_.driver);

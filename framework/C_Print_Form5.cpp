@@ -17,7 +17,8 @@
 
 namespace {
 
-// Message-box titles and buttons by their English text: Portuguese, Spanish, English.
+// Message-box titles and buttons by their English text: Portuguese, Spanish, English. The
+// toolkit's own translation lacks some of them (Abort, Retry, Help), so all are given here.
 struct MessageText {
     const char* key;
     const char* portuguese;
@@ -25,21 +26,21 @@ struct MessageText {
     const char* english;
 };
 const MessageText messageTexts[] = {
-    {"Warning", "Warning", "Advertencia", "Warning"},
-    {"Error", "Error", "Error", "Error"},
-    {"Information", "Information", "Información", "Information"},
-    {"Confirm", "Confirm", "Confirmar", "Confirm"},
-    {"&Yes", "&Yes", "&Sí", "&Yes"},
-    {"&No", "&No", "&No", "&No"},
+    {"Warning", "Aviso", "Advertencia", "Warning"},
+    {"Error", "Erro", "Error", "Error"},
+    {"Information", "Informação", "Información", "Information"},
+    {"Confirm", "Confirmação", "Confirmar", "Confirm"},
+    {"&Yes", "&Sim", "&Sí", "&Yes"},
+    {"&No", "&Não", "&No", "&No"},
     {"OK", "OK", "OK", "OK"},
-    {"Cancel", "Cancel", "Cancelar", "Cancel"},
-    {"&Abort", "&Abort", "&Abortar", "&Abort"},
-    {"&Retry", "&Retry", "&Reintente", "&Retry"},
-    {"&Ignore", "&Ignore", "&Pasar por alto", "&Ignore"},
-    {"&All", "&All", "&Todo", "&All"},
-    {"N&o to All", "N&o to All", "N&o a todo", "N&o to All"},
-    {"Yes to &All", "Yes to &All", "Sí &a todo", "Yes to &All"},
-    {"&Help", "&Help", "&Ayudar", "&Help"},
+    {"Cancel", "Cancelar", "Cancelar", "Cancel"},
+    {"&Abort", "&Anular", "&Abortar", "&Abort"},
+    {"&Retry", "&Tentar novamente", "&Reintente", "&Retry"},
+    {"&Ignore", "&Ignorar", "&Pasar por alto", "&Ignore"},
+    {"&All", "&Todos", "&Todo", "&All"},
+    {"N&o to All", "N&ão para todos", "N&o a todo", "N&o to All"},
+    {"Yes to &All", "Sim para t&odos", "Sí &a todo", "Yes to &All"},
+    {"&Help", "A&juda", "&Ayudar", "&Help"},
 };
 
 } // namespace

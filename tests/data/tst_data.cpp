@@ -108,6 +108,7 @@ private slots:
         dm->DBSync(h, [&](QObject*, const std::exception&) { handlerCalled = true; });
         QCOMPARE(dm->Database1.params(), params);
         QCOMPARE(dm->siLangDispatcher_Main.activeLanguage(), language);
+        QCOMPARE(dm->TraducaoToolkit.language(), language);
         QCOMPARE(server.company, company);
         QCOMPARE(dm->Database1.handle(), h);
         QVERIFY(dm->Database1.isBorrowed());
