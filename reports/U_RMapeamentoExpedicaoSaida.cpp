@@ -117,6 +117,7 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
+    ppRelatorio->summary.beforePrint = [this](Band& b) { ppSummaryBand1BeforePrint(b); };
     partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
 }
 
@@ -252,6 +253,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
         Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
     contagem.lados = 0;
+    ppRelatorio->statusNote.clear();
     listaImpressa.reset();
     // Every generation walks the master rows from the first.
     if (listasAdiante)
@@ -266,6 +268,15 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
     ladosDaClassificacao.clear();
     totalClassificacao = 0;
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppSummaryBand1BeforePrint(Band&)
+{
+    // Counted as the rows were printed, however the master statement was read.
+    const bool vazio = contagem.linhasMestre == 0;
+    partes.ppLblRelatorioVazio->visible = vazio;
+    partes.ppLblRelatorioVazio->caption = vazio ? stm::AvisoRelatorioVazio(filtro) : QString();
+    ppRelatorio->statusNote = partes.ppLblRelatorioVazio->caption;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)

@@ -642,6 +642,47 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("nowhere.db"))));
     }
 
+    // A run with no rows says why and ends well, with its file written; a range whose end comes
+    // before its start is refused before anything is written.
+    void emptyAndReversedRuns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QStringList empty{"--from", "2024-03-03", "--to", "2024-03-03"};
+        const QStringList reversed{"--from", "2024-03-02", "--to", "2024-03-01"};
+        for (const QString command : {"pdf", "data", "xlsx"}) {
+            QTest::addRow("%s, no shipments", qPrintable(command))
+                << command << empty << 0 << QStringLiteral("kovra: Nenhuma expedição no período.\n");
+            QTest::addRow("%s, reversed", qPrintable(command))
+                << command << reversed << 2 << QStringLiteral("kovra: A data final é anterior à inicial.\n");
+        }
+    }
+    void emptyAndReversedRuns()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, range);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        static const QString db = load(plantOf({Side{}}));
+        QVERIFY(!db.isEmpty());
+        const QString out = tmp.filePath(QStringLiteral("vazio.") + command);
+        QFile::remove(out);
+        QStringList args{QStringLiteral("report"), command, db, QStringLiteral("--user"), kUser};
+        if (command != u"data")
+            args << QStringLiteral("--out") << out;
+        const Run r = run(args + range);
+        QCOMPARE(r.code, code);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.endsWith(message), qPrintable(err)); // after what the toolkit may say
+        QCOMPARE(QFile::exists(out), code == 0 && command != u"data");
+        if (code != 0)
+            QVERIFY(r.out.isEmpty());
+        else if (command == u"data")
+            QCOMPARE(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("master")).toArray().size(), 0);
+    }
+
     // Enough master rows for `kovra report data` to share the lists out among connections: what it
     // prints must be what one connection gives, row by row, binding each list in turn.
     void manyRowsMatchOneConnection()

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -453,14 +454,47 @@ private slots:
         QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
     }
 
-    void reportWithoutRowsStillNamesUserAndTotal()
+    // An empty report is one page that still names the user and the total, and says why it is
+    // empty, on the page and in the preview's status; a report with rows says nothing of the kind.
+    void anEmptyReportSaysWhy_data()
     {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("note"); // empty: the report has rows
+        QTest::newRow("a day without shipments") << QDate(2020, 1, 1) << QDate(2020, 1, 1)
+                                                 << QStringLiteral("Nenhuma expedição no período.");
+        QTest::newRow("the last day before the first") << QDate(2023, 12, 5) << QDate(2023, 12, 1)
+                                                       << QStringLiteral("A data final é anterior à inicial.");
+        QTest::newRow("a day with shipments") << QDate(2023, 12, 1) << QDate(2023, 12, 5) << QString();
+    }
+    void anEmptyReportSaysWhy()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, note);
         open(plantOf({Side{}}));
-        const Generated g = generate(QDate(2020, 1, 1), QDate(2020, 1, 1));
+        const Generated g = generate(from, to);
         QCOMPARE(g.pages(), 1);
-        QCOMPARE(g.masterRows, 0);
-        QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
-        QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        QCOMPARE(g.texts(0).contains(note), !note.isEmpty());
+        QCOMPARE(g.texts(0).contains(QStringLiteral("Nenhuma expedição no período.")), note.startsWith(u'N'));
+        if (!note.isEmpty()) {
+            QCOMPARE(g.masterRows, 0);
+            QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
+            QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        }
+
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(from);
+        w->dtDataFim->setDate(to);
+        QString status;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            (void)QTest::qWaitFor([&] { return !p.ppViewer1->isGenerating(); });
+            status = p.L_Status->text();
+        }));
+        QCOMPARE(status, note.isEmpty() ? QStringLiteral("Página 1 de 1") : QStringLiteral("Página 1 de 1 - ") + note);
+        QVERIFY(errors.isEmpty());
+        w->hide();
     }
 
     // A report of 101 slaughter dates: 101 pages. Whatever its digits, the number stands clear

@@ -147,6 +147,9 @@ stm::Filtro ReportFilter::filtro() const
     stm::Filtro f;
     f.dataInicial = parseDay(QStringLiteral("from"), from);
     f.dataFinal = parseDay(QStringLiteral("to"), to);
+    // The window would lay out an empty report; a script is told before anything is written.
+    if (stm::PeriodoInvertido(f))
+        refuse(stm::AvisoRelatorioVazio(f));
     if (!line.isNull()) {
         bool ok = false;
         f.idLinhaProducao = line.toDouble(&ok);
@@ -156,6 +159,12 @@ stm::Filtro ReportFilter::filtro() const
     f.quebrarAlmoxarifado = quebrarAlmoxarifado;
     f.exibirSIFOrigem = exibirSIFOrigem;
     return f;
+}
+
+void noteEmptyReport(qint64 masterRows, const stm::Filtro& filtro)
+{
+    if (masterRows == 0)
+        err() << "kovra: " << stm::AvisoRelatorioVazio(filtro) << "\n";
 }
 
 void ReportFilter::requireOffered(bool offered) const
