@@ -2,6 +2,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "db/query.h"
+#include "ui/abort.h"
 
 QString NomeEmpresa(double codigo)
 {
@@ -54,4 +55,20 @@ QDateTime DataServidor()
     const QDateTime agora = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();
     return agora;
+}
+
+QString MensagemErroServidor(const QString& mensagemTecnica)
+{
+    try {
+        kv::db::Query q(Data_Base());
+        q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setText(QStringLiteral("1"), mensagemTecnica);
+        q.open();
+        return q.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const kv::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // The caller shows the raw message instead.
+        return {};
+    }
 }

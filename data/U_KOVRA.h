@@ -16,3 +16,5 @@ QImage LogotipoEmpresa();
 QVariant EmpresaAtual();
 // The server's current date and time.
 QDateTime DataServidor();
+// The server's wording of a raw database error message; empty when the server cannot say.
+QString MensagemErroServidor(const QString& mensagemTecnica);

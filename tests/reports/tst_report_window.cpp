@@ -3,6 +3,7 @@
 #include "plant_data.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/pg_cluster.h"
 
 #include "data/U_Datamodule_Library.h"
@@ -678,6 +679,42 @@ private slots:
         QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
         QTRY_VERIFY(!shown); // released once closed
         QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
+    // A writer holds the database locked: the run waits a bounded time, then asks in the
+    // server's words whether to try again. Cancel gives the run up without an error; trying
+    // again once the writer is done previews.
+    void aLockedDatabaseAsksToTryAgain_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("cancel") << QMessageBox::Cancel;
+        QTest::newRow("try again") << QMessageBox::Retry;
+    }
+    void aLockedDatabaseAsksToTryAgain()
+    {
+        if (onServer)
+            QSKIP("the writer holds a database file locked");
+        QFETCH(QMessageBox::StandardButton, answer);
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        kvtest::LockHolder writer;
+        QVERIFY(writer.hold(plantDb));
+        kv::ui::ScriptedDialogs d;
+        d.answers = {answer};
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) { writer.release(); };
+        QCOMPARE(click(w->B_Visualiza), answer == QMessageBox::Retry);
+        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages[0].text,
+                 QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente."));
+        QCOMPARE(d.messages[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+        QCOMPARE(kv::ui::messageCaption("&Retry"), QStringLiteral("&Tentar novamente"));
+        QCOMPARE(kv::ui::messageCaption("Cancel"), QStringLiteral("Cancelar"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!w->BotaoClicado);
         w->hide();
     }
 

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
+#include "server/error_wording.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,7 +37,8 @@ int runRefusable(const std::function<void()>& work)
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
+        // A lock held past the wait reads as the window words it: a script may try again.
+        err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : e.message()) << "\n";
     } catch (const std::exception& e) {
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }
