@@ -200,6 +200,9 @@ void TF_Print_Form5::ArrumarBotoes()
 void TF_Print_Form5::showEvent(QShowEvent* e)
 {
     ArrumarBotoes();
+    // A window worked from the keyboard shows where the focus is from the start, not only after
+    // the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     Guarded<QDialog>::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

@@ -9,6 +9,7 @@
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
+#include "ui/date_edit.h"
 #include "ui/format_settings.h"
 #include "ui/translator.h"
 #include "ui/wait_cursor.h"
@@ -40,11 +41,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new kv::ui::DateEdit(parent); // its calendar opens on Alt+Down and F4
     d->setObjectName(QLatin1String(name));
     d->setGeometry(left, top, 105, 21);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     d->setDateRange(U_RMapeamentoExpedicaoSaida::PrimeiroDiaDoFiltro(), U_RMapeamentoExpedicaoSaida::UltimoDiaDoFiltro());
     return d;
 }

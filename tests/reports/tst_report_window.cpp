@@ -22,6 +22,7 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -282,6 +283,39 @@ private slots:
         QCOMPARE(w->dblLinhaProducao->currentText(), QString("<Todas>"));
         QVERIFY(w->ChkQuebrarPorAlmoxarifado->isChecked());
         QVERIFY(!w->chkExibirSIFOrigem->isChecked());
+        w->hide();
+    }
+
+    // The window opens worked from the keyboard: the line box has the focus and shows its frame,
+    // and a date edit's calendar opens on Alt+Down and F4 without changing the day.
+    void theKeyboardWorksFromTheStart()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->dblLinhaProducao));
+        const QColor frame = w->dblLinhaProducao->palette().color(QPalette::Highlight);
+        const auto framed = [&] {
+            const QImage box = w->dblLinhaProducao->grab().toImage();
+            for (int x = 0; x < box.width(); ++x)
+                if (QColor(box.pixel(x, 0)).hue() == frame.hue() || QColor(box.pixel(x, box.height() - 1)).hue() == frame.hue())
+                    return true;
+            return false;
+        };
+        QVERIFY(framed());
+
+        for (const QKeyCombination key : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
+            const QDate day = w->dtDataInicio->date();
+            w->dtDataInicio->setFocus();
+            QTest::keyClick(w->dtDataInicio, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(w->dtDataInicio->calendarWidget()->isVisible());
+            QCOMPARE(w->dtDataInicio->date(), day);
+            w->dtDataInicio->calendarWidget()->window()->close();
+        }
+        const QDate day = w->dtDataInicio->date();
+        QTest::keyClick(w->dtDataInicio, Qt::Key_Down); // Down alone still steps the day
+        QCOMPARE(w->dtDataInicio->date(), day.addDays(-1));
         w->hide();
     }
 
