@@ -73,33 +73,43 @@ private slots:
         QTest::addColumn<QList<Row>>("rows");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<int>("language");
+        QTest::addColumn<double>("company"); // the session's afterwards; the host's own was 99
         QTest::newRow("ordered by n_value")
             << QList<Row>{{"*BDE*USER NAME", "operador", 2}, {"*BDE*LANGUAGE", "3", 1}}
-            << QStringList{"LANGUAGE=3", "USER NAME=operador"} << 3;
-        QTest::newRow("every prefix removed") << QList<Row>{{"*BDE*A*BDE*B", "x", 1}} << QStringList{"AB=x"} << 1;
+            << QStringList{"LANGUAGE=3", "USER NAME=operador"} << 3 << 99.0;
+        QTest::newRow("every prefix removed") << QList<Row>{{"*BDE*A*BDE*B", "x", 1}} << QStringList{"AB=x"} << 1 << 99.0;
         QTest::newRow("null value") << QList<Row>{{"*BDE*SQLQRYMODE", QVariant(), 1}} << QStringList{"SQLQRYMODE="}
-                                    << 1;
+                                    << 1 << 99.0;
         QTest::newRow("first LANGUAGE wins")
             << QList<Row>{{"*BDE*LANGUAGE", "3", 5}, {"*BDE*LANGUAGE", "2", 4}}
-            << QStringList{"LANGUAGE=2", "LANGUAGE=3"} << 2;
-        QTest::newRow("no rows") << QList<Row>{} << QStringList{} << 1;
+            << QStringList{"LANGUAGE=2", "LANGUAGE=3"} << 2 << 99.0;
+        QTest::newRow("no rows") << QList<Row>{} << QStringList{} << 1 << 99.0;
         QTest::newRow("language not a number") << QList<Row>{{"*BDE*LANGUAGE", "en", 1}}
-                                               << QStringList{"LANGUAGE=en"} << 1;
+                                               << QStringList{"LANGUAGE=en"} << 1 << 99.0;
+        QTest::newRow("the host's company")
+            << QList<Row>{{"*BDE*LANGUAGE", "1", 1}, {"*BDE*DEFAULT COMPANY", "2", 2}}
+            << QStringList{"LANGUAGE=1", "DEFAULT COMPANY=2"} << 1 << 2.0;
+        QTest::newRow("a company that is not a number")
+            << QList<Row>{{"*BDE*DEFAULT COMPANY", "dois", 1}} << QStringList{"DEFAULT COMPANY=dois"} << 1 << 99.0;
         QTest::newRow("other rows ignored") << QList<Row>{{"OTHER", "1", 1}, {"*BDE*LANGUAGE", "2", 2}}
-                                            << QStringList{"LANGUAGE=2"} << 2;
+                                            << QStringList{"LANGUAGE=2"} << 2 << 99.0;
     }
     void sessionRowsBecomeParameters()
     {
         QFETCH(QList<Row>, rows);
         QFETCH(QStringList, params);
         QFETCH(int, language);
+        QFETCH(double, company);
         server.session = rows;
+        server.company = 99;
         dm->siLangDispatcher_Main.setActiveLanguage(3);
         const auto h = server.open();
         bool handlerCalled = false;
         dm->DBSync(h, [&](QObject*, const std::exception&) { handlerCalled = true; });
         QCOMPARE(dm->Database1.params(), params);
         QCOMPARE(dm->siLangDispatcher_Main.activeLanguage(), language);
+        QCOMPARE(dm->TraducaoToolkit.language(), language);
+        QCOMPARE(server.company, company);
         QCOMPARE(dm->Database1.handle(), h);
         QVERIFY(dm->Database1.isBorrowed());
         QVERIFY(kv::ui::Application::instance().hasExceptionHandler());
@@ -295,18 +305,20 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("image");
-        QTest::newRow("a bitmap") << 0 << true;
-        QTest::newRow("null logo") << 1 << false;
-        QTest::newRow("no company row") << 2 << false;
-        QTest::newRow("not a bitmap") << 3 << false;
-        QTest::newRow("a png is not a bitmap") << 4 << false;
-        QTest::newRow("statement fails") << 5 << false;
-        QTest::newRow("no connection") << 6 << false;
+        QTest::addColumn<QString>("error"); // what the lookup raises; empty: it returns
+        QTest::newRow("a bitmap") << 0 << true << QString();
+        QTest::newRow("null logo") << 1 << false << QString();
+        QTest::newRow("no company row") << 2 << false << QString();
+        QTest::newRow("not a bitmap") << 3 << false << QString();
+        QTest::newRow("a png is not a bitmap") << 4 << false << QString();
+        QTest::newRow("statement fails") << 5 << false << QStringLiteral("ORA-03113: end-of-file");
+        QTest::newRow("no connection") << 6 << false << QStringLiteral("ORA-12541: no listener");
     }
     void logotipo()
     {
         QFETCH(int, kind);
         QFETCH(bool, image);
+        QFETCH(QString, error);
         QImage red(4, 3, QImage::Format_RGB32);
         red.fill(Qt::red);
         const auto encoded = [&](const char* format) {
@@ -329,7 +341,14 @@ private slots:
             server.failures.insert(QStringLiteral("CONNECT"), QStringLiteral("ORA-12541: no listener"));
         else
             dm->Database1.adopt(h = server.open());
-        const QImage logo = LogotipoEmpresa();
+        QImage logo;
+        QString raised;
+        try {
+            logo = LogotipoEmpresa();
+        } catch (const kv::db::Error& e) {
+            raised = e.message();
+        }
+        QCOMPARE(raised, error);
         QCOMPARE(!logo.isNull(), image);
         if (image)
             QCOMPARE(logo.size(), QSize(4, 3));

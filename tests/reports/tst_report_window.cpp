@@ -3,6 +3,7 @@
 #include "plant_data.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/pg_cluster.h"
 
 #include "data/U_Datamodule_Library.h"
@@ -21,6 +22,7 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -303,6 +305,39 @@ private slots:
         w->hide();
     }
 
+    // The window opens worked from the keyboard: the line box has the focus and shows its frame,
+    // and a date edit's calendar opens on Alt+Down and F4 without changing the day.
+    void theKeyboardWorksFromTheStart()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->dblLinhaProducao));
+        const QColor frame = w->dblLinhaProducao->palette().color(QPalette::Highlight);
+        const auto framed = [&] {
+            const QImage box = w->dblLinhaProducao->grab().toImage();
+            for (int x = 0; x < box.width(); ++x)
+                if (QColor(box.pixel(x, 0)).hue() == frame.hue() || QColor(box.pixel(x, box.height() - 1)).hue() == frame.hue())
+                    return true;
+            return false;
+        };
+        QVERIFY(framed());
+
+        for (const QKeyCombination key : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
+            const QDate day = w->dtDataInicio->date();
+            w->dtDataInicio->setFocus();
+            QTest::keyClick(w->dtDataInicio, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(w->dtDataInicio->calendarWidget()->isVisible());
+            QCOMPARE(w->dtDataInicio->date(), day);
+            w->dtDataInicio->calendarWidget()->window()->close();
+        }
+        const QDate day = w->dtDataInicio->date();
+        QTest::keyClick(w->dtDataInicio, Qt::Key_Down); // Down alone still steps the day
+        QCOMPARE(w->dtDataInicio->date(), day.addDays(-1));
+        w->hide();
+    }
+
     void enterFollowsTheTabOrder()
     {
         open(plantOf({Side{}}));
@@ -500,14 +535,47 @@ private slots:
         QCOMPARE(printedCount(almox ? QStringList{"--warehouse-break"} : QStringList{}), count);
     }
 
-    void reportWithoutRowsStillNamesUserAndTotal()
+    // An empty report is one page that still names the user and the total, and says why it is
+    // empty, on the page and in the preview's status; a report with rows says nothing of the kind.
+    void anEmptyReportSaysWhy_data()
     {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("note"); // empty: the report has rows
+        QTest::newRow("a day without shipments") << QDate(2020, 1, 1) << QDate(2020, 1, 1)
+                                                 << QStringLiteral("Nenhuma expedição no período.");
+        QTest::newRow("the last day before the first") << QDate(2023, 12, 5) << QDate(2023, 12, 1)
+                                                       << QStringLiteral("A data final é anterior à inicial.");
+        QTest::newRow("a day with shipments") << QDate(2023, 12, 1) << QDate(2023, 12, 5) << QString();
+    }
+    void anEmptyReportSaysWhy()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, note);
         open(plantOf({Side{}}));
-        const Generated g = generate(QDate(2020, 1, 1), QDate(2020, 1, 1));
+        const Generated g = generate(from, to);
         QCOMPARE(g.pages(), 1);
-        QCOMPARE(g.masterRows, 0);
-        QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
-        QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        QCOMPARE(g.texts(0).contains(note), !note.isEmpty());
+        QCOMPARE(g.texts(0).contains(QStringLiteral("Nenhuma expedição no período.")), note.startsWith(u'N'));
+        if (!note.isEmpty()) {
+            QCOMPARE(g.masterRows, 0);
+            QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
+            QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        }
+
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(from);
+        w->dtDataFim->setDate(to);
+        QString status;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            (void)QTest::qWaitFor([&] { return !p.ppViewer1->isGenerating(); });
+            status = p.L_Status->text();
+        }));
+        QCOMPARE(status, note.isEmpty() ? QStringLiteral("Página 1 de 1") : QStringLiteral("Página 1 de 1 - ") + note);
+        QVERIFY(errors.isEmpty());
+        w->hide();
     }
 
     // A report of 101 slaughter dates: 101 pages. Whatever its digits, the number stands clear
@@ -691,6 +759,42 @@ private slots:
         QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
         QTRY_VERIFY(!shown); // released once closed
         QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
+    // A writer holds the database locked: the run waits a bounded time, then asks in the
+    // server's words whether to try again. Cancel gives the run up without an error; trying
+    // again once the writer is done previews.
+    void aLockedDatabaseAsksToTryAgain_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("cancel") << QMessageBox::Cancel;
+        QTest::newRow("try again") << QMessageBox::Retry;
+    }
+    void aLockedDatabaseAsksToTryAgain()
+    {
+        if (onServer)
+            QSKIP("the writer holds a database file locked");
+        QFETCH(QMessageBox::StandardButton, answer);
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        kvtest::LockHolder writer;
+        QVERIFY(writer.hold(plantDb));
+        kv::ui::ScriptedDialogs d;
+        d.answers = {answer};
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) { writer.release(); };
+        QCOMPARE(click(w->B_Visualiza), answer == QMessageBox::Retry);
+        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages[0].text,
+                 QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente."));
+        QCOMPARE(d.messages[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+        QCOMPARE(kv::ui::messageCaption("&Retry"), QStringLiteral("&Tentar novamente"));
+        QCOMPARE(kv::ui::messageCaption("Cancel"), QStringLiteral("Cancelar"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!w->BotaoClicado);
         w->hide();
     }
 

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/demo_data.h"
+#include "server/error_wording.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,7 +37,8 @@ int runRefusable(const std::function<void()>& work)
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
+        // A lock held past the wait reads as the window words it: a script may try again.
+        err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : e.message()) << "\n";
     } catch (const std::exception& e) {
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }
@@ -147,6 +149,9 @@ stm::Filtro ReportFilter::filtro() const
     stm::Filtro f;
     f.dataInicial = parseDay(QStringLiteral("from"), from);
     f.dataFinal = parseDay(QStringLiteral("to"), to);
+    // The window would lay out an empty report; a script is told before anything is written.
+    if (stm::PeriodoInvertido(f))
+        refuse(stm::AvisoRelatorioVazio(f));
     if (!line.isNull()) {
         bool ok = false;
         f.idLinhaProducao = line.toDouble(&ok);
@@ -156,6 +161,12 @@ stm::Filtro ReportFilter::filtro() const
     f.quebrarAlmoxarifado = quebrarAlmoxarifado;
     f.exibirSIFOrigem = exibirSIFOrigem;
     return f;
+}
+
+void noteEmptyReport(qint64 masterRows, const stm::Filtro& filtro)
+{
+    if (masterRows == 0)
+        err() << "kovra: " << stm::AvisoRelatorioVazio(filtro) << "\n";
 }
 
 void ReportFilter::requireOffered(bool offered) const

@@ -53,6 +53,10 @@ struct ReportFilter {
     void requireOffered(bool offered) const;
 };
 
+// A run that found no master rows says why on standard error, as the page does; it still ends
+// well.
+void noteEmptyReport(qint64 masterRows, const U_RMapeamentoExpedicaoSaida::Filtro& filtro);
+
 // The commands that write a file: --out FILE (required), --timing, then the filter.
 struct ReportOutput {
     QString out;

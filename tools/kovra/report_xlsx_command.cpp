@@ -23,11 +23,12 @@ int reportXlsx(const QStringList& argv)
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
         kv::db::Query master(db);
-        prepareMaster(db, master, output.filter);
+        const auto filtro = prepareMaster(db, master, output.filter);
         master.setUnidirectional(true); // written as it is read: memory stays flat however many rows
         master.open();
         const qint64 rows = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
         out() << output.out << ": " << rows << " master rows\n";
+        noteEmptyReport(rows, filtro);
         if (output.timing)
             out() << QStringLiteral("whole %1 ms, peak %2 MB\n")
                          .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)

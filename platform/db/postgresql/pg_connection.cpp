@@ -307,6 +307,8 @@ Core::Core(const QStringList& params)
         // where a list wants a few hundred probes: 5.4 ms a list instead of 2.5).
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
                 "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12");
+        // A statement waits for another session's lock as long as the embedded engine does.
+        command(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs).toUtf8().constData());
         command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
