@@ -39,8 +39,14 @@ Error serverError(const PGresult* result, PGconn* conn)
     QString message = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
     if (message.isEmpty())
         message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    // Only a connection that is gone is said to be lost; a statement sent on it may have been
+    // committed before it went.
+    if (conn && PQstatus(conn) == CONNECTION_BAD)
+        return Error(QStringLiteral("ORA-03113: the server connection was lost; a statement sent before it went may "
+                                    "have been committed: look before running it again (%1)")
+                         .arg(message.isEmpty() ? QStringLiteral("no answer") : message));
     if (message.isEmpty())
-        message = QStringLiteral("the server connection was lost");
+        message = QStringLiteral("the server gave no reason");
     static const QRegularExpression ora(QStringLiteral(R"(^(ORA|PLS)-\d{5}:)"));
     if (ora.match(message).hasMatch())
         return Error(message);
@@ -56,7 +62,7 @@ Error serverError(const PGresult* result, PGconn* conn)
             return Error(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name == name.toLower() ? name.toUpper() : name));
         }
     }
-    const QString code = state.isEmpty() ? QStringLiteral("ORA-03113") : oracleCode(state, detail);
+    const QString code = oracleCode(state, detail);
     return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
 }
 
