@@ -116,7 +116,7 @@ QStringList rowSecurityStatements()
     QStringList out;
     for (const QString& table : companyTables()) {
         out << u"alter table %1 enable row level security"_s.arg(table);
-        out << u"create policy empresas_permitidas on %1 for select using "
+        out << u"create policy empresas_permitidas on %1 for all using "
                "(codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas))"_s.arg(table);
     }
     return out;
@@ -156,6 +156,8 @@ QStringList accessStatements(const QString& group)
     // granted to its login through kovra.empresas_permitidas.
     for (const char* table : {"kovra.papel", "kovra.usuario_empresa", "kovra.sessao_papel", "kovra.papel_pendente"})
         out << u"revoke all on %1 from %2"_s.arg(QLatin1String(table), group);
+    // The error window clears the recorded inconsistencies itself (of its companies, by the policy).
+    out << u"grant delete on kovra_fis.inconsistencia_contabilizacao to %1"_s.arg(group);
     for (const char* function : {"kovra.papel_pbkdf2(text, bytea, integer)", "kovra.papel_revogar()",
                                  "kovra.papel_conceder(name)"})
         out << u"revoke execute on function %1 from %2"_s.arg(QLatin1String(function), group);

@@ -174,6 +174,8 @@ class TestReportWindow : public QObject {
             host->setDriverName(QStringLiteral("POSTGRESQL"));
         host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
         host->open();
+        if (onServer)
+            kvtest::pgEnableRole(*host);
         DefinirEmpresa(*host, 1);
         DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
             errors << QString::fromUtf8(e.what());
