@@ -110,14 +110,20 @@ end $$)"_s,
 }
 
 // The module's statements filter by the permitted companies; the same rule, as a policy, holds
-// for any statement whatever it filters by.
+// for any statement whatever it filters by. A row of no company (a chamber opening an extract
+// left without one) is no other company's, and the report reads it as it always has. So is the
+// slaughter record of a side another company sent as a traced transfer: the receiving company's
+// report shows where it came from.
 QStringList rowSecurityStatements()
 {
     QStringList out;
     for (const QString& table : companyTables()) {
+        QString rule = u"codigo_empresa is null or codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas)"_s;
+        if (table == u"kovra_pec.registro_abate")
+            rule += u" or exists (select 1 from kovra_ven.consistencia_item_recepcao t "
+                    "where t.id_registro_abate = registro_abate.id_registro_abate)"_s;
         out << u"alter table %1 enable row level security"_s.arg(table);
-        out << u"create policy empresas_permitidas on %1 for all using "
-               "(codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas))"_s.arg(table);
+        out << u"create policy empresas_permitidas on %1 for all using (%2)"_s.arg(table, rule);
     }
     return out;
 }

@@ -217,7 +217,10 @@ private slots:
         db::Database admin;
         kvtest::pgConnect(admin, address);
         for (const QString& table : server::companyTables()) {
-            const QString others = QStringLiteral("select count(*) from %1 where codigo_empresa not in (%2)").arg(table, companies);
+            QString others = QStringLiteral("select count(*) from %1 where codigo_empresa not in (%2)").arg(table, companies);
+            if (table == u"kovra_pec.registro_abate") // the origins of traced transfers are the receiver's too
+                others += QStringLiteral(" and id_registro_abate not in (select id_registro_abate from "
+                                         "kovra_ven.consistencia_item_recepcao where id_registro_abate is not null)");
             const QString mine = QStringLiteral("select count(*) from %1 where codigo_empresa in (%2)").arg(table, companies);
             QCOMPARE(answer(*d, others), QStringLiteral("0"));
             QCOMPARE(answer(*d, QStringLiteral("select count(*) from ") + table), answer(admin, mine));
