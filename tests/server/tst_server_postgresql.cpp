@@ -217,11 +217,12 @@ private slots:
         db::Database admin;
         kvtest::pgConnect(admin, address);
         for (const QString& table : server::companyTables()) {
-            QString others = QStringLiteral("select count(*) from %1 where codigo_empresa not in (%2)").arg(table, companies);
+            QString permitted = QStringLiteral("codigo_empresa is null or codigo_empresa in (%1)").arg(companies);
             if (table == u"kovra_pec.registro_abate") // the origins of traced transfers are the receiver's too
-                others += QStringLiteral(" and id_registro_abate not in (select id_registro_abate from "
-                                         "kovra_ven.consistencia_item_recepcao where id_registro_abate is not null)");
-            const QString mine = QStringLiteral("select count(*) from %1 where codigo_empresa in (%2)").arg(table, companies);
+                permitted += QStringLiteral(" or id_registro_abate in (select id_registro_abate from "
+                                            "kovra_ven.consistencia_item_recepcao where id_registro_abate is not null)");
+            const QString others = QStringLiteral("select count(*) from %1 where not (%2)").arg(table, permitted);
+            const QString mine = QStringLiteral("select count(*) from %1 where %2").arg(table, permitted);
             QCOMPARE(answer(*d, others), QStringLiteral("0"));
             QCOMPARE(answer(*d, QStringLiteral("select count(*) from ") + table), answer(admin, mine));
         }
