@@ -119,9 +119,10 @@ QStringList rowSecurityStatements()
     QStringList out;
     for (const QString& table : companyTables()) {
         QString rule = u"codigo_empresa is null or codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas)"_s;
+        // As a set the server hashes once per statement: a correlated test here led the planner
+        // to a report's master plan three times as slow.
         if (table == u"kovra_pec.registro_abate")
-            rule += u" or exists (select 1 from kovra_ven.consistencia_item_recepcao t "
-                    "where t.id_registro_abate = registro_abate.id_registro_abate)"_s;
+            rule += u" or id_registro_abate in (select id_registro_abate from kovra_ven.consistencia_item_recepcao)"_s;
         out << u"alter table %1 enable row level security"_s.arg(table);
         out << u"create policy empresas_permitidas on %1 for all using (%2)"_s.arg(table, rule);
     }
