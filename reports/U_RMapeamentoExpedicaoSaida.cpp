@@ -117,7 +117,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
-    partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+    // A side prints once in its classification, however many of the list's rows carry it.
+    partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -263,7 +264,6 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
     listaImpressa.reset();
     ladosDaClassificacao.clear();
-    totalClassificacao = 0;
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
 
@@ -312,28 +312,25 @@ void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
     }
 }
 
-void TF_RMapeamentoExpedicaoSaida::ContarLado()
+bool TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
-    // A list may hold a side in two rows (lots of two warehouses): it counts once.
+    // A list holds a side once per lot that carries it: a box in lots of two warehouses, or of
+    // two origins when the origin SIF is not shown, is still one side. With the origin shown, a
+    // side is listed under each origin that sent it.
     const kv::db::Query& item = *Q_RelatorioItem;
+    QString lado = item.field(colunaSequencia).asString();
+    if (filtro.exibirSIFOrigem)
+        lado = item.field(colunaSif).asString() + u'|' + lado;
     const qsizetype antes = ladosDaClassificacao.size();
-    ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
-    contagem.lados += ladosDaClassificacao.size() - antes;
+    ladosDaClassificacao.insert(lado);
+    if (ladosDaClassificacao.size() == antes)
+        return false;
+    ++contagem.lados;
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
 {
-    // The grid has run the list to its end; the total reads as on its last row.
-    kv::db::Query& item = *Q_RelatorioItem;
-    if (item.isOpen() && !item.isEmpty()) {
-        if (item.eof()) {
-            const int ultima = item.fetchedCount() - 1;
-            item.first();
-            while (item.recNo() < ultima)
-                item.next();
-        }
-        totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
-    }
-    // Every list of the classification counts, not only the last SIF code's.
-    partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
+    // Every list of the classification counts, not only the last SIF code's; each side once.
+    partes.ppLblTotalClassificacao->caption = QString::number(ladosDaClassificacao.size());
 }
