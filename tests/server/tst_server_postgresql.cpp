@@ -247,6 +247,25 @@ private slots:
                  answer(*d, QStringLiteral("select count(*) from kovra_pec.registro_abate")));
     }
 
+    // A login an administrator made a member of the role could enable it without the password:
+    // the gate says so rather than take that membership back at the end of its transaction.
+    void theGateRefusesALoginThatIsAMember()
+    {
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        session(admin).query(QStringLiteral("grant kovra_user to gerente"));
+        auto d = login(QStringLiteral("gerente"));
+        try {
+            kvtest::pgEnableRole(*d);
+            QFAIL("enabled for a member");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"is a member of the role kovra_user") && !e.message().contains(rolePassword),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(answer(admin, QStringLiteral("select pg_has_role('gerente', 'kovra_user', 'MEMBER')")), QStringLiteral("t"));
+        session(admin).query(QStringLiteral("revoke kovra_user from gerente"));
+    }
+
     // A group role that is not the module's own: refused, and nothing created.
     void createRefusesARoleMadeForSomethingElse_data()
     {
