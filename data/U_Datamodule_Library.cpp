@@ -34,7 +34,11 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     Database1.setDriverName(kv::db::isServerAddress(settings_.serverName) ? QStringLiteral("POSTGRESQL") : settings_.driver);
     Database1.setParams(parametrosIniciais(settings_));
     Database1.afterConnect = [this](kv::db::Database& db) { Database1AfterConnect(db); };
-    // A failing creation handler is reported and the load goes on.
+    // A refused settings file and a failing creation handler are reported, and the load goes on.
+    kv::ui::guarded(this, [this] {
+        if (!settings_.refused.isEmpty())
+            throw kv::db::Error(settings_.refused);
+    });
     kv::ui::guarded(this, [this] { DataModuleCreate(this); });
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using Row = FakeServer::SessionRow;
 Q_DECLARE_METATYPE(QList<FakeServer::SessionRow>)
@@ -27,6 +28,7 @@ class TstData : public QObject {
         QFile f(dir.filePath(QStringLiteral("mapeamento.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[database]\n" + database);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // it holds passwords
     }
 
 private slots:
@@ -392,6 +394,45 @@ private slots:
         QCOMPARE(s.driver, QStringLiteral("SQLITE"));
         QVERIFY(s.password.isEmpty());
         QVERIFY(ModuleSettings::besideModule().endsWith(u"/mapeamento.ini"));
+    }
+
+    // A file with a password is read only when no other account may read or write it; one
+    // without secrets is read whatever its mode.
+    void settingsFileWithAPasswordMustBePrivate_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("read");
+        const QByteArray login = "[database]\nserver=s\npassword=segredo\n";
+        const QByteArray role = "[database]\nserver=s\nrole=R\nrole_password=ABC\n";
+        QTest::newRow("0600") << login << 0600 << true;
+        QTest::newRow("0400") << role << 0400 << true;
+        QTest::newRow("0640: the group reads it") << login << 0640 << false;
+        QTest::newRow("0620: the group writes it") << role << 0620 << false;
+        QTest::newRow("0604: everyone reads it") << role << 0604 << false;
+        QTest::newRow("0602: everyone writes it") << login << 0602 << false;
+        QTest::newRow("0644 without a password") << QByteArray("[database]\nserver=s\nrole=R\n") << 0644 << true;
+    }
+    void settingsFileWithAPasswordMustBePrivate()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, mode);
+        QFETCH(bool, read);
+        QTemporaryDir d;
+        const QString path = d.filePath(QStringLiteral("mapeamento.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        ModuleSettings s;
+        ModuleSettings::read(path, s);
+        QCOMPARE(s.serverName.isEmpty(), !read);
+        QCOMPARE(s.refused.isEmpty(), read);
+        if (!read) {
+            QVERIFY(s.refused.contains(path) && s.refused.contains(u"chmod 600"));
+            QVERIFY(!s.refused.contains(u"segredo") && !s.refused.contains(u"ABC"));
+        }
     }
 };
 

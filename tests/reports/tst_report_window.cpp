@@ -164,6 +164,18 @@ class TestReportWindow : public QObject {
         return onServer ? kvtest::runKovra(args, kvtest::pgLoginEnvironment(userPassword)) : kvtest::runKovra(args);
     }
     std::unique_ptr<kv::db::Database> host;
+    std::unique_ptr<kv::db::Database> owner;
+
+    // Where a test changes the plant's tables: the host's own file, or the server as the plant's
+    // administrator (the module's role only reads).
+    kv::db::Database& plantOwner()
+    {
+        if (!onServer)
+            return *host;
+        owner = std::make_unique<kv::db::Database>();
+        kvtest::pgConnect(*owner, kvtest::pgAddressAs(plantDb, QStringLiteral("kovra_admin")));
+        return *owner;
+    }
     TF_RMapeamentoExpedicaoSaida* w = nullptr;
     int logos = 0;
     QStringList errors;
@@ -184,6 +196,8 @@ class TestReportWindow : public QObject {
             host->setDriverName(QStringLiteral("POSTGRESQL"));
         host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
         host->open();
+        if (onServer)
+            kvtest::pgEnableRole(*host);
         DefinirEmpresa(*host, 1);
         DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
             errors << QString::fromUtf8(e.what());
@@ -655,7 +669,7 @@ private slots:
             return c;
         };
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"1A"});
-        kv::db::Query renumber(*host);
+        kv::db::Query renumber(plantOwner());
         renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
@@ -671,10 +685,7 @@ private slots:
         open(plantOf({Side{.seq = 1}, Side{.seq = 2, .result = QStringLiteral("C")}, Side{.seq = 3, .result = QStringLiteral("D")},
                       Side{.seq = 4, .result = QStringLiteral("E")}}));
         start(QDate(2023, 12, 1), QDate(2023, 12, 5));
-        kv::db::Database floor;
-        floor.setDriverName(QStringLiteral("POSTGRESQL"));
-        floor.setParams({"SERVER NAME=" + plantDb, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
-        kv::db::Query renumber(floor);
+        kv::db::Query renumber(plantOwner());
         renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 100");
         renumber.execute();
         const Generated g = layOut();
@@ -834,11 +845,8 @@ private slots:
         open(plantOf({Side{}}));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        // The table goes from under the report (on the server, its owner drops it).
-        kv::db::Database owner;
-        if (onServer)
-            kvtest::pgConnect(owner, kvtest::pgAddressAs(plantDb, QStringLiteral("kovra_admin")));
-        kv::db::Query drop(onServer ? owner : *host);
+        // The table goes from under the report.
+        kv::db::Query drop(plantOwner());
         drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();
         QVERIFY(!click(w->B_Visualiza));

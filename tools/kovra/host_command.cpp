@@ -5,6 +5,8 @@
 #include "db/database.h"
 
 #include "db/c_api.h"
+#include "db/error.h"
+#include "server/database_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -69,6 +71,19 @@ int runHost(const QStringList& argv)
     uint32_t handle = 0;
     if (kvdb_open(server ? "POSTGRESQL" : "SQLITE", lines.constData(), nullptr, &handle) != KVDB_OK)
         return failure(QString::fromUtf8(kvdb_last_error()));
+
+    // On a server the host's session runs as the module's role, which the host enables with its
+    // password, as the plant's suite does.
+    if (server) {
+        try {
+            const kv::server::RoleSettings role = kv::server::readRoleSettings();
+            if (role.isSet() && kvdb_execute(handle, role.enableStatement().toUtf8().constData(), nullptr, 0) != KVDB_OK)
+                throw kv::db::Error(QString::fromUtf8(kvdb_last_error()));
+        } catch (const kv::db::Error& e) {
+            kvdb_close(handle);
+            return failure(e.message());
+        }
+    }
 
     // A plant host's session works for its company from the start (its own after-connect step);
     // the module is told the same company in the session rows below.

@@ -3,6 +3,7 @@
 #include "db/error.h"
 #include "db/query.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "server/database_file.h"
 #include "server/demo_data.h"
 #include "server/error_wording.h"
 
@@ -89,6 +90,17 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user)
         refuse(QStringLiteral("database not found: %1").arg(path));
     db.setAddress(path, {QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
     db.open();
+    enableModuleRole(db);
+}
+
+void enableModuleRole(kv::db::Database& db)
+{
+    const kv::server::RoleSettings role = kv::server::readRoleSettings();
+    if (!kv::db::isServerAddress(db.param(QStringLiteral("SERVER NAME"))) || !role.isSet())
+        return;
+    kv::db::Query q(db);
+    q.setSqlText(role.enableStatement());
+    q.execute();
 }
 
 void checkOutput(const QString& option, const QString& output, const QString& database)

@@ -29,8 +29,13 @@ int runRefusable(const std::function<void()>& work);
 QString oneLine(QString text);
 
 // Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
-// a person at the plant runs the report as); a missing file is refused with a plain message.
+// a person at the plant runs the report as); a missing file is refused with a plain message. On a
+// server the session enables the module's role, as the module's host does.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
+
+// Enables the module's role on a server session, with the name and password of the role
+// settings (server/database_file.h), when they are set.
+void enableModuleRole(kv::db::Database& db);
 
 // Refuses an output file that would destroy what is there: the database the command reads (or
 // its journal), under any name, or something other than a plain file (a folder, a device).
