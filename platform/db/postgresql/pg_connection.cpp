@@ -1,7 +1,7 @@
 #include "pg_connection.h"
 #include "../date_time.h"
 #include "../sql_lexer.h"
-#include "../sqlite/param_types.h"
+#include "../oracle/param_types.h"
 #include "../session_setups.h"
 #include "pg_dialect.h"
 #include "pg_error.h"
@@ -470,44 +470,44 @@ std::unique_ptr<Connection> PgConnection::openReader() const
     return reader;
 }
 
-sqlite::TypeContext PgConnection::typeContext(const ParamMap& params)
+oracle::TypeContext PgConnection::typeContext(const ParamMap& params)
 {
-    sqlite::TypeContext context;
+    oracle::TypeContext context;
     Session& s = core_->session;
     context.tableColumns = [&s](const QString& table) {
         // The dialect names a schema's table "schema.table"; the server knows it as schema.table.
         const QString name = s.objects.value(table.toLower(), table.toLower());
-        QVector<sqlite::TypedColumn> cols;
+        QVector<oracle::TypedColumn> cols;
         const auto rows = s.query(QStringLiteral("select a.attname, t.typname, t.typcategory from pg_attribute a "
                                                  "join pg_type t on t.oid = a.atttypid where a.attrelid = to_regclass($1) "
                                                  "and a.attnum > 0 and not a.attisdropped order by a.attnum"),
                                   {name});
         for (const auto& r : rows) {
             const QString type = r[1].toString(), category = r[2].toString();
-            sqlite::SqlType t = sqlite::SqlType::Unknown;
+            oracle::SqlType t = oracle::SqlType::Unknown;
             if (type == u"date_days" || category == u"D")
-                t = sqlite::SqlType::Date;
+                t = oracle::SqlType::Date;
             else if (category == u"N")
-                t = sqlite::SqlType::Number;
+                t = oracle::SqlType::Number;
             else if (category == u"S")
-                t = sqlite::SqlType::Text;
+                t = oracle::SqlType::Text;
             cols.push_back({r[0].toString().toUpper(), t});
         }
         return cols;
     };
-    sqlite::addParamTypes(context, params);
+    oracle::addParamTypes(context, params);
     return context;
 }
 
 const PgConnection::Entry& PgConnection::translate(const QString& sql, const ParamMap& params)
 {
-    const QString types = sqlite::paramTypesKey(params);
+    const QString types = oracle::paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it != byTypes.end())
         return *it;
     Session& s = core_->session;
-    const sqlite::Translation t = sqlite::translateOracle(sql, s.schemas, typeContext(params));
+    const oracle::Translation t = oracle::translate(sql, s.schemas, typeContext(params));
     if (!t.error.isEmpty())
         throw Error(t.error);
     Entry e;
@@ -608,7 +608,7 @@ void PgConnection::endSnapshot()
 }
 
 // A block is one statement for the server: all of it happens, or none of it.
-void PgConnection::runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params)
+void PgConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     core_->takeOver();
     const bool own = PQtransactionStatus(core_->session.conn) == PQTRANS_IDLE;
@@ -627,7 +627,7 @@ void PgConnection::runBlock(const QVector<sqlite::BlockStep>& steps, const Param
     core_->command(own ? "COMMIT" : "RELEASE kv_block");
 }
 
-void PgConnection::callProcedure(const sqlite::BlockStep& step, const ParamMap& params)
+void PgConnection::callProcedure(const oracle::BlockStep& step, const ParamMap& params)
 {
     QVector<QVariant> args;
     for (const auto& a : step.args)

@@ -1,9 +1,9 @@
 #include "sqlite_connection.h"
 #include "../error.h"
 #include "../sql_lexer.h"
-#include "oracle_dialect.h"
+#include "../oracle/dialect.h"
+#include "../oracle/param_types.h"
 #include "oracle_functions.h"
-#include "param_types.h"
 #include "../session_setups.h"
 
 #include <QFileInfo>
@@ -38,13 +38,13 @@ FieldType typeFromDecl(const char* decl)
 }
 
 // The server's type of a declared column type.
-SqlType sqlTypeFromDecl(const char* decl)
+oracle::SqlType sqlTypeFromDecl(const char* decl)
 {
     switch (typeFromDecl(decl)) {
-    case FieldType::DateTime: return SqlType::Date;
-    case FieldType::Text: return SqlType::Text;
-    case FieldType::Float: return SqlType::Number;
-    default: return SqlType::Unknown;
+    case FieldType::DateTime: return oracle::SqlType::Date;
+    case FieldType::Text: return oracle::SqlType::Text;
+    case FieldType::Float: return oracle::SqlType::Number;
+    default: return oracle::SqlType::Unknown;
     }
 }
 
@@ -127,7 +127,7 @@ QVector<Column> resultColumns(sqlite3_stmt* stmt)
     return columns;
 }
 
-QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
+QVariant argValue(const oracle::BlockStep::Arg& a, const ParamMap& params)
 {
     return a.param.isEmpty() ? a.value : boundValue(params, a.param);
 }
@@ -302,14 +302,14 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {
-    const QString types = paramTypesKey(params);
+    const QString types = oracle::paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it == byTypes.end()) {
-        TypeContext context;
+        oracle::TypeContext context;
         sqlite3* db = core_->session.db;
         context.tableColumns = [db](const QString& table) {
-            QVector<TypedColumn> cols;
+            QVector<oracle::TypedColumn> cols;
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, "select name, type from pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
                 const QByteArray t = table.toUtf8();
@@ -321,8 +321,8 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
             sqlite3_finalize(st);
             return cols;
         };
-        addParamTypes(context, params);
-        Entry e{translateOracle(sql, core_->session.schemas, context)};
+        oracle::addParamTypes(context, params);
+        Entry e{oracle::translate(sql, core_->session.schemas, context)};
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);
         it = byTypes.insert(types, std::move(e));
@@ -371,7 +371,7 @@ void SqliteConnection::run(Pool& pool, const QString& text, const ParamMap& para
 }
 
 // A block is one statement for the server: all of it happens, or none of it.
-void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap& params)
+void SqliteConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     Session& s = core_->session;
     exec(s.db, QStringLiteral("SAVEPOINT kv_block"));

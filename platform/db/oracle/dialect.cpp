@@ -1,15 +1,13 @@
 // The entry of the dialect: a statement is refused when too large, run by the connection as a
-// block, or parsed into a tree that the translator rewrites level by level (dialect/).
-#include "oracle_dialect.h"
-#include "dialect/block.h"
-#include "dialect/statement_limits.h"
-#include "dialect/translator.h"
+// block, or parsed into a tree that the translator rewrites level by level (this folder).
+#include "dialect.h"
+#include "block.h"
+#include "statement_limits.h"
+#include "translator.h"
 
-namespace kv::db::sqlite {
+namespace kv::db::oracle {
 
-using namespace dialect;
-
-Translation translateOracle(const QString& sql, const QStringList& schemas, const TypeContext& context)
+Translation translate(const QString& sql, const QStringList& schemas, const TypeContext& context)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
     if (const QString why = tooComplex(toks); !why.isEmpty())
@@ -55,4 +53,4 @@ Translation translateOracle(const QString& sql, const QStringList& schemas, cons
     return t;
 }
 
-} // namespace kv::db::sqlite
+} // namespace kv::db::oracle

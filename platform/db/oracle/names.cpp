@@ -2,7 +2,7 @@
 // and date literals.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // CASE WHEN x THEN y END -> one node, so that it is an operand like any other.
 void Translator::groupCase(Nodes& v)
@@ -107,4 +107,4 @@ void Translator::names(Nodes& v)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,7 +1,7 @@
 // Oracle's outer-join mark (+) in comma joins, as LEFT JOINs.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -194,4 +194,4 @@ bool Translator::outerJoins(Nodes& fromList, Nodes& cond)
     return true;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,8 +1,8 @@
 #pragma once
 #include "db/sql_lexer.h"
-#include "db/sqlite/oracle_dialect.h"
+#include "db/oracle/dialect.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 Translation refuse(const QString& message);
 
@@ -16,4 +16,4 @@ Translation setRole(const QVector<SqlToken>& all);
 // BEGIN proc(:A, 'x'); DELETE ...; END; -> a step per statement, from the token after BEGIN.
 Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas);
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -2,7 +2,7 @@
 #include "translator.h"
 #include "statement_limits.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -157,4 +157,4 @@ Node Translator::concatCall(QVector<Nodes> operands)
     return seq(kids);
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,7 +1,7 @@
 // Where a number or a date meets text, the text converts, as the server converts it.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -126,4 +126,4 @@ void Translator::comparisons(Nodes& v)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

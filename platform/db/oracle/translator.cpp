@@ -1,6 +1,6 @@
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 Columns Translator::level(Nodes& v)
 {
@@ -34,4 +34,4 @@ Columns Translator::level(Nodes& v)
     return out;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <optional>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // Rewrites a statement's tree level by level. Each level runs the passes in order: CASE
 // grouping and subqueries, names, functions, ||, comparisons, then the clauses of each SELECT
@@ -71,4 +71,4 @@ private:
     bool outerJoins(Nodes& fromList, Nodes& cond);
 };
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

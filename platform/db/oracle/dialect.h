@@ -11,7 +11,7 @@
 #include <QVector>
 #include <memory>
 
-namespace kv::db::sqlite {
+namespace kv::db::oracle {
 
 // One step of an anonymous block: a call of a server procedure, or a statement to run.
 struct BlockStep {
@@ -57,7 +57,7 @@ struct TypeContext {
 // and `schema.pkg.fn` the function schema__pkg__fn. With `context`, values meet as the server's
 // types meet: a number or a date compared with text converts the text (ORA-01722 when it is not
 // a number; a date by the session's date format), a date used as text prints by that format.
-KVDB_EXPORT Translation translateOracle(const QString& sql, const QStringList& schemas = {},
+KVDB_EXPORT Translation translate(const QString& sql, const QStringList& schemas = {},
                                        const TypeContext& context = {});
 
-} // namespace kv::db::sqlite
+} // namespace kv::db::oracle

@@ -1,6 +1,6 @@
 #pragma once
 #include "db/sql_lexer.h"
-#include "db/sqlite/oracle_dialect.h"
+#include "db/oracle/dialect.h"
 
 #include <QSet>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // The statement as a tree: parentheses become groups, so that each nesting level is rewritten
 // on its own. Rewrites replace runs of nodes by generated ones that keep the replaced subtrees
@@ -104,4 +104,4 @@ int replaceRange(Nodes& v, int from, int end, const Node& with);
 // Aliases named by qualified column references (ALIAS.COLUMN) anywhere inside the nodes.
 void collectRefs(const Nodes& v, QSet<QString>& out);
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -272,4 +272,4 @@ SqlType Translator::caseType(const Nodes& kids)
     return SqlType::Unknown;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -280,4 +280,4 @@ void Translator::aliasTables(Nodes& list)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,7 +1,7 @@
 // Server functions with Oracle's meaning, as SQLite expressions or functions of ours.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // NVL(a, 0) -> IFNULL(a, 0): server functions with Oracle's meaning.
 void Translator::functions(Nodes& v)
@@ -132,4 +132,4 @@ void Translator::decodeFilters(Nodes& v)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

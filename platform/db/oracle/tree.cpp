@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -218,4 +218,4 @@ void collectRefs(const Nodes& v, QSet<QString>& out)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,7 +1,7 @@
 // What the connection runs itself rather than as one statement: anonymous blocks and SET ROLE.
 #include "block.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -106,7 +106,7 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
         if (s.isEmpty() || (s.size() == 1 && s[0].isWord(u"NULL")))
             continue;
         if (s[0].isWord(u"DELETE") || s[0].isWord(u"INSERT") || s[0].isWord(u"UPDATE")) {
-            const Translation sub = translateOracle(joinTokens(st), schemas);
+            const Translation sub = translate(joinTokens(st), schemas);
             if (!sub.error.isEmpty())
                 return sub;
             BlockStep step;
@@ -174,4 +174,4 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
     return t;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle
