@@ -1,13 +1,39 @@
-// Reads NUL-separated statements on standard input and prints what the dialect makes of each,
-// once without and once with a context of typed columns and parameters, so that two revisions
-// of the dialect can be compared text for text (scripts/compare-translations).
+// translate_statements sqlite|postgresql: reads NUL-separated statements on standard input and
+// prints what the dialect makes of each for that database, once without and once with a context
+// of typed columns and parameters, so that two revisions of the dialect can be compared text for
+// text (scripts/compare-translations).
+#if __has_include("db/oracle/backend.h")
+#include "db/oracle/dialect.h"
+#include "db/oracle/postgresql_backend.h"
+#include "db/oracle/sqlite_backend.h"
+using namespace kv::db::oracle;
+Translation forDatabase(bool server, const QString& sql, const QStringList& schemas, const TypeContext& context = {})
+{
+    static const SqliteBackend file;
+    static const PostgresqlBackend onServer(schemas);
+    return translate(sql, server ? static_cast<const Backend&>(onServer) : file, schemas, context);
+}
+#else // a revision whose server text was made from the embedded engine's
 #if __has_include("db/oracle/dialect.h")
 #include "db/oracle/dialect.h"
 using namespace kv::db::oracle;
-#else // a revision from before the dialect had a folder of its own
+#else
 #include "db/sqlite/oracle_dialect.h"
 using namespace kv::db::sqlite;
 #define translate translateOracle
+#endif
+#include "db/postgresql/pg_dialect.h"
+Translation forDatabase(bool server, const QString& sql, const QStringList& schemas, const TypeContext& context = {})
+{
+    Translation t = translate(sql, schemas, context);
+    if (server && t.error.isEmpty() && !t.block) {
+        QStringList keys;
+        t.sql = kv::db::postgresql::serverStatement(t.sql, {schemas, {}}, &keys);
+        if (!keys.isEmpty())
+            t.sql += QStringLiteral("\nkeys: ") + keys.join(u',');
+    }
+    return t;
+}
 #endif
 
 #include <QFile>
@@ -33,7 +59,12 @@ SqlType typeFromName(const QString& name)
 
 QString shown(const Translation& t)
 {
-    QString out = u"sql: "_s + t.sql + u"\nerror: "_s + t.error + u"\ntypes:"_s;
+    QString out = u"sql: "_s + t.sql;
+#if __has_include("db/oracle/backend.h")
+    if (!t.keys.isEmpty())
+        out += u"\nkeys: "_s + t.keys.join(u',');
+#endif
+    out += u"\nerror: "_s + t.error + u"\ntypes:"_s;
     for (FieldType f : t.columnTypes)
         out += u' ' + QString::number(int(f));
     if (t.block) {
@@ -48,8 +79,9 @@ QString shown(const Translation& t)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool server = argc > 1 && qstrcmp(argv[1], "postgresql") == 0;
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return 1;
@@ -72,8 +104,8 @@ int main()
         for (const QString& word : sql.split(QRegularExpression(u"[^A-Za-z0-9_:]"_s)))
             if (word.startsWith(u':') && word.size() > 1)
                 withParams.paramTypes.insert(word.mid(1).toUpper(), typeFromName(word.mid(1)));
-        out << "== " << sql << "\n" << shown(translate(sql, schemas)) << "\n-- typed\n"
-            << shown(translate(sql, schemas, withParams)) << "\n";
+        out << "== " << sql << "\n" << shown(forDatabase(server, sql, schemas)) << "\n-- typed\n"
+            << shown(forDatabase(server, sql, schemas, withParams)) << "\n";
     }
     return 0;
 }

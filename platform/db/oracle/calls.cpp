@@ -16,12 +16,14 @@ void Translator::functions(Nodes& v)
             continue;
         const int g = *call;
         const QString name = v[i].tok.text.toUpper();
-        static const QHash<QString, QString> renamed{
-            {QStringLiteral("NVL"), QStringLiteral("IFNULL")},       {QStringLiteral("TO_CHAR"), QStringLiteral("KV_TO_CHAR")},
-            {QStringLiteral("SUBSTR"), QStringLiteral("KV_SUBSTR")}, {QStringLiteral("UPPER"), QStringLiteral("KV_UPPER")},
-            {QStringLiteral("LOWER"), QStringLiteral("KV_LOWER")},   {QStringLiteral("TO_NUMBER"), QStringLiteral("KV_TO_NUMBER")},
-            {QStringLiteral("TO_DATE"), QStringLiteral("KV_TO_DATE")}, {QStringLiteral("GREATEST"), QStringLiteral("MAX")},
-            {QStringLiteral("LEAST"), QStringLiteral("MIN")},        {QStringLiteral("INITCAP"), QStringLiteral("KV_INITCAP")},
+        using F = Backend::Function;
+        static const QHash<QString, F> renamed{
+            {QStringLiteral("NVL"), F::Nvl},         {QStringLiteral("TO_CHAR"), F::ToChar},
+            {QStringLiteral("SUBSTR"), F::Substr},   {QStringLiteral("UPPER"), F::Upper},
+            {QStringLiteral("LOWER"), F::Lower},     {QStringLiteral("TO_NUMBER"), F::ToNumber},
+            {QStringLiteral("TO_DATE"), F::ToDate},  {QStringLiteral("GREATEST"), F::Greatest},
+            {QStringLiteral("LEAST"), F::Least},     {QStringLiteral("INITCAP"), F::Initcap},
+            {QStringLiteral("TRUNC"), F::Trunc},
         };
         auto args = splitCommas(v[g].kids);
         const QString orig = compact(v.mid(i, g - i + 1));
@@ -47,9 +49,9 @@ void Translator::functions(Nodes& v)
         } else if (name == u"TRUNC" && args.size() == 1) {
             // TRUNC(d) -> CAST(d AS INTEGER): dates are day counts from a positive epoch and numbers
             // truncate toward zero, and CAST does both, natively.
-            out = seq({gen(QStringLiteral("CAST(")), seq(args[0]), gen(QStringLiteral(" AS INTEGER)"))}, orig);
-        } else if (name == u"TRUNC" || renamed.contains(name)) {
-            v[i] = gen(name == u"TRUNC" ? QStringLiteral("KV_TRUNC") : renamed.value(name));
+            out = seq({gen(backend_.truncDayOpen()), seq(args[0]), gen(backend_.truncDayClose())}, orig);
+        } else if (renamed.contains(name)) {
+            v[i] = gen(backend_.function(renamed.value(name)));
             v[i].orig = name;
             continue;
         } else {
@@ -78,7 +80,7 @@ Node Translator::decode(const QVector<Nodes>& args, const QString& orig)
     } else {
         kids << gen(QStringLiteral("CASE"));
         for (int k = 1; k + 1 < args.size(); k += 2)
-            kids << gen(QStringLiteral(" WHEN ")) << seq(args[0]) << gen(QStringLiteral(" IS ")) << seq(args[k])
+            kids << gen(QStringLiteral(" WHEN ")) << seq(args[0]) << gen(u' ' + backend_.nullSafeEquals() + u' ') << seq(args[k])
                  << gen(QStringLiteral(" THEN ")) << seq(args[k + 1]);
     }
     if (args.size() % 2 == 0)
@@ -123,7 +125,7 @@ void Translator::decodeFilters(Nodes& v)
             continue;
         const QString orig = compact(v.mid(start, g - start + 1));
         Node out = seq({gen(QStringLiteral("(")), seq(col), gen(QStringLiteral(" IS NOT NULL AND (")), seq(args[0]),
-                        gen(QStringLiteral(" IS ")), seq(args[1]), gen(QStringLiteral(" OR ")), seq(col),
+                        gen(u' ' + backend_.nullSafeEquals() + u' '), seq(args[1]), gen(QStringLiteral(" OR ")), seq(col),
                         gen(QStringLiteral(" = ")), seq(args[0]), gen(QStringLiteral("))"))},
                        orig);
         v.remove(start, g - start + 1);

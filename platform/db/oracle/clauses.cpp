@@ -260,23 +260,30 @@ Nodes Translator::nameColumn(Nodes item)
         QString text = compact(item).toUpper(); // literals included, as the server does
         alias = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
     }
-    item.insert(s.back() + 1, gen(QStringLiteral(" AS ") + alias));
+    item.insert(s.back() + 1, gen(QStringLiteral(" AS ") + backend_.columnName(alias)));
     return item;
 }
 
 // FROM kovra.empresa -> FROM "kovra.empresa" EMPRESA: a schema table without an alias is known
-// by its object name, as in Oracle.
+// by its object name, as in Oracle; a subquery gets the name its back end may want.
 void Translator::aliasTables(Nodes& list)
 {
     for (int i = 0; i < list.size(); ++i) {
-        if (list[i].object.isEmpty())
+        const auto p = Navigator(list).before(i);
+        const bool derived = list[i].kind == Node::Group && list[i].subquery
+                             && (!p || list[*p].isPunct(u",") || list[*p].isWord(u"JOIN"));
+        if (list[i].object.isEmpty() && !derived)
             continue;
         const auto n = Navigator(list).after(i);
         const bool aliased = n
             && ((list[*n].isPlainWord() && !isKeyword(list[*n])) || list[*n].isWord(u"AS")
                 || (list[*n].isQuotedIdent() && !list[*n].generated));
-        if (!aliased)
+        if (aliased)
+            continue;
+        if (!derived)
             list.insert(i + 1, gen(u' ' + list[i].object));
+        else if (const QString name = backend_.derivedTableName(derivedTables_ + 1); !name.isEmpty())
+            list.insert(i + 1, gen(u' ' + name + u' ')), ++derivedTables_;
     }
 }
 

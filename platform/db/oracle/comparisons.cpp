@@ -6,16 +6,17 @@ namespace kv::db::oracle {
 namespace {
 
 // An expression wrapped in a function of ours, keeping its source text for column names.
-Node wrapped(const char* function, const Nodes& e, SqlType type)
+Node wrapped(const QString& function, const Nodes& e, SqlType type)
 {
-    return typed(seq({gen(QString::fromLatin1(function) + u'('), seq(e), gen(QStringLiteral(")"))}, compact(e)), type);
+    return typed(seq({gen(function + u'('), seq(e), gen(QStringLiteral(")"))}, compact(e)), type);
 }
 
 // Text meeting a number or a date converts to it, as the server converts it.
-Node converted(const Nodes& e, SqlType to)
+Node converted(const Nodes& e, SqlType to, const Backend& backend)
 {
-    return to == SqlType::Date ? wrapped("KV_TO_DATE", trimmed(e), SqlType::Date)
-                               : wrapped("KV_TO_NUMBER", trimmed(e), SqlType::Number);
+    using F = Backend::Function;
+    return to == SqlType::Date ? wrapped(backend.function(F::ToDate), trimmed(e), SqlType::Date)
+                               : wrapped(backend.function(F::ToNumber), trimmed(e), SqlType::Number);
 }
 
 bool operandEnds(const Node& n)
@@ -49,7 +50,7 @@ int operandEnd(const Nodes& v, int op)
 Nodes Translator::asText(const Nodes& e)
 {
     if (typeOf(e) == SqlType::Date)
-        return {wrapped("KV_DATE_TEXT", trimmed(e), SqlType::Text)};
+        return {wrapped(backend_.function(Backend::Function::DateText), trimmed(e), SqlType::Text)};
     return e;
 }
 
@@ -76,7 +77,9 @@ void Translator::comparisons(Nodes& v)
         if (like) {
             if (lt == SqlType::Date || lt == SqlType::Number)
                 i -= replaceRange(v, leftFrom, leftEnd,
-                                  wrapped(lt == SqlType::Date ? "KV_DATE_TEXT" : "KV_TO_CHAR", trimmed(left), SqlType::Text));
+                                  wrapped(backend_.function(lt == SqlType::Date ? Backend::Function::DateText
+                                                                                 : Backend::Function::ToChar),
+                                          trimmed(left), SqlType::Text));
             continue;
         }
         // The other operands, as ranges [from, end) right of the operator.
@@ -89,7 +92,7 @@ void Translator::comparisons(Nodes& v)
             bool changed = false;
             for (auto& item : items) {
                 if (typeOf(item) == SqlType::Text && (lt == SqlType::Number || lt == SqlType::Date)) {
-                    item = {converted(item, lt)};
+                    item = {converted(item, lt, backend_)};
                     changed = true;
                 }
             }
@@ -119,10 +122,10 @@ void Translator::comparisons(Nodes& v)
             const auto [from, end] = others[k];
             const Nodes operand = v.mid(from, end - from);
             if (typeOf(operand) == SqlType::Text)
-                replaceRange(v, from, end, converted(operand, target));
+                replaceRange(v, from, end, converted(operand, target, backend_));
         }
         if (lt == SqlType::Text)
-            i -= replaceRange(v, leftFrom, leftEnd, converted(left, target));
+            i -= replaceRange(v, leftFrom, leftEnd, converted(left, target, backend_));
     }
 }
 

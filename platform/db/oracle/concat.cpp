@@ -137,7 +137,7 @@ void Translator::concat(Nodes& v)
     }
 }
 
-// KV_CONCAT over the operands; long lists in calls of calls, as no back end takes any number
+// The back end's concatenation over the operands; long lists in calls of calls, as no back end takes any number
 // of arguments (concatenating partial results gives the same text, and NULL when all are NULL).
 Node Translator::concatCall(QVector<Nodes> operands)
 {
@@ -147,11 +147,16 @@ Node Translator::concatCall(QVector<Nodes> operands)
             calls.push_back({concatCall(operands.mid(from, kMaxCallArgs))});
         operands = std::move(calls);
     }
-    Nodes kids{gen(QStringLiteral("KV_CONCAT("))};
+    Nodes kids{gen(backend_.concatCall() + u'(')};
+    const QString open = backend_.concatOperandOpen(), close = backend_.concatOperandClose();
     for (int a = 0; a < operands.size(); ++a) {
         if (a)
             kids << gen(QStringLiteral(", "));
+        if (!open.isEmpty())
+            kids << gen(open);
         kids << seq(operands[a]);
+        if (!close.isEmpty())
+            kids << gen(close);
     }
     kids << gen(QStringLiteral(")"));
     return seq(kids);

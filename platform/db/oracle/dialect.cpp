@@ -7,7 +7,7 @@
 
 namespace kv::db::oracle {
 
-Translation translate(const QString& sql, const QStringList& schemas, const TypeContext& context)
+Translation translate(const QString& sql, const Backend& backend, const QStringList& schemas, const TypeContext& context)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
     if (const QString why = tooComplex(toks); !why.isEmpty())
@@ -26,7 +26,7 @@ Translation translate(const QString& sql, const QStringList& schemas, const Type
         if (!own.contains(second)) {
             int bodyStart = 0;
             firstWords(toks, 1, &bodyStart);
-            return block(toks, bodyStart, schemas);
+            return block(toks, bodyStart, schemas, backend);
         }
         Translation t;
         t.sql = sql;
@@ -41,12 +41,12 @@ Translation translate(const QString& sql, const QStringList& schemas, const Type
         if (t && !tree[*t].isWord(u"FROM"))
             tree.insert(*t, gen(QStringLiteral("FROM ")));
     }
-    Translator translator(schemas, context);
+    Translator translator(schemas, context, backend);
     const Columns columns = translator.level(tree);
     if (!translator.error().isEmpty())
         return refuse(translator.error());
     Translation t;
-    t.sql = render(tree);
+    t.sql = render(tree, backend, &t.keys);
     if (columns)
         for (const TypedColumn& c : *columns)
             t.columnTypes.push_back(c.type == SqlType::Date ? FieldType::DateTime : FieldType::Unknown);

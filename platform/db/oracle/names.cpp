@@ -69,12 +69,12 @@ void Translator::names(Nodes& v)
                 QStringList lower;
                 for (const auto& d : dotted)
                     lower << d.toLower();
-                Node f = gen(lower.join(QStringLiteral("__")) + (call ? QString() : QStringLiteral("()")));
+                Node f = gen(backend_.schemaFunction(lower) + (call ? QString() : QStringLiteral("()")));
                 f.orig = dotted.join(u'.');
                 v.remove(i, last - i + 1);
                 v.insert(i, f);
             } else if (parts.size() == 2) {
-                Node t = gen(u'"' + first + u'.' + dotted[1].toLower() + u'"');
+                Node t = gen(backend_.table(first, dotted[1].toLower()));
                 t.object = dotted[1];
                 t.orig = dotted.join(u'.');
                 v.remove(i, last - i + 1);
@@ -89,17 +89,18 @@ void Translator::names(Nodes& v)
         const QString w = n.tok.text.toUpper();
         // USER -> KV_USER(), SYSDATE -> KV_SYSDATE()
         if (!call && w == u"USER") {
-            v[i] = typed(gen(QStringLiteral("KV_USER()")), SqlType::Text);
+            v[i] = typed(gen(backend_.function(Backend::Function::User) + QStringLiteral("()")), SqlType::Text);
             v[i].orig = w;
         } else if (!call && w == u"SYSDATE") {
-            v[i] = typed(gen(QStringLiteral("KV_SYSDATE()")), SqlType::Date);
+            v[i] = typed(gen(backend_.function(Backend::Function::Sysdate) + QStringLiteral("()")), SqlType::Date);
             v[i].orig = w;
         } else if (w == u"DATE" && after && v[*after].kind == Node::Tok && v[*after].tok.kind == SqlToken::String
                    && !v[*after].generated) {
             // DATE '2024-03-01' -> KV_TO_DATE('2024-03-01', 'YYYY-MM-DD'): a day count, as every
             // date is stored.
             const QString lit = v[*after].tok.text;
-            Node d = typed(gen(QStringLiteral("KV_TO_DATE(%1, 'YYYY-MM-DD')").arg(lit)), SqlType::Date);
+            Node d = typed(gen(QStringLiteral("%1(%2, 'YYYY-MM-DD')").arg(backend_.function(Backend::Function::ToDate), lit)),
+                           SqlType::Date);
             d.orig = QStringLiteral("DATE") + lit;
             v.remove(i, *after - i + 1);
             v.insert(i, d);

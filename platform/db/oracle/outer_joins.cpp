@@ -165,7 +165,7 @@ bool Translator::outerJoins(Nodes& fromList, Nodes& cond)
         if (!before.contains(aliases[k]))
             continue;
         if (!firstItem)
-            list << gen(QStringLiteral(","));
+            list << gen(backend_.joinSeparator());
         list << seq(items[k]);
         firstItem = false;
     }

@@ -11,7 +11,10 @@ namespace kv::db::oracle {
 // (outer joins among them). Types come from the scopes the FROM clauses open.
 class Translator {
 public:
-    Translator(const QStringList& schemas, const TypeContext& context) : schemas_(schemas), context_(context) {}
+    Translator(const QStringList& schemas, const TypeContext& context, const Backend& backend)
+        : schemas_(schemas), context_(context), backend_(backend)
+    {
+    }
 
     // A statement the rewrite refused; empty when it went through.
     const QString& error() const { return error_; }
@@ -31,6 +34,8 @@ private:
     QString error_;
     int wraps_ = 0; // concatenations nested in one another by the rewrite, over the whole statement
     const TypeContext& context_;
+    const Backend& backend_;
+    int derivedTables_ = 0; // subqueries of FROM clauses named here
     QVector<Scope> scopes_; // innermost last
     QHash<QString, Columns> tables_;
 
@@ -55,7 +60,7 @@ private:
 
     // || (concat.cpp)
     void concat(Nodes& v);
-    static Node concatCall(QVector<Nodes> operands);
+    Node concatCall(QVector<Nodes> operands);
 
     // Comparisons and conversions (comparisons.cpp)
     void comparisons(Nodes& v);

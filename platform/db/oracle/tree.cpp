@@ -110,6 +110,19 @@ QString render(const Nodes& v)
     return s;
 }
 
+QString render(const Nodes& v, const Backend& backend, QStringList* keys)
+{
+    QString s;
+    for (const auto& n : v) {
+        switch (n.kind) {
+        case Node::Tok: s += n.generated ? n.tok.text : backend.token(n.tok, keys); break;
+        case Node::Group: s += u'(' + render(n.kids, backend, keys) + (n.closed ? QStringLiteral(")") : QString()); break;
+        case Node::Seq: s += render(n.kids, backend, keys); break;
+        }
+    }
+    return s;
+}
+
 QString compact(const Node& n)
 {
     if (!n.orig.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/sql_lexer.h"
+#include "db/oracle/backend.h"
 #include "db/oracle/dialect.h"
 
 #include <QSet>
@@ -80,6 +81,9 @@ Node typed(Node n, SqlType type);
 
 QString render(const Node& n);
 QString render(const Nodes& v);
+// The statement's text as `backend` reads it: the tokens as written through its token(), the
+// generated text as it stands.
+QString render(const Nodes& v, const Backend& backend, QStringList* keys);
 // Source text without blanks and comments: how Oracle names an expression column.
 QString compact(const Node& n);
 QString compact(const Nodes& v);

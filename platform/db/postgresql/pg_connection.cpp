@@ -2,6 +2,7 @@
 #include "../date_time.h"
 #include "../sql_lexer.h"
 #include "../oracle/param_types.h"
+#include "../oracle/postgresql_backend.h"
 #include "../session_setups.h"
 #include "pg_dialect.h"
 #include "pg_error.h"
@@ -507,14 +508,15 @@ const PgConnection::Entry& PgConnection::translate(const QString& sql, const Par
     if (it != byTypes.end())
         return *it;
     Session& s = core_->session;
-    const oracle::Translation t = oracle::translate(sql, s.schemas, typeContext(params));
+    const oracle::Translation t = oracle::translate(sql, oracle::PostgresqlBackend(s.schemas, s.objects), s.schemas, typeContext(params));
     if (!t.error.isEmpty())
         throw Error(t.error);
     Entry e;
     if (t.isBlock()) {
         e.block = t.block;
     } else {
-        e.text = serverStatement(t.sql, {s.schemas, s.objects}, &e.keys);
+        e.text = t.sql;
+        e.keys = t.keys;
         const QVector<SqlToken> words = tokenizeSql(e.text);
         for (const auto& w : words) {
             if (w.kind == SqlToken::Space || w.kind == SqlToken::Comment)
@@ -528,16 +530,16 @@ const PgConnection::Entry& PgConnection::translate(const QString& sql, const Par
     return *byTypes.insert(types, std::move(e));
 }
 
-const Prepared& PgConnection::prepared(const Entry& e, const ParamMap& params)
+const Prepared& PgConnection::prepared(const QString& text, const QStringList& keys, const ParamMap& params)
 {
     QVector<Oid> types;
-    for (const QString& key : e.keys) {
+    for (const QString& key : keys) {
         const auto it = params.find(key);
         if (it == params.end())
             throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
         types << paramType(it->type);
     }
-    return core_->prepare(e.text, e.keys, types);
+    return core_->prepare(text, keys, types);
 }
 
 std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& params)
@@ -558,7 +560,7 @@ std::unique_ptr<Cursor> PgConnection::openPlanned(const QString& sql, const Para
         runBlock(*steps, params);
         return std::make_unique<EmptyCursor>();
     }
-    const Prepared& p = prepared(e, params);
+    const Prepared& p = prepared(e.text, e.keys, params);
     core_->send(p, params, oneRun);
     return std::make_unique<PgCursor>(core_, p, e.columnTypes);
 }
@@ -571,7 +573,7 @@ void PgConnection::execute(const QString& sql, const ParamMap& params)
         runBlock(*steps, params);
         return;
     }
-    core_->run(prepared(e, params), params);
+    core_->run(prepared(e.text, e.keys, params), params);
 }
 
 QString PgConnection::beginSnapshot()
@@ -616,7 +618,7 @@ void PgConnection::runBlock(const QVector<oracle::BlockStep>& steps, const Param
     try {
         for (const auto& step : steps) {
             if (step.procedure.isEmpty())
-                execute(step.sql, params);
+                core_->run(prepared(step.sql, step.keys, params), params);
             else
                 callProcedure(step, params);
         }

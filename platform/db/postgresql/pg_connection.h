@@ -91,7 +91,7 @@ private:
     oracle::TypeContext typeContext(const ParamMap& params);
     void runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params);
     void callProcedure(const oracle::BlockStep& step, const ParamMap& params);
-    const Prepared& prepared(const Entry& e, const ParamMap& params);
+    const Prepared& prepared(const QString& text, const QStringList& keys, const ParamMap& params);
     // open and openOnce: `oneRun` as Core::send takes it.
     std::unique_ptr<Cursor> openPlanned(const QString& sql, const ParamMap& params, bool oneRun);
 

@@ -3,6 +3,7 @@
 #include "../sql_lexer.h"
 #include "../oracle/dialect.h"
 #include "../oracle/param_types.h"
+#include "../oracle/sqlite_backend.h"
 #include "oracle_functions.h"
 #include "../session_setups.h"
 
@@ -322,7 +323,8 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
             return cols;
         };
         oracle::addParamTypes(context, params);
-        Entry e{oracle::translate(sql, core_->session.schemas, context)};
+        static const oracle::SqliteBackend backend;
+        Entry e{oracle::translate(sql, backend, core_->session.schemas, context)};
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);
         it = byTypes.insert(types, std::move(e));
