@@ -24,13 +24,14 @@ public:
         Initcap,
         Trunc,    // TRUNC(x, places or unit)
         DateText, // a date printed by the session's date format
-        User,     // USER, called without arguments
-        Sysdate,  // SYSDATE, called without arguments
     };
 
     virtual ~Backend() = default;
 
     virtual QString function(Function f) const = 0;
+    // USER and SYSDATE.
+    virtual QString user() const = 0;
+    virtual QString sysdate() const = 0;
     // A schema's table or view ("kovra", "empresa"; lower case).
     virtual QString table(const QString& schema, const QString& object) const = 0;
     // A function of a schema or of its package, by its lower-case dotted parts.
@@ -40,10 +41,23 @@ public:
     // TRUNC(date) of a day: what stands before and after the argument.
     virtual QString truncDayOpen() const = 0;
     virtual QString truncDayClose() const = 0;
-    // Oracle's ||: the call over the operands, and what wraps each operand (may be empty).
-    virtual QString concatCall() const = 0;
+    // Oracle's ||: what stands before and after the operands, and what wraps each operand (may
+    // be empty).
+    virtual QString concatOpen() const = 0;
+    virtual QString concatClose() const = 0;
     virtual QString concatOperandOpen() const = 0;
     virtual QString concatOperandClose() const = 0;
+    // Whether a date is a number of days, so that Oracle's date arithmetic (date + days,
+    // date - date) is number arithmetic. Where it is not, date ± days is written as
+    // shiftOpen() date shiftMiddle(op) days shiftClose(), and date - date as diffOpen() date
+    // diffMiddle() date diffClose().
+    virtual bool datesAreDays() const = 0;
+    virtual QString shiftOpen() const { return {}; }
+    virtual QString shiftMiddle(const QString& op) const { return op; }
+    virtual QString shiftClose() const { return {}; }
+    virtual QString diffOpen() const { return {}; }
+    virtual QString diffMiddle() const { return {}; }
+    virtual QString diffClose() const { return {}; }
     // A FROM list's separator before the outer joins made of (+): the joins after it must see
     // every table before it.
     virtual QString joinSeparator() const = 0;

@@ -47,8 +47,7 @@ void Translator::functions(Nodes& v)
                        seq(args[1]), gen(QStringLiteral(" ELSE ")), seq(args[2]), gen(QStringLiteral(" END"))},
                       orig);
         } else if (name == u"TRUNC" && args.size() == 1) {
-            // TRUNC(d) -> CAST(d AS INTEGER): dates are day counts from a positive epoch and numbers
-            // truncate toward zero, and CAST does both, natively.
+            // TRUNC(d) -> CAST(d AS INTEGER), or the back end's truncation of a day or a number.
             out = seq({gen(backend_.truncDayOpen()), seq(args[0]), gen(backend_.truncDayClose())}, orig);
         } else if (renamed.contains(name)) {
             v[i] = gen(backend_.function(renamed.value(name)));

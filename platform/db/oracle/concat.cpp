@@ -30,9 +30,9 @@ std::optional<int> atom(const Nodes& v, int j)
     return end;
 }
 
-// An operand at the precedence of ||: unary signs, then atoms joined by * and /. Returns the
-// index of its last node, or none when no operand starts at k.
-std::optional<int> term(const Nodes& v, int k)
+} // namespace
+
+std::optional<int> additiveTerm(const Nodes& v, int k)
 {
     const Navigator nav(v);
     auto pastSigns = [&](std::optional<int> j) {
@@ -56,8 +56,6 @@ std::optional<int> term(const Nodes& v, int k)
     }
 }
 
-} // namespace
-
 // a || b - 1 || c -> KV_CONCAT(KV_CONCAT(a, b) - 1, c)
 // Oracle's ||: NULL is empty text, numbers print as Oracle prints them. || shares its
 // precedence with + and -, left to right.
@@ -74,7 +72,7 @@ void Translator::concat(Nodes& v)
             QString op; // empty for the first term
             int from, to; // node range [from, to]
         };
-        const auto e0 = term(v, i);
+        const auto e0 = additiveTerm(v, i);
         if (!e0) {
             ++i;
             continue;
@@ -86,7 +84,7 @@ void Translator::concat(Nodes& v)
             if (!o || !(v[*o].isPunct(u"||") || v[*o].isPunct(u"+") || v[*o].isPunct(u"-")))
                 break;
             const auto s = nav.after(*o);
-            const auto e = s ? term(v, *s) : std::nullopt;
+            const auto e = s ? additiveTerm(v, *s) : std::nullopt;
             if (!e)
                 break;
             any = any || v[*o].isPunct(u"||");
@@ -147,7 +145,7 @@ Node Translator::concatCall(QVector<Nodes> operands)
             calls.push_back({concatCall(operands.mid(from, kMaxCallArgs))});
         operands = std::move(calls);
     }
-    Nodes kids{gen(backend_.concatCall() + u'(')};
+    Nodes kids{gen(backend_.concatOpen())};
     const QString open = backend_.concatOperandOpen(), close = backend_.concatOperandClose();
     for (int a = 0; a < operands.size(); ++a) {
         if (a)
@@ -158,7 +156,7 @@ Node Translator::concatCall(QVector<Nodes> operands)
         if (!close.isEmpty())
             kids << gen(close);
     }
-    kids << gen(QStringLiteral(")"));
+    kids << gen(backend_.concatClose());
     return seq(kids);
 }
 

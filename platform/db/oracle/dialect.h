@@ -39,8 +39,8 @@ struct Translation {
     bool isBlock() const { return block != nullptr; }
 };
 
-// The server's types as the dialect tells them apart: dates are stored as day counts, so only
-// the statement says whether a number is a date.
+// The server's types as the dialect tells them apart: where dates are stored as day counts,
+// only the statement says whether a number is a date.
 enum class SqlType { Unknown, Number, Text, Date };
 struct TypedColumn {
     QString name; // upper case unless it was quoted

@@ -89,15 +89,15 @@ void Translator::names(Nodes& v)
         const QString w = n.tok.text.toUpper();
         // USER -> KV_USER(), SYSDATE -> KV_SYSDATE()
         if (!call && w == u"USER") {
-            v[i] = typed(gen(backend_.function(Backend::Function::User) + QStringLiteral("()")), SqlType::Text);
+            v[i] = typed(gen(backend_.user()), SqlType::Text);
             v[i].orig = w;
         } else if (!call && w == u"SYSDATE") {
-            v[i] = typed(gen(backend_.function(Backend::Function::Sysdate) + QStringLiteral("()")), SqlType::Date);
+            v[i] = typed(gen(backend_.sysdate()), SqlType::Date);
             v[i].orig = w;
         } else if (w == u"DATE" && after && v[*after].kind == Node::Tok && v[*after].tok.kind == SqlToken::String
                    && !v[*after].generated) {
-            // DATE '2024-03-01' -> KV_TO_DATE('2024-03-01', 'YYYY-MM-DD'): a day count, as every
-            // date is stored.
+            // DATE '2024-03-01' -> KV_TO_DATE('2024-03-01', 'YYYY-MM-DD'): a date as the back end
+            // stores it.
             const QString lit = v[*after].tok.text;
             Node d = typed(gen(QStringLiteral("%1(%2, 'YYYY-MM-DD')").arg(backend_.function(Backend::Function::ToDate), lit)),
                            SqlType::Date);

@@ -8,20 +8,22 @@ QString PostgresqlBackend::function(Function f) const
     case Function::Nvl: return QStringLiteral("COALESCE");
     case Function::Greatest: return QStringLiteral("GREATEST");
     case Function::Least: return QStringLiteral("LEAST");
-    case Function::ToChar: return QStringLiteral("pg_temp.kv_to_char");
-    case Function::ToNumber: return QStringLiteral("pg_temp.kv_to_number");
-    case Function::ToDate: return QStringLiteral("pg_temp.kv_to_date");
-    case Function::Substr: return QStringLiteral("pg_temp.kv_substr");
-    case Function::Upper: return QStringLiteral("pg_temp.kv_upper");
-    case Function::Lower: return QStringLiteral("pg_temp.kv_lower");
-    case Function::Initcap: return QStringLiteral("pg_temp.kv_initcap");
-    case Function::Trunc: return QStringLiteral("pg_temp.kv_trunc");
-    case Function::DateText: return QStringLiteral("pg_temp.kv_date_text");
-    case Function::User: return QStringLiteral("pg_temp.kv_user");
-    case Function::Sysdate: return QStringLiteral("pg_temp.kv_sysdate");
+    case Function::ToChar:
+    case Function::DateText: return QStringLiteral("pg_temp.to_char");
+    case Function::ToNumber: return QStringLiteral("pg_temp.to_number");
+    case Function::ToDate: return QStringLiteral("pg_temp.to_date");
+    case Function::Substr: return QStringLiteral("pg_temp.substr");
+    case Function::Upper: return QStringLiteral("pg_temp.upper");
+    case Function::Lower: return QStringLiteral("pg_temp.lower");
+    case Function::Initcap: return QStringLiteral("pg_temp.initcap");
+    case Function::Trunc: return QStringLiteral("pg_temp.trunc");
     }
     return {};
 }
+
+// The plant's user names are the server's roles in upper case.
+QString PostgresqlBackend::user() const { return QStringLiteral("upper(session_user::text)"); }
+QString PostgresqlBackend::sysdate() const { return QStringLiteral("LOCALTIMESTAMP(0)"); }
 
 QString PostgresqlBackend::table(const QString& schema, const QString& object) const
 {
@@ -37,14 +39,24 @@ QString PostgresqlBackend::schemaFunction(const QStringList& parts) const
 
 QString PostgresqlBackend::nullSafeEquals() const { return QStringLiteral("IS NOT DISTINCT FROM"); }
 
-// A day count truncated toward zero.
-QString PostgresqlBackend::truncDayOpen() const { return QStringLiteral("TRUNC(CAST("); }
-QString PostgresqlBackend::truncDayClose() const { return QStringLiteral(" AS DOUBLE PRECISION))"); }
+// Oracle's TRUNC of a date or a number, as the argument's type decides.
+QString PostgresqlBackend::truncDayOpen() const { return QStringLiteral("pg_temp.trunc("); }
+QString PostgresqlBackend::truncDayClose() const { return QStringLiteral(")"); }
 
-// Each operand as Oracle prints it; NULLs add nothing.
-QString PostgresqlBackend::concatCall() const { return QStringLiteral("pg_temp.kv_concat"); }
-QString PostgresqlBackend::concatOperandOpen() const { return QStringLiteral("pg_temp.kv_text("); }
+// Each operand as Oracle prints it; NULLs add nothing, and nothing at all is NULL.
+QString PostgresqlBackend::concatOpen() const { return QStringLiteral("nullif(concat("); }
+QString PostgresqlBackend::concatClose() const { return QStringLiteral("), '')"); }
+QString PostgresqlBackend::concatOperandOpen() const { return QStringLiteral("pg_temp.to_char("); }
 QString PostgresqlBackend::concatOperandClose() const { return QStringLiteral(")"); }
+
+// Dates are timestamp(0): a number of days is an interval, and a date stays whole seconds.
+bool PostgresqlBackend::datesAreDays() const { return false; }
+QString PostgresqlBackend::shiftOpen() const { return QStringLiteral("CAST("); }
+QString PostgresqlBackend::shiftMiddle(const QString& op) const { return u' ' + op + QStringLiteral(" ("); }
+QString PostgresqlBackend::shiftClose() const { return QStringLiteral(") * INTERVAL '1 day' AS TIMESTAMP(0))"); }
+QString PostgresqlBackend::diffOpen() const { return QStringLiteral("(EXTRACT(EPOCH FROM "); }
+QString PostgresqlBackend::diffMiddle() const { return QStringLiteral(" - "); }
+QString PostgresqlBackend::diffClose() const { return QStringLiteral(") / 86400)"); }
 
 // The server's "a, b LEFT JOIN c ON ..." joins c to b alone: the tables before the outer joins
 // are joined, not listed.

@@ -17,11 +17,12 @@ QString SqliteBackend::function(Function f) const
     case Function::Initcap: return QStringLiteral("KV_INITCAP");
     case Function::Trunc: return QStringLiteral("KV_TRUNC");
     case Function::DateText: return QStringLiteral("KV_DATE_TEXT");
-    case Function::User: return QStringLiteral("KV_USER");
-    case Function::Sysdate: return QStringLiteral("KV_SYSDATE");
     }
     return {};
 }
+
+QString SqliteBackend::user() const { return QStringLiteral("KV_USER()"); }
+QString SqliteBackend::sysdate() const { return QStringLiteral("KV_SYSDATE()"); }
 
 QString SqliteBackend::table(const QString& schema, const QString& object) const
 {
@@ -37,9 +38,13 @@ QString SqliteBackend::nullSafeEquals() const { return QStringLiteral("IS"); }
 QString SqliteBackend::truncDayOpen() const { return QStringLiteral("CAST("); }
 QString SqliteBackend::truncDayClose() const { return QStringLiteral(" AS INTEGER)"); }
 
-QString SqliteBackend::concatCall() const { return QStringLiteral("KV_CONCAT"); }
+QString SqliteBackend::concatOpen() const { return QStringLiteral("KV_CONCAT("); }
+QString SqliteBackend::concatClose() const { return QStringLiteral(")"); }
 QString SqliteBackend::concatOperandOpen() const { return {}; }
 QString SqliteBackend::concatOperandClose() const { return {}; }
+
+// Dates are stored as days since 30/12/1899, the fraction the time of day.
+bool SqliteBackend::datesAreDays() const { return true; }
 
 // SQLite joins in the written order: "a, b LEFT JOIN c ON ..." sees a and b.
 QString SqliteBackend::joinSeparator() const { return QStringLiteral(","); }

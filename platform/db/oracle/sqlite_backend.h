@@ -10,14 +10,18 @@ namespace kv::db::oracle {
 class KVDB_EXPORT SqliteBackend final : public Backend {
 public:
     QString function(Function f) const override;
+    QString user() const override;
+    QString sysdate() const override;
     QString table(const QString& schema, const QString& object) const override;
     QString schemaFunction(const QStringList& parts) const override;
     QString nullSafeEquals() const override;
     QString truncDayOpen() const override;
     QString truncDayClose() const override;
-    QString concatCall() const override;
+    QString concatOpen() const override;
+    QString concatClose() const override;
     QString concatOperandOpen() const override;
     QString concatOperandClose() const override;
+    bool datesAreDays() const override;
     QString joinSeparator() const override;
     QString derivedTableName(int n) const override;
     QString columnName(const QString& quoted) const override;

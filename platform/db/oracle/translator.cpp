@@ -27,6 +27,7 @@ Columns Translator::level(Nodes& v)
     }
     functions(v);
     concat(v);
+    dateArithmetic(v);
     comparisons(v);
     Columns out = clauses(v);
     if (ownScope)

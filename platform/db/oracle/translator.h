@@ -7,8 +7,8 @@
 namespace kv::db::oracle {
 
 // Rewrites a statement's tree level by level. Each level runs the passes in order: CASE
-// grouping and subqueries, names, functions, ||, comparisons, then the clauses of each SELECT
-// (outer joins among them). Types come from the scopes the FROM clauses open.
+// grouping and subqueries, names, functions, ||, date arithmetic, comparisons, then the clauses
+// of each SELECT (outer joins among them). Types come from the scopes the FROM clauses open.
 class Translator {
 public:
     Translator(const QStringList& schemas, const TypeContext& context, const Backend& backend)
@@ -57,6 +57,9 @@ private:
     void functions(Nodes& v);
     Node decode(const QVector<Nodes>& args, const QString& orig);
     void decodeFilters(Nodes& v);
+
+    // Date arithmetic (date_arithmetic.cpp)
+    void dateArithmetic(Nodes& v);
 
     // || (concat.cpp)
     void concat(Nodes& v);

@@ -105,6 +105,10 @@ Nodes trimmed(Nodes v);
 // level has.
 int replaceRange(Nodes& v, int from, int end, const Node& with);
 
+// An operand at the precedence of + - ||: unary signs, then atoms joined by * and /. Returns
+// the index of its last node, or none when no operand starts at k.
+std::optional<int> additiveTerm(const Nodes& v, int k);
+
 // Aliases named by qualified column references (ALIAS.COLUMN) anywhere inside the nodes.
 void collectRefs(const Nodes& v, QSet<QString>& out);
 

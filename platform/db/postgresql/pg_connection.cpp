@@ -64,8 +64,8 @@ FieldType fieldType(Oid type)
 Oid paramType(ParamType t)
 {
     switch (t) {
-    case ParamType::Float:
-    case ParamType::DateTime: return kFloat8;
+    case ParamType::Float: return kFloat8;
+    case ParamType::DateTime: return kTimestamp;
     case ParamType::Integer: return kInt8;
     case ParamType::Text: return kText;
     default: return 0; // NULL: the server works the type out from where it stands
@@ -309,7 +309,7 @@ Core::Core(const QStringList& params)
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
                 "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12");
         command(kPlanForRepeatedRuns);
-        command(dialectSupport());
+        command(oracleFunctions());
         setups().run(session);
     } catch (...) {
         PQfinish(conn);
@@ -385,40 +385,15 @@ const Prepared& Core::prepare(const QString& text, const QStringList& keys, cons
         fail(r);
     for (int i = 0; i < PQnfields(r); ++i) {
         QString name = QString::fromUtf8(PQfname(r, i));
-        const Oid table = PQftable(r, i);
         const Oid type = PQftype(r, i);
         // Unquoted names: this server reads them in lower case, the plant's server in upper case.
         if (name == name.toLower())
             name = name.toUpper();
-        FieldType ft = fieldType(type);
-        if (table != 0 && isDateColumn(table, PQftablecol(r, i)))
-            ft = FieldType::DateTime;
-        p.columns.push_back({name, ft});
+        p.columns.push_back({name, fieldType(type)});
         p.resultTypes.push_back(type);
     }
     PQclear(r);
     return *prepared_.insert(key, std::move(p));
-}
-
-bool Core::isDateColumn(Oid table, int column)
-{
-    auto it = dateColumns_.find(table);
-    if (it == dateColumns_.end()) {
-        // Dates kept as a count of days are declared with the domain the schema names for them.
-        PGresult* r = PQexecParams(session.conn,
-                                   "select a.attnum from pg_attribute a join pg_type t on t.oid = a.atttypid "
-                                   "where a.attrelid = $1::oid and a.attnum > 0 and t.typname = 'date_days'",
-                                   1, nullptr, std::array{QByteArray::number(table).constData()}.data(), nullptr,
-                                   nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            fail(r);
-        QSet<int> dates;
-        for (int i = 0; i < PQntuples(r); ++i)
-            dates.insert(QByteArray(PQgetvalue(r, i, 0)).toInt());
-        PQclear(r);
-        it = dateColumns_.insert(table, dates);
-    }
-    return it->contains(column);
 }
 
 void Core::send(const Prepared& p, const ParamMap& params, bool oneRun)
@@ -429,8 +404,12 @@ void Core::send(const Prepared& p, const ParamMap& params, bool oneRun)
         takeOver();
     QVector<QByteArray> texts;
     QVector<const char*> values;
-    for (const QString& key : p.keys)
-        texts << serverText(boundValue(params, key));
+    for (const QString& key : p.keys) {
+        const QVariant v = boundValue(params, key);
+        // A date travels as the server's timestamp: its day and its clock reading.
+        texts << (params.value(key).type == ParamType::DateTime && v.isValid() ? isoDateTime(fromDays(v.toDouble())).toUtf8()
+                                                                                : serverText(v));
+    }
     for (const auto& t : texts)
         values << (t.isNull() ? nullptr : t.constData());
     if (!PQsendQueryPrepared(session.conn, p.name.constData(), int(values.size()), values.constData(), nullptr, nullptr,
@@ -486,7 +465,7 @@ oracle::TypeContext PgConnection::typeContext(const ParamMap& params)
         for (const auto& r : rows) {
             const QString type = r[1].toString(), category = r[2].toString();
             oracle::SqlType t = oracle::SqlType::Unknown;
-            if (type == u"date_days" || category == u"D")
+            if (category == u"D")
                 t = oracle::SqlType::Date;
             else if (category == u"N")
                 t = oracle::SqlType::Number;

@@ -53,14 +53,10 @@ public:
     void takeOver();
     PgCursor* streaming = nullptr;
 
-    // Whether a table column (by table and column number, as results report them) is a date.
-    bool isDateColumn(Oid table, int column);
-
     [[noreturn]] void fail(PGresult* result); // clears `result`, throws its error
 
 private:
     QHash<QString, Prepared> prepared_; // by text and parameter types
-    QHash<Oid, QSet<int>> dateColumns_;
     int nextName_ = 0;
     bool plannedForOneRun_ = false;
 };

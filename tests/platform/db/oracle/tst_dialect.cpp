@@ -158,7 +158,7 @@ private slots:
                                    "create role operador; end if; end $$"));
             s.query(QStringLiteral("alter role operador login password 'Operador1'"));
             for (const char* sql : {
-                     "create domain date_days as double precision", "create schema loja",
+                     "create schema loja",
                      "grant all on schema loja, public to operador",
                      "create function loja.pkg__dobro(x double precision) returns double precision language sql as "
                      "$$ select 2 * x $$",
