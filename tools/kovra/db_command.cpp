@@ -2,6 +2,7 @@
 // run one statement of the module's dialect on it, printing CSV.
 #include "command.h"
 #include "progress.h"
+#include "report_options.h"
 
 #include "db/database.h"
 #include "db/date_time.h"
@@ -77,7 +78,7 @@ int create(const QStringList& argv)
         out().flush();
         return 0;
     } catch (const kv::db::Error& e) {
-        err() << "kovra db create: " << e.message() << "\n";
+        err() << "kovra db create: " << errorText(e) << "\n";
         return 1;
     }
 }
@@ -103,7 +104,7 @@ int import(const QStringList& argv)
         err().flush();
         return report.refused.isEmpty() ? 0 : 1;
     } catch (const kv::db::Error& e) {
-        err() << "kovra db import: " << e.message() << "\n";
+        err() << "kovra db import: " << errorText(e) << "\n";
         return 1;
     }
 }
@@ -202,7 +203,7 @@ int sql(const QStringList& argv)
         return 0;
     } catch (const kv::db::Error& e) {
         out().flush();
-        err() << e.message() << "\n";
+        err() << errorText(e) << "\n";
         return 1;
     }
 }

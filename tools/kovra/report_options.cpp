@@ -27,6 +27,11 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
+QString errorText(const kv::db::Error& e)
+{
+    return e.technical().isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + e.technical() + u')';
+}
+
 int runRefusable(const std::function<void()>& work)
 {
     try {
@@ -36,7 +41,7 @@ int runRefusable(const std::function<void()>& work)
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
+        err() << "kovra: " << oneLine(errorText(e)) << "\n";
     } catch (const std::exception& e) {
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }

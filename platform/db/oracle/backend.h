@@ -24,6 +24,7 @@ public:
         Initcap,
         Trunc,    // TRUNC(x, places or unit)
         DateText, // a date printed by the session's date format
+        Replace,  // REPLACE(text, search[, replacement])
     };
 
     virtual ~Backend() = default;
@@ -58,6 +59,9 @@ public:
     virtual QString diffOpen() const { return {}; }
     virtual QString diffMiddle() const { return {}; }
     virtual QString diffClose() const { return {}; }
+    // What a divisor is cast to, so that a division of whole numbers keeps its fraction.
+    virtual QString divisorOpen() const = 0;
+    virtual QString divisorClose() const = 0;
     // A FROM list's separator before the outer joins made of (+): the joins after it must see
     // every table before it.
     virtual QString joinSeparator() const = 0;

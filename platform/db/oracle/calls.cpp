@@ -23,7 +23,7 @@ void Translator::functions(Nodes& v)
             {QStringLiteral("LOWER"), F::Lower},     {QStringLiteral("TO_NUMBER"), F::ToNumber},
             {QStringLiteral("TO_DATE"), F::ToDate},  {QStringLiteral("GREATEST"), F::Greatest},
             {QStringLiteral("LEAST"), F::Least},     {QStringLiteral("INITCAP"), F::Initcap},
-            {QStringLiteral("TRUNC"), F::Trunc},
+            {QStringLiteral("TRUNC"), F::Trunc},     {QStringLiteral("REPLACE"), F::Replace},
         };
         auto args = splitCommas(v[g].kids);
         const QString orig = compact(v.mid(i, g - i + 1));
@@ -62,14 +62,26 @@ void Translator::functions(Nodes& v)
     }
 }
 
-Node Translator::decode(const QVector<Nodes>& args, const QString& orig)
+Node Translator::decode(QVector<Nodes> args, const QString& orig)
 {
-    const bool literals = [&] {
+    bool literals = [&] {
         for (int k = 1; k + 1 < args.size(); k += 2)
             if (!isLiteral(args[k]))
                 return false;
         return true;
     }();
+    // Each search meets the expression as a comparison would: a text search meeting a number or
+    // a date converts; a text expression meeting a number search converts, for that search.
+    const SqlType type = typeOf(args[0]);
+    QVector<Nodes> operands(args.size(), args[0]);
+    for (int k = 1; k + 1 < args.size(); k += 2) {
+        args[k] = meeting(args[k], type);
+        const SqlType search = typeOf(args[k]);
+        if (type == SqlType::Text && (search == SqlType::Number || search == SqlType::Date)) {
+            operands[k] = meeting(args[0], search);
+            literals = false;
+        }
+    }
     Nodes kids;
     if (literals) {
         // Literal searches never match NULL, so the simple form (one evaluation) is exact.
@@ -79,7 +91,7 @@ Node Translator::decode(const QVector<Nodes>& args, const QString& orig)
     } else {
         kids << gen(QStringLiteral("CASE"));
         for (int k = 1; k + 1 < args.size(); k += 2)
-            kids << gen(QStringLiteral(" WHEN ")) << seq(args[0]) << gen(u' ' + backend_.nullSafeEquals() + u' ') << seq(args[k])
+            kids << gen(QStringLiteral(" WHEN ")) << seq(operands[k]) << gen(u' ' + backend_.nullSafeEquals() + u' ') << seq(args[k])
                  << gen(QStringLiteral(" THEN ")) << seq(args[k + 1]);
     }
     if (args.size() % 2 == 0)

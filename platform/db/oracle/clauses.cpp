@@ -49,6 +49,9 @@ Columns Translator::clauses(Nodes& v)
         if (n.isWord(u"MINUS"))
             n.tok.text = QStringLiteral("EXCEPT");
     orderBy(v);
+    bool compound = false;
+    for (const auto& n : v)
+        compound = compound || n.isWord(u"UNION") || n.isWord(u"EXCEPT") || n.isWord(u"INTERSECT");
     Columns first;
     bool seen = false;
     // Each SELECT of this level, up to the next set operator, becomes one generated node; the
@@ -65,6 +68,9 @@ Columns Translator::clauses(Nodes& v)
                && !v[b].isWord(u"SELECT"))
             ++b;
         Nodes part(std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+        rownumLimit(part, compound);
+        if (!compound)
+            rownumOrder(part);
         Columns cols = select(part);
         if (!seen)
             first = std::move(cols);

@@ -46,6 +46,51 @@ int operandEnd(const Nodes& v, int op)
 
 } // namespace
 
+// Text meeting a number or a date (of type `other`) converts to it; anything else stays.
+Nodes Translator::meeting(const Nodes& e, SqlType other)
+{
+    if ((other == SqlType::Number || other == SqlType::Date) && typeOf(e) == SqlType::Text)
+        return {converted(e, other, backend_)};
+    return e;
+}
+
+// CASE x WHEN '5' THEN ... -> CASE x WHEN KV_TO_NUMBER('5') THEN ...: each value meets the
+// operand as a comparison would; a text operand meeting a number converts to it.
+void Translator::simpleCase(Nodes& kids)
+{
+    QVector<std::pair<int, int>> values; // [from, end) of each WHEN's value
+    int operandEnd = -1;
+    for (int i = 1; i < kids.size(); ++i) {
+        if (!kids[i].isWord(u"WHEN"))
+            continue;
+        if (operandEnd < 0)
+            operandEnd = i;
+        int j = i + 1;
+        while (j < kids.size() && !kids[j].isWord(u"THEN"))
+            ++j;
+        values.push_back({i + 1, j});
+        i = j;
+    }
+    if (operandEnd < 0 || Navigator(kids.mid(1, operandEnd - 1)).all().isEmpty())
+        return; // a searched CASE
+    const Nodes operand = kids.mid(1, operandEnd - 1);
+    SqlType type = typeOf(operand);
+    QVector<Nodes> converted;
+    for (const auto& [from, end] : values)
+        converted << kids.mid(from, end - from);
+    if (type == SqlType::Text || type == SqlType::Unknown) {
+        const SqlType first = values.isEmpty() ? SqlType::Unknown : typeOf(converted.front());
+        if (type == SqlType::Text && (first == SqlType::Number || first == SqlType::Date)) {
+            replaceRange(kids, 1, operandEnd, seq(meeting(operand, first)));
+            return simpleCase(kids);
+        }
+        return;
+    }
+    for (int k = int(values.size()) - 1; k >= 0; --k)
+        if (typeOf(converted[k]) == SqlType::Text)
+            replaceRange(kids, values[k].first, values[k].second, seq(meeting(converted[k], type)));
+}
+
 // A date where the server wants text prints by the session's date format.
 Nodes Translator::asText(const Nodes& e)
 {

@@ -4,10 +4,7 @@
 
 namespace kv::db::oracle {
 
-namespace {
-
-// A single operand: a literal, a parameter, a name (dotted), a call, a generated node.
-std::optional<int> atom(const Nodes& v, int j)
+std::optional<int> operandAtom(const Nodes& v, int j)
 {
     const Node& n = v[j];
     bool ok = false;
@@ -30,8 +27,6 @@ std::optional<int> atom(const Nodes& v, int j)
     return end;
 }
 
-} // namespace
-
 std::optional<int> additiveTerm(const Nodes& v, int k)
 {
     const Navigator nav(v);
@@ -41,7 +36,7 @@ std::optional<int> additiveTerm(const Nodes& v, int k)
         return j;
     };
     const auto j = pastSigns(k);
-    auto end = j ? atom(v, *j) : std::nullopt;
+    auto end = j ? operandAtom(v, *j) : std::nullopt;
     if (!end)
         return std::nullopt;
     while (true) {
@@ -49,7 +44,7 @@ std::optional<int> additiveTerm(const Nodes& v, int k)
         if (!op || !(v[*op].isPunct(u"*") || v[*op].isPunct(u"/")))
             return end;
         const auto s = pastSigns(nav.after(*op));
-        const auto e = s ? atom(v, *s) : std::nullopt;
+        const auto e = s ? operandAtom(v, *s) : std::nullopt;
         if (!e)
             return end;
         end = e;

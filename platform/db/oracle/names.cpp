@@ -87,8 +87,12 @@ void Translator::names(Nodes& v)
         if (parts.size() != 1)
             continue;
         const QString w = n.tok.text.toUpper();
-        // USER -> KV_USER(), SYSDATE -> KV_SYSDATE()
-        if (!call && w == u"USER") {
+        // USER -> KV_USER(), SYSDATE -> KV_SYSDATE(); ROWNUM numbers the rows as they are
+        // produced, before any sort (a WHERE's ROWNUM is read by the clauses, rownum.cpp).
+        if (!call && w == u"ROWNUM") {
+            v[i] = typed(gen(QStringLiteral("ROW_NUMBER() OVER ()")), SqlType::Number);
+            v[i].orig = w;
+        } else if (!call && w == u"USER") {
             v[i] = typed(gen(backend_.user()), SqlType::Text);
             v[i].orig = w;
         } else if (!call && w == u"SYSDATE") {

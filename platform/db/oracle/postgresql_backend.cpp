@@ -17,6 +17,7 @@ QString PostgresqlBackend::function(Function f) const
     case Function::Lower: return QStringLiteral("pg_temp.lower");
     case Function::Initcap: return QStringLiteral("pg_temp.initcap");
     case Function::Trunc: return QStringLiteral("pg_temp.trunc");
+    case Function::Replace: return QStringLiteral("pg_temp.replace");
     }
     return {};
 }
@@ -57,6 +58,9 @@ QString PostgresqlBackend::shiftClose() const { return QStringLiteral(") * INTER
 QString PostgresqlBackend::diffOpen() const { return QStringLiteral("(EXTRACT(EPOCH FROM "); }
 QString PostgresqlBackend::diffMiddle() const { return QStringLiteral(" - "); }
 QString PostgresqlBackend::diffClose() const { return QStringLiteral(") / 86400)"); }
+
+QString PostgresqlBackend::divisorOpen() const { return QStringLiteral("CAST("); }
+QString PostgresqlBackend::divisorClose() const { return QStringLiteral(" AS DOUBLE PRECISION)"); }
 
 // The server's "a, b LEFT JOIN c ON ..." joins c to b alone: the tables before the outer joins
 // are joined, not listed.

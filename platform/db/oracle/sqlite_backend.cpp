@@ -17,6 +17,7 @@ QString SqliteBackend::function(Function f) const
     case Function::Initcap: return QStringLiteral("KV_INITCAP");
     case Function::Trunc: return QStringLiteral("KV_TRUNC");
     case Function::DateText: return QStringLiteral("KV_DATE_TEXT");
+    case Function::Replace: return QStringLiteral("KV_REPLACE");
     }
     return {};
 }
@@ -45,6 +46,9 @@ QString SqliteBackend::concatOperandClose() const { return {}; }
 
 // Dates are stored as days since 30/12/1899, the fraction the time of day.
 bool SqliteBackend::datesAreDays() const { return true; }
+
+QString SqliteBackend::divisorOpen() const { return QStringLiteral("CAST("); }
+QString SqliteBackend::divisorClose() const { return QStringLiteral(" AS REAL)"); }
 
 // SQLite joins in the written order: "a, b LEFT JOIN c ON ..." sees a and b.
 QString SqliteBackend::joinSeparator() const { return QStringLiteral(","); }

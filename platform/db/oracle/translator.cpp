@@ -23,9 +23,12 @@ Columns Translator::level(Nodes& v)
             Nodes inner = n.kids.mid(1, n.kids.size() - 2);
             level(inner);
             n.kids = Nodes{n.kids.front()} + inner + Nodes{n.kids.back()};
+            if (!n.generated && n.kids.front().isWord(u"CASE"))
+                simpleCase(n.kids);
         }
     }
     functions(v);
+    division(v);
     concat(v);
     dateArithmetic(v);
     comparisons(v);

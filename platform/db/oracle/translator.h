@@ -55,10 +55,11 @@ private:
 
     // Functions (calls.cpp)
     void functions(Nodes& v);
-    Node decode(const QVector<Nodes>& args, const QString& orig);
+    Node decode(QVector<Nodes> args, const QString& orig);
     void decodeFilters(Nodes& v);
 
-    // Date arithmetic (date_arithmetic.cpp)
+    // Arithmetic (arithmetic.cpp)
+    void division(Nodes& v);
     void dateArithmetic(Nodes& v);
 
     // || (concat.cpp)
@@ -68,11 +69,15 @@ private:
     // Comparisons and conversions (comparisons.cpp)
     void comparisons(Nodes& v);
     Nodes asText(const Nodes& e);
+    Nodes meeting(const Nodes& e, SqlType other);
+    void simpleCase(Nodes& kids);
 
     // Clauses (clauses.cpp, outer_joins.cpp)
     Columns clauses(Nodes& v);
     void orderBy(Nodes& v);
     Columns select(Nodes& v);
+    void rownumLimit(Nodes& v, bool compound);
+    void rownumOrder(Nodes& v);
     Columns resultColumns(const Nodes& select, const Nodes& list);
     Nodes nameColumn(Nodes item);
     void aliasTables(Nodes& list);

@@ -105,6 +105,9 @@ Nodes trimmed(Nodes v);
 // level has.
 int replaceRange(Nodes& v, int from, int end, const Node& with);
 
+// A single operand from k: a literal, a parameter, a name (dotted), a call, a generated node.
+// Returns the index of its last node, or none when no operand starts at k.
+std::optional<int> operandAtom(const Nodes& v, int k);
 // An operand at the precedence of + - ||: unary signs, then atoms joined by * and /. Returns
 // the index of its last node, or none when no operand starts at k.
 std::optional<int> additiveTerm(const Nodes& v, int k);

@@ -323,9 +323,9 @@ Core::~Core()
     PQfinish(session.conn);
 }
 
-void Core::fail(PGresult* result)
+void Core::fail(PGresult* result, const QString& statement)
 {
-    const Error e = serverError(result, session.conn);
+    const Error e = serverError(result, session.conn, statement);
     PQclear(result);
     throw e;
 }
@@ -378,7 +378,7 @@ const Prepared& Core::prepare(const QString& text, const QStringList& keys, cons
         r = PQprepare(session.conn, p.name.constData(), sql.constData(), int(p.types.size()), p.types.constData());
     }
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        fail(r);
+        fail(r, text);
     PQclear(r);
     r = PQdescribePrepared(session.conn, p.name.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK)

@@ -53,7 +53,8 @@ public:
     void takeOver();
     PgCursor* streaming = nullptr;
 
-    [[noreturn]] void fail(PGresult* result); // clears `result`, throws its error
+    // Clears `result`, throws its error (of compiling `statement`, when given).
+    [[noreturn]] void fail(PGresult* result, const QString& statement = {});
 
 private:
     QHash<QString, Prepared> prepared_; // by text and parameter types

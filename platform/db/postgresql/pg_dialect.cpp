@@ -95,6 +95,10 @@ create function pg_temp.upper(x text) returns text language sql immutable as $$ 
 create function pg_temp.upper(x double precision) returns text language sql immutable as $$ select pg_temp.to_char(x) $$;
 create function pg_temp.lower(x text) returns text language sql immutable as $$ select nullif(lower(x), '') $$;
 create function pg_temp.lower(x double precision) returns text language sql immutable as $$ select pg_temp.to_char(x) $$;
+create function pg_temp.replace(s text, f text, r text default null) returns text language sql immutable as $$
+  select case when f is null then s else nullif(replace(s, f, coalesce(r, '')), '') end $$;
+create function pg_temp.replace(s double precision, f text, r text default null) returns text language sql immutable as $$
+  select pg_temp.replace(pg_temp.to_char(s), f, r) $$;
 create function pg_temp.initcap(x text) returns text language sql immutable as $$ select nullif(initcap(x), '') $$;
 create function pg_temp.substr(s text, pos double precision, len double precision) returns text
 language plpgsql immutable as $$

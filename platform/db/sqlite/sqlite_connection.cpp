@@ -4,10 +4,12 @@
 #include "../oracle/dialect.h"
 #include "../oracle/param_types.h"
 #include "../oracle/sqlite_backend.h"
+#include "../oracle/statement_errors.h"
 #include "oracle_functions.h"
 #include "../session_setups.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <mutex>
 
@@ -135,6 +137,30 @@ QVariant argValue(const oracle::BlockStep::Arg& a, const ParamMap& params)
 
 } // namespace
 
+namespace {
+
+// A statement SQLite could not compile, as the plant's server reports it; SQLite's message is
+// kept as technical information, and any other failure is its message as it stands.
+Error compileError(const QString& sql, const QString& message)
+{
+    using F = oracle::StatementFault;
+    static const std::pair<QRegularExpression, F> faults[] = {
+        {QRegularExpression(QStringLiteral("^no such column: (.+)$")), F::UnknownColumn},
+        {QRegularExpression(QStringLiteral("^no such function: (.+)$")), F::UnknownFunction},
+        {QRegularExpression(QStringLiteral("^no such table: (.+)$")), F::UnknownTable},
+        {QRegularExpression(QStringLiteral("^ambiguous column name: (.+)$")), F::AmbiguousColumn},
+        {QRegularExpression(QStringLiteral("^wrong number of arguments to function (.+)\\(\\)$")), F::ArgumentCount},
+        {QRegularExpression(QStringLiteral("^(?:misuse of aggregate|a GROUP BY clause is required)")), F::NotGroupBy},
+        {QRegularExpression(QStringLiteral("syntax error$|^incomplete input$|^unrecognized token")), F::Syntax},
+    };
+    for (const auto& [pattern, fault] : faults)
+        if (const auto m = pattern.match(message); m.hasMatch())
+            return oracle::statementError(fault, sql, m.lastCapturedIndex() >= 1 ? m.captured(1) : QString(), message);
+    return Error(message);
+}
+
+} // namespace
+
 void exec(sqlite3* db, const QString& sql)
 {
     char* msg = nullptr;
@@ -233,8 +259,10 @@ std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const Pa
         p = std::make_unique<Prepared>();
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = nullptr;
-        check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
-                                 &tail));
+        if (sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
+                               &tail)
+            != SQLITE_OK)
+            throw compileError(sql, QString::fromUtf8(sqlite3_errmsg(session.db)));
         if (!p->stmt)
             throw Error(QStringLiteral("Empty statement"));
         // One statement per call, as on the server: running the first of several and dropping

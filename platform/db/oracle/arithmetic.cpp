@@ -1,7 +1,34 @@
-// Oracle's date arithmetic where a date is not a number of days: date ± days, date - date.
+// Oracle's arithmetic: a division keeps its fraction; date ± days and date - date where a date
+// is not a number of days.
 #include "translator.h"
 
 namespace kv::db::oracle {
+
+// 1/3 -> 1/CAST(3 AS REAL): Oracle's numbers divide to a fraction whatever their values, where a
+// database's whole numbers divide to a whole one.
+void Translator::division(Nodes& v)
+{
+    const Navigator nav(v);
+    for (int i = 0; i < v.size(); ++i) {
+        if (!v[i].isPunct(u"/"))
+            continue;
+        const auto left = nav.before(i);
+        if (!left || (v[*left].kind == Node::Tok && !v[*left].generated && v[*left].tok.kind == SqlToken::Punct))
+            continue;
+        auto from = nav.after(i);
+        auto j = from;
+        while (j && (v[*j].isPunct(u"-") || v[*j].isPunct(u"+")))
+            j = nav.after(*j);
+        const auto end = j ? operandAtom(v, *j) : std::nullopt;
+        if (!end)
+            continue;
+        const Nodes divisor = v.mid(*from, *end - *from + 1);
+        Node out = typed(seq({gen(backend_.divisorOpen()), seq(divisor), gen(backend_.divisorClose())}, compact(divisor)),
+                         SqlType::Number);
+        v.remove(*from, *end - *from + 1);
+        v.insert(*from, out);
+    }
+}
 
 // d + 1 -> CAST(d + (1) * INTERVAL '1 day' AS TIMESTAMP(0)); d - e -> (EXTRACT(EPOCH FROM d - e) / 86400)
 // A chain of + and - is folded left to right, each step by the types of its two sides.
