@@ -135,6 +135,25 @@ class TstDialect : public QObject {
         return out.join(u';');
     }
 
+    // A data row's statement gives its expected rows, or fails with the error its expectation
+    // starts with (ORA-...).
+    void expectRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, expected);
+        if (expected.startsWith(u"ORA-")) {
+            const QString error = errorOf(sql, params);
+            QVERIFY2(error.startsWith(expected), qPrintable(error));
+            return;
+        }
+        try {
+            QCOMPARE(rows(sql, params), expected);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     QString errorOf(const QString& sql, const QVariantMap& params = {})
     {
         try {
@@ -282,17 +301,7 @@ private slots:
                                                         << none << "2";
     }
 
-    void statements()
-    {
-        QFETCH(QString, sql);
-        QFETCH(QVariantMap, params);
-        QFETCH(QString, expected);
-        try {
-            QCOMPARE(rows(sql, params), expected);
-        } catch (const Error& e) {
-            QFAIL(qPrintable(e.message()));
-        }
-    }
+    void statements() { expectRows(); }
 
     // Where Oracle's meaning differs from what either database does by itself.
     void oracleFidelity_data()
@@ -330,21 +339,7 @@ private slots:
                                                      << "3.5|-3.5|0.5|0.5";
     }
 
-    void oracleFidelity()
-    {
-        QFETCH(QString, sql);
-        QFETCH(QVariantMap, params);
-        QFETCH(QString, expected);
-        if (expected.startsWith(u"ORA-")) {
-            QVERIFY2(errorOf(sql, params).startsWith(expected), qPrintable(errorOf(sql, params)));
-            return;
-        }
-        try {
-            QCOMPARE(rows(sql, params), expected);
-        } catch (const Error& e) {
-            QFAIL(qPrintable(e.message()));
-        }
-    }
+    void oracleFidelity() { expectRows(); }
 
     // A statement the database cannot compile fails in the plant server's code and wording, the
     // database's own message kept as technical information.
