@@ -173,12 +173,13 @@ int run(QCoreApplication& app, int argc, char** argv)
         const char* name;
         QDate from, to;
         double line;
+        bool policies; // also timed with and without the companies' row security
     };
     const bool hostsOnly = args.contains(QStringLiteral("--hosts-only"));
     const QDate weekEnd = std::min(span.last, day.addDays(6));
-    for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line},
-                              Workload{"all lines, a week", day, weekEnd, 0},
-                              Workload{"stress: all lines, month", span.first, span.last, 0}}) {
+    for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line, true},
+                              Workload{"all lines, a week", day, weekEnd, 0, false},
+                              Workload{"stress: all lines, month", span.first, span.last, 0, true}}) {
         if (hostsOnly)
             break;
         QStringList report{QStringLiteral("report"), QStringLiteral("data"), QString(), QStringLiteral("--from"),
@@ -193,6 +194,24 @@ int run(QCoreApplication& app, int argc, char** argv)
         std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s (%.2fx); output %lld bytes, %s\n",
                     w.name, onFile, onServer, onServer / onFile, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
         std::fflush(stdout);
+        if (w.policies) {
+            // What the companies' row security costs: runs with and without it, in alternating pairs.
+            std::vector<double> with, without;
+            bool same = true;
+            for (int pair = 0; pair < 5; ++pair) {
+                for (const bool on : {false, true}) {
+                    setPolicies(on);
+                    double seconds = 0;
+                    same = kvbench::runKovra(report, &seconds) == b && same;
+                    (on ? with : without).push_back(seconds);
+                }
+            }
+            std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
+                        "output %s\n",
+                        w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
+                        same ? "identical" : "DIFFERENT");
+            std::fflush(stdout);
+        }
     }
 
     // The server's plan of the typical day's first sequence list: whether the shipping day's
@@ -201,6 +220,7 @@ int run(QCoreApplication& app, int argc, char** argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setAddress(server);
         db.open();
+        enableRole(db);
         kv::db::Query master(db), plan(db);
         stm::prepareQ_Relatorio(master);
         stm::Filtro filtro;
@@ -220,21 +240,6 @@ int run(QCoreApplication& app, int argc, char** argv)
         }
         std::printf("the shipping day's index %s the list\n", dayIndex ? "drives" : "is NOT in");
         std::fflush(stdout);
-        // What the companies' row security costs: runs with and without it, in alternating pairs.
-        std::vector<double> with, without;
-        bool same = true;
-        for (int pair = 0; pair < 5; ++pair) {
-            for (const bool on : {false, true}) {
-                setPolicies(on);
-                double seconds = 0;
-                same = kvbench::runKovra(args, &seconds) == b && same;
-                (on ? with : without).push_back(seconds);
-            }
-        }
-        std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
-                    "output %s\n",
-                    w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
-                    same ? "identical" : "DIFFERENT");
         std::fflush(stdout);
     }
 
