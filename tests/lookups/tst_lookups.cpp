@@ -982,45 +982,54 @@ private slots:
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QByteArray>("saida");
+        QTest::addColumn<QByteArray>("aviso"); // what standard error holds, when it must
         const QString nulos = QStringLiteral("select id_linha_producao, null nada from kovra_pcp.linha_producao where id_linha_producao <= 2");
         const QString vazia = kLinhas + QStringLiteral(" where 1 = 0");
         QTest::newRow("OK on a value") << QStringList{"--sql", kLinhas, "--result-field", "2", "--keys", "Down Down Enter"} << 0
-                                       << QByteArray("DESOSSA 02\n");
+                                       << QByteArray("DESOSSA 02\n") << QByteArray();
         QTest::newRow("OK on a null") << QStringList{"--sql", nulos, "--result-field", "2", "--keys", "Down Enter"} << 0
-                                      << QByteArray("\n");
-        QTest::newRow("OK on an empty grid") << QStringList{"--sql", vazia, "--keys", "Enter Enter"} << 0 << QByteArray();
+                                      << QByteArray("\n") << QByteArray();
+        QTest::newRow("OK on an empty grid") << QStringList{"--sql", vazia, "--keys", "Enter Enter"} << 0 << QByteArray() << QByteArray();
         QTest::newRow("report, OK on a value")
             << QStringList{"--sql", kLinhas, "--dialog", "report", "--result-field", "2", "--keys", "\"quarteio\" Enter Down Enter"}
-            << 0 << QByteArray("QUARTEIO 02\n");
+            << 0 << QByteArray("QUARTEIO 02\n") << QByteArray();
         QTest::newRow("report, OK on a null")
             << QStringList{"--sql", nulos, "--dialog", "report", "--result-field", "2", "--default-field", "1", "--keys",
                            "Down Enter"}
-            << 0 << QByteArray("\n");
+            << 0 << QByteArray("\n") << QByteArray();
         QTest::newRow("report, OK on an empty grid") << QStringList{"--sql", vazia, "--dialog", "report", "--keys", "Enter Enter"}
-                                                     << 0 << QByteArray();
+                                                     << 0 << QByteArray() << QByteArray();
         QTest::newRow("second, OK on a null")
             << QStringList{"--sql", nulos, "--dialog", "second", "--result-field", "2", "--keys", "Down Enter"} << 0
-            << QByteArray("\n");
+            << QByteArray("\n") << QByteArray();
         QTest::newRow("first, OK on a value")
             << QStringList{"--sql", kLinhas + " where Upper(descricao) like :WordSearch", "--dialog", "first", "--keys",
                            "\"quarteio\" Enter Enter"}
-            << 0 << QByteArray("4\n");
-        QTest::newRow("Cancel") << QStringList{"--sql", kLinhas, "--keys", "Down Esc"} << 1 << QByteArray();
-        QTest::newRow("keys run out: cancelled") << QStringList{"--sql", kLinhas, "--keys", "Down"} << 1 << QByteArray();
+            << 0 << QByteArray("4\n") << QByteArray();
+        QTest::newRow("Cancel") << QStringList{"--sql", kLinhas, "--keys", "Down Esc"} << 1 << QByteArray() << QByteArray();
+        QTest::newRow("keys run out: cancelled") << QStringList{"--sql", kLinhas, "--keys", "Down"} << 1 << QByteArray() << QByteArray();
         QTest::newRow("a refused statement") << QStringList{"--sql", "select nada from lugar_nenhum", "--keys", "Enter"} << 2
-                                             << QByteArray();
-        QTest::newRow("no such key") << QStringList{"--sql", kLinhas, "--keys", "Dwon"} << 2 << QByteArray();
+                                             << QByteArray() << QByteArray();
+        // A box the lookup opens while the keys run (both situations unticked) is answered by its
+        // default button, not waited for; Enter then confirms the row still shown.
+        QTest::newRow("report, a message while typing")
+            << QStringList{"--sql", kLinhas, "--dialog", "report", "--active-field", "ATIVA", "--keys",
+                           "Shift+Tab Shift+Tab Space Enter"}
+            << 0 << QByteArray("1\n") << QByteArray("kovra: Informe uma das situações, \"Ativo\" ou \"Inativo\" !\n");
+        QTest::newRow("no such key") << QStringList{"--sql", kLinhas, "--keys", "Dwon"} << 2 << QByteArray() << QByteArray();
     }
     void kovraLookupExitCodes()
     {
         QFETCH(QStringList, argumentos);
         QFETCH(int, codigo);
         QFETCH(QByteArray, saida);
+        QFETCH(QByteArray, aviso);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const kvtest::KovraRun r = kvtest::runKovra(QStringList{"lookup", tmp.filePath(QStringLiteral("plant.db"))} + argumentos, env);
         QVERIFY2(r.code == codigo, r.err.constData());
         QCOMPARE(r.out, saida);
+        QVERIFY2(r.err.contains(aviso), r.err.constData());
     }
 
     void kovraLookupRefusesARejectedStatement()

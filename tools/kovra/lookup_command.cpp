@@ -2,7 +2,8 @@
 // OK prints the chosen value(s), one per line, an empty line for a null (exit 0; nothing on an
 // empty grid); Cancel prints nothing (exit 1). --keys types into the dialog as a person would;
 // --png draws it (after the keys) without a display. A dialog still open when the keys are done,
-// or when it has been drawn, is cancelled.
+// or when it has been drawn, is cancelled. Nobody answers a box the lookup opens meanwhile: its
+// text goes to standard error and its default button is taken.
 #include "command.h"
 #include "report_options.h"
 
@@ -74,13 +75,63 @@ void enviar(QWidget& janela, Qt::Key tecla, Qt::KeyboardModifiers modificadores,
     QCoreApplication::processEvents();
 }
 
+void avisar(const QString& texto)
+{
+    err() << "kovra: " << oneLine(texto) << "\n";
+    err().flush();
+}
+
 // Real dialogs, except that a modal run types the keys, draws the window to a PNG file when
-// asked, and cancels what is still open.
+// asked, and cancels what is still open; every other box or dialog is answered as Enter or Esc
+// would answer it, since the person is not at the screen.
 class Roteiro : public kv::ui::QtDialogs {
 public:
     Roteiro(QList<Tecla> teclas, QString arquivo) : teclas_(std::move(teclas)), arquivo_(std::move(arquivo)) {}
+    QMessageBox::StandardButton captionedMessage(QMessageBox::Icon, const QString&, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton, QWidget*) override
+    {
+        avisar(text);
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
+        for (const auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::No})
+            if (buttons.testFlag(b))
+                return b;
+        return QMessageBox::NoButton;
+    }
+    QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        avisar(caption);
+        return {};
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        avisar(caption);
+        return {};
+    }
+    QString saveFileNameWithSuffix(QWidget*, const QString& caption, const QString&, const QString&,
+                                   const QString&) override
+    {
+        avisar(caption);
+        return {};
+    }
+    bool print(QPrinter&, QWidget*, kv::ui::PrintOptions&) override
+    {
+        avisar(QStringLiteral("Imprimir"));
+        return false;
+    }
     int exec(QDialog& janela) override
     {
+        // A window the lookup opens over itself while the keys run is not the one they are for.
+        if (digitando_) {
+            avisar(janela.windowTitle());
+            return QDialog::Rejected;
+        }
+        digitando_ = true;
+        struct Fim {
+            bool& f;
+            ~Fim() { f = false; }
+        } fim{digitando_};
         janela.show();
         janela.activateWindow();
         // Layout and the grid's first fetches are queued work: let them all run first.
@@ -118,6 +169,7 @@ public:
 private:
     QList<Tecla> teclas_;
     QString arquivo_;
+    bool digitando_ = false;
 };
 
 int inteiro(const QString& opcao, const QString& texto, int padrao)
@@ -173,10 +225,8 @@ int lookup(const QStringList& argv)
                 LiberarBiblioteca();
             }
         } liberar;
-        DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
-            err() << "kovra: " << oneLine(kv::ui::errorMessage(e)) << "\n";
-            err().flush();
-        });
+        DataModule_Library->DBSync(host.handle(),
+                                   [](QObject*, const std::exception& e) { avisar(kv::ui::errorMessage(e)); });
         std::unique_ptr<Roteiro> roteiro;
         if (!png.isEmpty() || !keys.isNull() || !hasDisplay()) {
             roteiro = std::make_unique<Roteiro>(teclas, png);
