@@ -20,15 +20,28 @@ public:
     }
 };
 
+QPointer<QTranslator>& installed()
+{
+    static QPointer<QTranslator> translator;
+    return translator;
+}
+
 } // namespace
 
 void useSuiteKeyNames()
 {
-    static QPointer<QTranslator> installed;
-    if (installed || !QCoreApplication::instance())
+    if (installed() || !QCoreApplication::instance())
         return;
-    installed = new SuiteKeyNames(QCoreApplication::instance());
-    QCoreApplication::installTranslator(installed);
+    installed() = new SuiteKeyNames(QCoreApplication::instance());
+    QCoreApplication::installTranslator(installed());
+}
+
+void keepSuiteKeyNamesFirst()
+{
+    if (!installed())
+        return;
+    QCoreApplication::removeTranslator(installed());
+    QCoreApplication::installTranslator(installed());
 }
 
 } // namespace kv::ui

@@ -6,5 +6,8 @@ namespace kv::ui {
 // the keyboard, where the toolkit says "Return"). Installs itself once per application; called by
 // whatever shows a shortcut in a menu.
 void useSuiteKeyNames();
+// The application asks the translator installed last first: whatever installs a translation of
+// the toolkit's texts calls this afterwards, so the suite's key names still win over it.
+void keepSuiteKeyNamesFirst();
 
 } // namespace kv::ui

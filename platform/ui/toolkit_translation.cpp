@@ -1,4 +1,5 @@
 #include "toolkit_translation.h"
+#include "key_names.h"
 #include "language_dispatcher.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ void ToolkitTranslation::setLanguage(int language)
     if (language != LanguageDispatcher::English && QCoreApplication::instance()
         && qt_.load(locale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder()))
         installed_ = QCoreApplication::installTranslator(&qt_);
+    keepSuiteKeyNamesFirst();
 }
 
 } // namespace kv::ui

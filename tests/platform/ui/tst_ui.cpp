@@ -1,7 +1,7 @@
 #include "ui/abort.h"
 #include "ui/desktop_opener.h"
 #include "ui/application.h"
-#include "ui/desktop_opener.h"
+#include "ui/key_names.h"
 #include "ui/format_settings.h"
 #include "ui/guard.h"
 #include "ui/language_dispatcher.h"
@@ -299,7 +299,8 @@ private slots:
     }
 
     // The toolkit's own dialogs read in the module's language: the print dialog's buttons, a
-    // message box's and a date edit's calendar; back to English with the English language.
+    // message box's and a date edit's calendar; back to English with the English language. The
+    // suite's key names stay above the toolkit's translation.
     void toolkitTextsFollowTheLanguage_data()
     {
         QTest::addColumn<int>("language");
@@ -323,9 +324,11 @@ private slots:
         LanguageDispatcher dispatcher;
         dispatcher.setActiveLanguage(language == 1 ? 2 : 1); // from another language
         {
+            useSuiteKeyNames(); // the module's load order: the key names first, then the language
             ToolkitTranslation toolkit;
             toolkit.setDispatcher(&dispatcher);
             dispatcher.setActiveLanguage(language);
+            QCOMPARE(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText), QStringLiteral("Enter"));
 
             QPrinter printer;
             QPrintDialog dialog(&printer);
