@@ -7,6 +7,7 @@
 #include "ui/guard.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -384,7 +385,17 @@ void TF_Preview::FormShow()
 }
 
 void TF_Preview::B_SairClick() { close(); }
-void TF_Preview::B_ImprimeClick() { ppViewer1->print(); }
+void TF_Preview::B_ImprimeClick()
+{
+    // Nothing prints again over a print that runs.
+    const auto permitir = [this](bool sim) {
+        B_Imprime->setEnabled(sim);
+        Imprime1->setEnabled(sim);
+    };
+    permitir(false);
+    const auto depois = qScopeGuard([&] { permitir(true); });
+    ppViewer1->print();
+}
 void TF_Preview::SpeedButton3Click() { ppViewer1->firstPage(); }
 void TF_Preview::SpeedButton4Click() { ppViewer1->priorPage(); }
 void TF_Preview::SpeedButton5Click() { ppViewer1->nextPage(); }

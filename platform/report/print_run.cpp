@@ -79,8 +79,28 @@ std::optional<Choice> choose(QPrinter& printer, kv::ui::PrintOptions options)
     }
 }
 
+bool running = false;
+
+// Marks a print as running for its lifetime; false when another one runs already.
+class Running {
+public:
+    Running() : mine_(!running) { running = true; }
+    ~Running()
+    {
+        if (mine_)
+            running = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    explicit operator bool() const { return mine_; }
+
+private:
+    bool mine_;
+};
+
 // The window that counts the pages while they are made, with Cancel, and the busy cursor
-// meanwhile. Each page lets the window repaint and hear the Cancel.
+// meanwhile. Each page lets the window repaint and hear the Cancel. It shows at once and is
+// modal, so what the person does meanwhile reaches no other window (a print asked for again).
 class Progress {
 public:
     Progress(int expectedPages, std::function<void()> onCancel) : expected_(expectedPages)
@@ -93,14 +113,15 @@ public:
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoReset(false);
         dialog_->setAutoClose(false);
-        dialog_->setMinimumDuration(300);
+        dialog_->setMinimumDuration(0);
         dialog_->setRange(0, expected_);
         dialog_->setLabelText(text(1));
         QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this, onCancel] {
             cancelled_ = true;
             onCancel();
         });
-        dialog_->setValue(0); // the window comes up once the work has taken its minimum duration
+        dialog_->setValue(0);
+        dialog_->show();
     }
     ~Progress() { delete dialog_; }
     Progress(const Progress&) = delete;
@@ -222,6 +243,8 @@ kv::ui::PrintOptions optionsFor(const Report& report)
 
 } // namespace
 
+bool printRunning() { return running; }
+
 QString PrintOutcome::statusText() const
 {
     if (!done)
@@ -237,6 +260,9 @@ QString PrintOutcome::statusText() const
 
 PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages)
 {
+    const Running run;
+    if (!run)
+        return {};
     printer.setDocName(report.documentName);
     const std::optional<Choice> choice = choose(printer, optionsFor(report));
     if (!choice)
@@ -253,6 +279,9 @@ PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages)
 
 PrintOutcome printAsChosen(const Document& doc, QPrinter& printer)
 {
+    const Running run;
+    if (!run)
+        return {};
     printer.setDocName(doc.title);
     kv::ui::PrintOptions options;
     options.allowPrintToFile = true;
@@ -280,6 +309,9 @@ PrintOutcome printOnPrinter(Report& report, bool ask, int expectedPages)
     printer.setDocName(report.documentName);
     if (ask)
         return printAsChosen(report, printer, expectedPages);
+    const Running run;
+    if (!run)
+        return {};
     PrintOutcome outcome;
     outcome.done = printReport(report, printer);
     outcome.printer = printer.printerName();

@@ -27,6 +27,10 @@ PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages 
 // The same for pages laid out earlier (an archive opened again).
 PrintOutcome printAsChosen(const Document& doc, QPrinter& printer);
 
+// True while a print runs: the progress window lets the application's events through, and a
+// print asked for meanwhile is refused (the calls above return not done).
+bool printRunning();
+
 // Prints the report on a new high-resolution printer named after the report, through the print
 // dialog as above when `ask`, else on the default printer at once.
 PrintOutcome printOnPrinter(Report& report, bool ask, int expectedPages = 0);

@@ -304,6 +304,8 @@ void Viewer::setCurrent(int page)
 
 void Viewer::print()
 {
+    if (printRunning())
+        return;
     PrintOutcome outcome;
     if (report_) {
         // The preview's own generation ends first: printing walks the same data again, and

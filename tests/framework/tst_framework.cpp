@@ -490,6 +490,30 @@ private slots:
         QCOMPARE(p.form.ppViewer1->document()->pageTexts(5), QStringList({"25", "26", "27", "28", "29"}));
     }
 
+    // Input that arrives while the pages are made (a click on "Imprime", Ctrl+P) starts no
+    // second print over the first.
+    void previewPrintsOnceAtATime()
+    {
+        Preview p;
+        QTemporaryDir dir;
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions&) {
+            printer.setOutputFileName(dir.filePath(QStringLiteral("printed%1.pdf").arg(d.printDialogs)));
+            const QPoint centre = p.form.B_Imprime->rect().center();
+            for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(p.form.B_Imprime, new QMouseEvent(t, centre, p.form.B_Imprime->mapToGlobal(centre),
+                                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QTimer::singleShot(0, &p.form, [&] { QTest::keyClick(&p.form, Qt::Key_P, Qt::ControlModifier); });
+            return true;
+        };
+        p.form.B_Imprime->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(d.printDialogs, 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"printed1.pdf"});
+        QVERIFY(p.form.B_Imprime->isEnabled());
+        QVERIFY(p.form.Imprime1->isEnabled());
+    }
+
     // The window's keys work whichever control has the focus (the page box would take Ctrl+Z
     // as undo).
     void previewKeysFromEveryControl_data()
