@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace kv::ui;
 
 namespace {
@@ -461,7 +463,9 @@ private slots:
         QTest::newRow("opener fails, fallback fails") << "exit 4" << "exit 1" << false << "";
         QTest::newRow("no opener, fallback takes it") << "" << "echo \"$1\" > \"$0.took\"" << true << "office";
         QTest::newRow("opener killed") << "kill -9 $$" << "" << false << "";
-        QTest::newRow("opener still running") << "echo \"$1\" > \"$0.took\"; sleep 1" << "" << true << "xdg-open";
+        // Stays until the test lets it go, after the verdict.
+        QTest::newRow("opener still running")
+            << "echo \"$1\" > \"$0.took\"; read go < \"$0.release\"; touch \"$0.ended\"" << "" << true << "xdg-open";
     }
     void desktopOpenerWaitsForTheVerdict()
     {
@@ -483,8 +487,14 @@ private slots:
             script(QStringLiteral("office"), fallback);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        const bool stays = opener.contains(u"release");
+        const QString release = bin.filePath(QStringLiteral("xdg-open.release"));
+        if (stays)
+            QCOMPARE(::mkfifo(QFile::encodeName(release).constData(), 0600), 0);
         DesktopOpener o({QStringLiteral("office")});
-        o.setVerdictTimeout(300);
+        // Only an opener that never ends reaches the verdict's bound: the ones that end are
+        // judged by their exit however slow the machine is.
+        o.setVerdictTimeout(stays ? 300 : 30000);
         const bool result = o.open(bin.filePath(QStringLiteral("planilha.xlsx")));
         qputenv("PATH", path);
         QCOMPARE(result, opened);
@@ -495,8 +505,14 @@ private slots:
                 QCOMPARE(f.readAll().trimmed(), QFile::encodeName(bin.filePath(QStringLiteral("planilha.xlsx"))));
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        // An opener left running is forgotten once it ends.
-        QTest::qWait(took == u"xdg-open" && opener.contains(u"sleep") ? 1200 : 0);
+        if (stays) {
+            // An opener left running is forgotten once it ends.
+            QFile go(release);
+            QVERIFY(go.open(QIODevice::WriteOnly));
+            go.write("\n");
+            go.close();
+            QTRY_VERIFY(QFile::exists(bin.filePath(QStringLiteral("xdg-open.ended"))));
+        }
     }
 };
 
