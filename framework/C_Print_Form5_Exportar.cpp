@@ -150,7 +150,7 @@ void TF_Print_Form5::exportar_relatorio(kv::db::Query* Q_Registro, kv::report::R
 
 void TF_Print_Form5::abrir_planilha(const QString& arquivo)
 {
-    if (dialogs().openDocument(arquivo))
+    if (dialogs().openDocument(arquivo, {QStringLiteral("libreoffice"), QStringLiteral("soffice")}))
         return;
     dialogs().captionedMessage(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                                QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"

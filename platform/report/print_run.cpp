@@ -186,7 +186,8 @@ void tellWhere(const PrintOutcome& outcome)
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    if (!dialogs().openDocument(files.constFirst()))
+    // Only the desktop's program for PDF files: the office programs would import it as a drawing.
+    if (!dialogs().openDocument(files.constFirst(), {}))
         dialogs().message(QMessageBox::Warning,
                           QStringLiteral("Nenhum programa deste computador abriu o arquivo %1.").arg(files.constFirst()));
 }

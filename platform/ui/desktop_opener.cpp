@@ -53,9 +53,14 @@ bool DesktopOpener::open(const QString& path) const
     {
         WaitCursor hourglass;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        // The desktop's opener reports by its exit status whether a program took the file.
-        if (started(QStringLiteral("xdg-open"), {file}))
+        // The desktop's opener reports by its exit status whether a program took the file;
+        // without it, the platform's own way is all there is.
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+            if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+                return true;
+        } else if (started(QStringLiteral("xdg-open"), {file})) {
             return true;
+        }
 #else
         // Elsewhere the system's own call says whether a program took the file.
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))

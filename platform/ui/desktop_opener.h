@@ -7,8 +7,9 @@ namespace kv::ui {
 // really took it. Launching the desktop's opener is not enough: it may start and then fail (no
 // program for the file, no desktop session), so its verdict is waited for. An opener still
 // running after a short while has started its program (some stay until the file is closed) and
-// counts as a success. When the desktop's opener fails, the fallback programs are tried in turn
-// with the file as their argument, judged the same way.
+// counts as a success (without an opener on the path, the platform's own call decides). When
+// that fails, the fallback programs the caller names are tried in turn with the file as their
+// argument, judged the same way.
 class DesktopOpener {
 public:
     explicit DesktopOpener(QStringList fallbacks = {});

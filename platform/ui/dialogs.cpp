@@ -133,9 +133,9 @@ QString QtDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& captio
     return dialog.selectedFiles().constFirst();
 }
 
-bool QtDialogs::openDocument(const QString& path)
+bool QtDialogs::openDocument(const QString& path, const QStringList& fallbacks)
 {
-    return DesktopOpener({QStringLiteral("libreoffice"), QStringLiteral("soffice")}).open(path);
+    return DesktopOpener(fallbacks).open(path);
 }
 
 bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)

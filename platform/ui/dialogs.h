@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include "print_options.h"
 
@@ -38,9 +39,10 @@ public:
     // of replacing an existing file to the caller. Empty when the user cancels.
     virtual QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir,
                                            const QString& filter, const QString& defaultSuffix) = 0;
-    // Opens a file for the user in the program the desktop has for it, else in LibreOffice when
-    // installed. False when nothing could open it.
-    virtual bool openDocument(const QString& path) = 0;
+    // Opens a file for the user in the program the desktop has for it, else in the first of
+    // `fallbacks` (programs on the path, given the file) that takes it. False when nothing could
+    // open it.
+    virtual bool openDocument(const QString& path, const QStringList& fallbacks) = 0;
     // The print dialog for `printer`; true when the user confirms. `options` says what it offers
     // and receives the archive the user chose, if any.
     virtual bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) = 0;
@@ -76,7 +78,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                                    const QString& defaultSuffix) override;
-    bool openDocument(const QString& path) override;
+    bool openDocument(const QString& path, const QStringList& fallbacks) override;
     bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;

@@ -55,9 +55,10 @@ QString ScriptedDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& 
     return typed + u'.' + defaultSuffix;
 }
 
-bool ScriptedDialogs::openDocument(const QString& path)
+bool ScriptedDialogs::openDocument(const QString& path, const QStringList& fallbacks)
 {
     openedDocuments << path;
+    documentFallbacks << fallbacks;
     return openDocumentAnswer;
 }
 

@@ -30,8 +30,10 @@ public:
 
     QStringList fileAnswers;   // open and save dialogs, in order; empty = cancelled
     QStringList fileCaptions;  // captions of the file dialogs shown
-    // Documents handed to the desktop to open, and whether opening them succeeds.
+    // Documents handed to the desktop to open, the fallback programs named for each, and whether
+    // opening them succeeds.
     QStringList openedDocuments;
+    QList<QStringList> documentFallbacks;
     bool openDocumentAnswer = true;
     bool printAnswer = true;
     // Answers the print dialog instead of printAnswer when set: may choose a page range, an
@@ -58,7 +60,7 @@ public:
     // The answer as a person would have typed it; the suffix is added as the real dialog adds it.
     QString saveFileNameWithSuffix(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                                    const QString& defaultSuffix) override;
-    bool openDocument(const QString& path) override;
+    bool openDocument(const QString& path, const QStringList& fallbacks) override;
     bool print(QPrinter& printer, QWidget* parent, PrintOptions& options) override;
     int exec(QDialog& dialog) override;
     void setClipboardText(const QString& text) override;

@@ -284,6 +284,7 @@ private slots:
         QVERIFY(launcher.exportar_excel2(q.get(), path));
         QCOMPARE(seen(d), messages);
         QCOMPARE(d.openedDocuments, QStringList{path});
+        QCOMPARE(d.documentFallbacks, QList<QStringList>{QStringList({"libreoffice", "soffice"})});
         QVERIFY(bytes(path).startsWith("PK"));
     }
 
@@ -573,7 +574,10 @@ private slots:
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // The real opener of the dialogs service; the boxes scripted.
         struct Abrir : ScriptedDialogs {
-            bool openDocument(const QString& path) override { return kv::ui::QtDialogs().openDocument(path); }
+            bool openDocument(const QString& path, const QStringList& fallbacks) override
+            {
+                return kv::ui::QtDialogs().openDocument(path, fallbacks);
+            }
         } d;
         d.answers = {QMessageBox::Yes};
         const QByteArray path = qgetenv("PATH");

@@ -1021,9 +1021,46 @@ private slots:
             expected << QString("Nenhum programa deste computador abriu o arquivo %1.").arg(pdf);
         QCOMPARE(d.messageTexts(), expected);
         QCOMPARE(d.openedDocuments, QStringList{pdf});
+        QCOMPARE(d.documentFallbacks, QList<QStringList>{QStringList()});
         QVERIFY(!QFile::exists(pdf + ".part"));
         QFile::remove(pdf);
         QFile::remove(raf);
+    }
+
+    // The PDF goes to the desktop's program for it and nowhere else: when that fails, the office
+    // programs (which would import it as a drawing) are not tried.
+    void printedPdfHasNoOfficeFallback()
+    {
+        QTemporaryDir bin;
+        for (const QString& name : {QStringLiteral("xdg-open"), QStringLiteral("libreoffice"), QStringLiteral("soffice")}) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name == u"xdg-open" ? "#!/bin/sh\nexit 3\n" : "#!/bin/sh\n: > \"$0.took\"\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        struct RealOpener : kv::ui::ScriptedDialogs {
+            bool openDocument(const QString& path, const QStringList& fallbacks) override
+            {
+                return kv::ui::QtDialogs().openDocument(path, fallbacks);
+            }
+        } d;
+        const QString pdf = dir.filePath("opened.pdf");
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions&) {
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        Fixture f;
+        f.addDetails(10);
+        QPrinter printer(QPrinter::HighResolution);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const bool done = printAsChosen(f.report, printer).done;
+        qputenv("PATH", path);
+        QVERIFY(done);
+        QCOMPARE(d.messageTexts().value(1), QString("Nenhum programa deste computador abriu o arquivo %1.").arg(pdf));
+        QCOMPARE(QDir(bin.path()).entryList({"*.took"}, QDir::Files), QStringList());
+        QFile::remove(pdf);
     }
 
     // A file the dialog chose where it cannot be written is refused before anything is made:
