@@ -283,7 +283,9 @@ std::shared_ptr<Document> readArchive(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw ArchiveError(ArchiveError::Kind::Unreadable, QStringLiteral("Não foi possível ler o arquivo %1.").arg(path));
-    return documentFromArchive(bytes, path);
+    auto doc = documentFromArchive(bytes, path);
+    doc->fileName = info.absoluteFilePath();
+    return doc;
 }
 
 } // namespace kv::report

@@ -42,6 +42,7 @@ class Document {
 public:
     QSizeF pageSize{210, 297}; // mm
     QString title;
+    QString fileName; // the archive the pages were read from; empty when laid out here
     std::vector<Font> fonts;
     std::vector<QImage> images;
     std::vector<Page> pages;

@@ -286,9 +286,12 @@ PrintOutcome printAsChosen(const Document& doc, QPrinter& printer)
     printer.setDocName(doc.title);
     kv::ui::PrintOptions options;
     options.allowPrintToFile = true;
-    options.printFileName = documentsFile(QStringLiteral("Report.pdf"));
+    // Named after the archive the pages came from, when they came from one.
+    const QString base = QFileInfo(doc.fileName).completeBaseName();
+    options.printFileName = documentsFile((base.isEmpty() ? QStringLiteral("Report") : base) + QStringLiteral(".pdf"));
     options.allowArchive = true;
-    options.archiveFileName = documentsFile(QStringLiteral("ReportArchive.raf"));
+    options.archiveFileName =
+        documentsFile((base.isEmpty() ? QStringLiteral("ReportArchive") : base) + QStringLiteral(".raf"));
     const std::optional<Choice> choice = choose(printer, options);
     if (!choice)
         return {};

@@ -1027,6 +1027,26 @@ private slots:
         QFile::remove(raf);
     }
 
+    // Pages read back from an archive are printed under the archive's own name.
+    void printingAnArchiveProposesItsName()
+    {
+        Fixture f;
+        f.addDetails(10);
+        const QString raf = dir.filePath("mapa_marco.raf");
+        writeArchive(*layOutAll(f.report), raf);
+        kv::ui::ScriptedDialogs d;
+        kv::ui::PrintOptions offered;
+        d.onPrint = [&](QPrinter&, kv::ui::PrintOptions& o) {
+            offered = o;
+            return false;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        QVERIFY(!printAsChosen(*readArchive(raf), printer).done);
+        QCOMPARE(QFileInfo(offered.printFileName).fileName(), QString("mapa_marco.pdf"));
+        QCOMPARE(QFileInfo(offered.archiveFileName).fileName(), QString("mapa_marco.raf"));
+        QFile::remove(raf);
+    }
+
     // The PDF goes to the desktop's program for it and nowhere else: when that fails, the office
     // programs (which would import it as a drawing) are not tried.
     void printedPdfHasNoOfficeFallback()
