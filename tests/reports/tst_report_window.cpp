@@ -840,6 +840,32 @@ private slots:
         w->hide();
     }
 
+    // A logo lookup that fails is reported once, not again when the preview prints.
+    void aFailingLogoIsReportedOnce()
+    {
+        open(plantOf({Side{}}));
+        w->CarregarLogotipo = [this]() -> QImage {
+            ++logos;
+            throw std::runtime_error("sem logotipo");
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        const QString pdf = tmp.filePath("no-logo.pdf");
+        kv::ui::ScriptedDialogs d;
+        d.answers = {QMessageBox::No};
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions&) {
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) { p.B_Imprime->click(); }));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(logos, 1);
+        QCOMPARE(errors, QStringList{"sem logotipo"});
+        w->hide();
+    }
+
     void failedRunReachesTheHandlerAndShowsNoPreview()
     {
         open(plantOf({Side{}}));
