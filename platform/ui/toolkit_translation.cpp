@@ -13,6 +13,8 @@ ToolkitTranslation::~ToolkitTranslation()
 {
     if (installed_ && QCoreApplication::instance())
         QCoreApplication::removeTranslator(&qt_);
+    if (processLocale_)
+        QLocale::setDefault(*processLocale_);
 }
 
 QLocale ToolkitTranslation::locale(int language)
@@ -43,6 +45,8 @@ void ToolkitTranslation::setLanguage(int language)
     if (installed_)
         QCoreApplication::removeTranslator(&qt_);
     installed_ = false;
+    if (!processLocale_)
+        processLocale_ = QLocale();
     QLocale::setDefault(locale(language));
     // The toolkit's texts are written in English: that language needs no translation. A missing
     // translation file leaves them in English as well.

@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QTranslator>
+#include <optional>
 
 namespace kv::ui {
 
@@ -9,7 +10,8 @@ class LanguageDispatcher;
 
 // The toolkit's own texts (print and file dialogs, standard buttons, context menus, the
 // calendar of a date edit) in the module's language: Qt's translation for that language is
-// installed on the application and the language's locale becomes the default one. Follows the
+// installed on the application and the language's locale becomes the default one (until the
+// object goes, which gives the process its own default locale back). Follows the
 // linked dispatcher; a language outside 1 to 3 changes nothing.
 class ToolkitTranslation : public QObject {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 private:
     QTranslator qt_;
     bool installed_ = false;
+    std::optional<QLocale> processLocale_; // the default locale before the first change
+
     int language_ = 0;
     QMetaObject::Connection link_;
 };

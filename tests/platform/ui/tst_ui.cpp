@@ -345,10 +345,10 @@ private slots:
             QCalendarWidget calendar;
             QCOMPARE(calendar.locale().standaloneMonthName(3), month);
         }
-        // Gone with its object: the toolkit speaks English again.
+        // Gone with its object: the toolkit speaks English again, in the process's own locale.
         QMessageBox after(QMessageBox::Question, "t", "x", QMessageBox::Yes);
         QCOMPARE(after.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
-        QLocale::setDefault(before);
+        QCOMPARE(QLocale(), before);
     }
 
     // The real print dialog proposes the caller's PDF file instead of the toolkit's, and offers
