@@ -5,6 +5,7 @@
 #include "db/error.h"
 #include "db/field.h"
 #include "db/query.h"
+#include "files/output_target.h"
 #include "report/query_xlsx.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -26,10 +27,9 @@ QVariant celulaPorTexto(const kv::db::Field& field)
 {
     if (field.isNull())
         return {};
-    if (field.type() == kv::db::FieldType::Float || field.type() == kv::db::FieldType::Integer)
-        return field.asFloat();
-    if (field.type() == kv::db::FieldType::DateTime)
-        return field.asDateTime();
+    if (field.type() == kv::db::FieldType::Float || field.type() == kv::db::FieldType::Integer
+        || field.type() == kv::db::FieldType::DateTime)
+        return kv::report::cellByFieldType(field);
     const QString texto = field.asString();
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
     if (const auto numero = formato.toFloat(texto)) {
@@ -55,6 +55,13 @@ kv::report::QuerySheet FolhaExportarExcel2()
 
 bool TF_Print_Form5::podeGravar(const QString& caminho)
 {
+    // Before the question: a file that may not be replaced is not offered to be.
+    try {
+        kv::files::checkTarget(caminho);
+    } catch (const kv::files::TargetRefused& recusa) {
+        dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton, this);
+        return false;
+    }
     if (!QFileInfo::exists(caminho))
         return true;
     return dialogs().message(QMessageBox::Warning,
@@ -67,10 +74,15 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
 {
     if (!podeGravar(caminho))
         return false;
+    kv::report::QueryXlsxResult gravado;
     try {
         if (!Q_Registro)
             throw kv::Error(QStringLiteral("Não há consulta para exportar."));
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
+        gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
+    } catch (const kv::files::TargetRefused& recusa) {
+        // The target changed while the rows were written: nothing was put there.
+        dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton, this);
+        return false;
     } catch (const std::exception&) {
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
@@ -78,8 +90,12 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
                           QMessageBox::Ok, QMessageBox::NoButton, this);
         return false;
     }
-    if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
-                                   QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+    const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
+    const QString concluida = ajustes.isEmpty()
+                                  ? QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")
+                                  : QStringLiteral("Exportação concluída! \r\n%1\r\nDeseja visualizar a planilha?")
+                                        .arg(ajustes);
+    if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."), concluida,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
         == QMessageBox::Yes)
         abrir_planilha(caminho);
@@ -100,12 +116,16 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
     folha.cell = celulaPorTexto;
     folha.headerWithFirstRow = true;
     folha.fitColumnWidths = true;
+    kv::report::QueryXlsxResult gravado;
     {
         kv::ui::WaitCursor ampulheta;
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
+        gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
     }
-    dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+    const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
+    dialogs().message(QMessageBox::Information,
+                      ajustes.isEmpty() ? QStringLiteral("Relatório exportado com sucesso")
+                                        : QStringLiteral("Relatório exportado com sucesso\r\n") + ajustes,
+                      QMessageBox::Ok, QMessageBox::NoButton, this);
     return true;
 }
 

@@ -33,13 +33,15 @@ public:
         try {
             kv::report::writeImage(imagem, arquivo_);
             desenhou = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // Reported once the lookup has returned: the dialog's caller is not ours.
+            erro = QString::fromUtf8(e.what());
         }
         janela.reject();
         return QDialog::Rejected;
     }
     bool desenhou = false;
+    QString erro;
 
 private:
     QString arquivo_;
@@ -84,6 +86,8 @@ int lookup(const QStringList& argv)
 
     int codigo = 1;
     const int refused = runRefusable([&] {
+        if (!png.isEmpty())
+            checkOutput(QStringLiteral("png"), png, path);
         kv::db::Database host(QStringLiteral("kovra"));
         openPlant(host, path, user);
         // Drawing needs no display; without one the dialog runs off screen (driven by scripts).
@@ -140,7 +144,7 @@ int lookup(const QStringList& argv)
                 escolhidos << TextoDoValor(v);
         }
         if (desenho && !desenho->desenhou)
-            refuse(QStringLiteral("cannot write %1").arg(png));
+            refuse(desenho->erro);
         for (const QString& valor : escolhidos)
             out() << valor << "\n";
         codigo = confirmou ? 0 : 1;
