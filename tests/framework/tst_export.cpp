@@ -34,6 +34,9 @@ const QString concluded = QStringLiteral(".:: Processo Concluído ::.|Exportaç�
 const QString failed = QStringLiteral(
     "Information|Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
 const QString exported = QStringLiteral("Information|Relatório exportado com sucesso");
+// A target in a folder that does not exist, refused before anything is asked or written (the
+// path stands as PATH).
+const QString noFolder = QStringLiteral("Warning|A pasta do arquivo PATH não existe. Escolha outro arquivo.");
 
 QStringList seen(const ScriptedDialogs& d)
 {
@@ -180,7 +183,7 @@ private slots:
         QTest::newRow("xlsx exists, Yes") << "excel2" << true << yes << true << "new" << true << false
                                           << QStringList{overwrite, concluded};
         QTest::newRow("xlsx no folder") << "excel2" << false << no << false << "none" << false << false
-                                        << QStringList{failed};
+                                        << QStringList{noFolder};
         QTest::newRow("xlsx closed query") << "excel2-closed" << true << yes << true << "old" << false << false
                                            << QStringList{overwrite, failed};
         QTest::newRow("xlsx too many rows") << "excel2-huge" << true << yes << true << "old" << false << false
@@ -188,14 +191,16 @@ private slots:
         QTest::newRow("excel exists, No") << "excel" << true << no << true << "old" << false << false << QStringList{overwrite};
         QTest::newRow("excel exists, Yes") << "excel" << true << yes << true << "new" << true << false
                                            << QStringList{overwrite, exported};
-        QTest::newRow("excel no folder") << "excel" << false << no << false << "none" << false << true << QStringList{};
+        QTest::newRow("excel no folder") << "excel" << false << no << false << "none" << false << false
+                                         << QStringList{noFolder};
         QTest::newRow("pdf new") << "pdf" << false << no << true << "new" << true << false << QStringList{exported};
         QTest::newRow("pdf exists, No") << "pdf" << true << no << true << "old" << false << false << QStringList{overwrite};
         QTest::newRow("pdf exists, Yes") << "pdf" << true << yes << true << "new" << true << false
                                          << QStringList{overwrite, exported};
         QTest::newRow("pdf cancelled") << "pdf-cancel" << true << yes << true << "old" << false << false
                                        << QStringList{overwrite};
-        QTest::newRow("pdf no folder") << "pdf" << false << no << false << "none" << false << true << QStringList{};
+        QTest::newRow("pdf no folder") << "pdf" << false << no << false << "none" << false << false
+                                       << QStringList{noFolder};
     }
     void overwriteAndFailures()
     {
@@ -240,6 +245,7 @@ private slots:
             QVERIFY2(raised, e.what());
         }
         QCOMPARE(result, reported);
+        messages.replaceInStrings(QStringLiteral("PATH"), path);
         QCOMPARE(seen(d), messages);
         const QByteArray now = bytes(path);
         if (after == u"old")

@@ -966,7 +966,7 @@ private slots:
         QTest::newRow("last row of a sheet") << 1048575 << 10 << false;
         QTest::newRow("row past the last") << 1048576 << 10 << false;
         QTest::newRow("longest text") << 1 << 32767 << false;
-        QTest::newRow("text too long") << 1 << 32768 << false;
+        QTest::newRow("text too long, cut") << 1 << 32768 << false;
         QTest::newRow("missing folder") << 1 << 10 << true;
     }
     void xlsxRefusalsLeaveTheOldFile()
@@ -980,14 +980,14 @@ private slots:
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
         }
-        const bool fits = row < 1048576 && textLength <= 32767 && !missingFolder;
+        const bool fits = row < 1048576 && !missingFolder;
         try {
             XlsxWriter w(path, QStringLiteral("Relatório"));
             w.writeText(0, 0, QStringLiteral("H"));
             w.writeText(row, 0, QString(textLength, u'x'));
             w.commit();
             QVERIFY(fits);
-        } catch (const XlsxError& e) {
+        } catch (const kv::Error& e) {
             QVERIFY2(!fits, e.what());
         }
         if (missingFolder) {
