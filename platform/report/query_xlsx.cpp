@@ -30,7 +30,9 @@ QVariant cellByFieldType(const kv::db::Field& field)
         default: return field.asString();
         }
     } catch (const kv::db::Error&) {
-        return field.asString(); // a value the column's type cannot read keeps its text
+        // A value the column's type cannot read keeps its text, as stored: the field's own text
+        // conversion of a date refuses it too.
+        return QString::fromUtf8(field.asBlob());
     }
 }
 
@@ -110,7 +112,7 @@ QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const 
             default: writer.writeText(row, c, v.toString()); break;
             }
             if (sheet.fitColumnWidths && !field.isNull()) {
-                const qsizetype length = field.asString().size();
+                const qsizetype length = (v.typeId() == QMetaType::QString ? v.toString() : field.asString()).size();
                 if (widths[c] < length)
                     widths[c] = double(length) + 10;
             }

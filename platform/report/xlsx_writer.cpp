@@ -21,9 +21,23 @@ void check(lxw_error error, int row, int column)
         fail(QStringLiteral("Cell at row %1, column %2").arg(row + 1).arg(column + 1), error);
 }
 
+bool isAsciiHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
 bool carriedByXml(char16_t c)
 {
     return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Whether `text` holds the format's escape of a character (_x000D_) from `at` on: a spreadsheet
+// would read it as that character.
+bool spellsAnEscape(const QString& text, qsizetype at)
+{
+    if (at + 7 > text.size() || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!isAsciiHexDigit(text[i].unicode()))
+            return false;
+    return true;
 }
 
 // What of `text` a cell holds (see writeText); sets `adjusted` when that is not all of it.
@@ -39,14 +53,19 @@ QString cellText(const QString& text, bool* adjusted)
         } else if (c.isSurrogate() || !carriedByXml(c.unicode())) {
             out += QChar::ReplacementCharacter;
             *adjusted = true;
+        } else if (c == u'_' && spellsAnEscape(text, i)) {
+            out += QStringLiteral("_x005F_"); // the format's escape for an underscore that would start one
         } else {
             out += c;
         }
     }
     if (out.size() > kXlsxMaxCellChars) {
+        // Never half of a pair, nor part of an escape written above.
         qsizetype keep = kXlsxMaxCellChars - 1;
         if (out[keep - 1].isHighSurrogate())
             --keep;
+        if (const qsizetype escape = out.lastIndexOf(QStringLiteral("_x005F_"), keep - 1); escape >= 0 && escape + 7 > keep)
+            keep = escape;
         out.truncate(keep);
         out += QChar(0x2026);
         *adjusted = true;

@@ -40,7 +40,8 @@ public:
     // A text is written whole, except what a cell cannot hold: a character the file's XML cannot
     // carry (a control character other than tab and line breaks, U+FFFE, U+FFFF, half of a
     // surrogate pair) becomes U+FFFD, and a text over kXlsxMaxCellChars is cut to that many,
-    // its last character "…"; either counts the cell as adjusted.
+    // its last character "…"; either counts the cell as adjusted. A carriage return goes as the
+    // format's escape _x000D_, and an underscore that would read as the start of one as _x005F_.
     void writeText(int row, int column, const QString& text);
     void writeNumber(int row, int column, double value);
     // Shown as dd/mm/yyyy, or dd/mm/yyyy hh:mm:ss when the value has a time of day.

@@ -135,6 +135,36 @@ private slots:
         QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
     }
 
+    // What the sheet cannot hold as its column's type no longer loses the export: it is written as
+    // text, every digit of it, and the question after the export says how many cells and where.
+    void spreadsheetAdjustsWhatItCannotHold()
+    {
+        run("create table estranho (id integer, valor number, dia date, nome varchar2(100))");
+        run("insert into estranho values (9007199254740993, 1.5, 45356, 'ok')");
+        run("insert into estranho values (-9007199254740993, 'abc', 'não é data', 'x')");
+        run("insert into estranho values (9007199254740991, 2, 45357, 'a' || char(0) || 'b')");
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::No};
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id, valor, dia, nome from estranho order by rowid"));
+        q->open();
+        const QString path = dir.filePath(QStringLiteral("estranho.xlsx"));
+        QVERIFY(launcher.exportar_excel2(q.get(), path));
+        QCOMPARE(seen(d), QStringList{QStringLiteral(".:: Processo Concluído ::.|Exportação concluída! \r\n5 células foram "
+                                                     "ajustadas para caber na planilha (a primeira na linha 2, coluna A)."
+                                                     "\r\nDeseja visualizar a planilha?")});
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:ID|General", "B1=text:VALOR|General", "C1=text:DIA|General", "D1=text:NOME|General",
+            "A2=text:9007199254740993|General", "B2=number:1.5|General", "C2=date:2024-03-05T00:00:00|dd/mm/yyyy",
+            "D2=text:ok|General",
+            "A3=text:-9007199254740993|General", "B3=text:abc|General", QStringLiteral("C3=text:não é data|General"),
+            "D3=text:x|General",
+            "A4=number:9007199254740991|General", "B4=number:2|General", "C4=date:2024-03-06T00:00:00|dd/mm/yyyy",
+            QStringLiteral("D4=text:a\uFFFDb|General")}));
+    }
+
     void spreadsheetByText()
     {
         ScriptedDialogs d;

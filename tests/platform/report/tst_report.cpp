@@ -957,6 +957,67 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
+    // Every text reaches the sheet whole and readable: what XML cannot carry becomes U+FFFD, a text
+    // over a cell's limit is cut with a mark; both are counted, and nothing else is.
+    void xlsxTextsReadBackWhole()
+    {
+        const QChar fffd = QChar::ReplacementCharacter;
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x90\x82"); // a surrogate pair
+        const QString longest(kXlsxMaxCellChars, u'x');
+        struct Case {
+            const char* name;
+            QString text, expected;
+            bool adjusted;
+        };
+        const QList<Case> cases = {
+            {"plain", "Carcaça nº 12", "Carcaça nº 12", false},
+            {"tab and line breaks", "a\tb\nc\r\nd", "a\tb\nc\r\nd", false},
+            {"NUL inside", QString::fromUtf16(u"a\0b", 3), QString(u'a') + fffd + u'b', true},
+            {"other control", "a\x01" "b\x1f", QString(u'a') + fffd + u'b' + fffd, true},
+            {"U+FFFE and U+FFFF", QString(QChar(0xFFFE)) + u'-' + QChar(0xFFFF), fffd + QString(u'-') + fffd, true},
+            {"lone high surrogate", QString(u'a') + QChar(0xD83D) + u'b', QString(u'a') + fffd + u'b', true},
+            {"lone low surrogate", QString(QChar(0xDC02)) + u'z', fffd + QString(u'z'), true},
+            {"pair kept", "boi " + emoji, "boi " + emoji, false},
+            {"the format's escape, spelt out", "_x0041_ _X00e9_ _x41_", "_x0041_ _X00e9_ _x41_", false},
+            {"longest", longest, longest, false},
+            {"one too long", longest + u'y', QString(kXlsxMaxCellChars - 1, u'x') + QChar(0x2026), true},
+            {"cut between a pair", QString(kXlsxMaxCellChars - 2, u'x') + emoji + "tail",
+             QString(kXlsxMaxCellChars - 2, u'x') + QChar(0x2026), true},
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        XlsxWriter w(path, QStringLiteral("Textos"));
+        qint64 adjusted = 0;
+        int first = -1;
+        for (int i = 0; i < cases.size(); ++i) {
+            w.writeText(i, 0, cases[i].text);
+            adjusted += cases[i].adjusted;
+            if (cases[i].adjusted && first < 0)
+                first = i;
+            if (i == 1) {
+                w.writeText(1, 1, QString(40000, u'z') + QChar(0)); // two reasons, one cell
+                ++adjusted;
+            }
+        }
+        QCOMPARE(w.adjustments().count, adjusted);
+        // The first adjusted cell written: B2 comes before any adjusted case of the table.
+        QVERIFY(first > 1);
+        QCOMPARE(w.adjustments().row, 1);
+        QCOMPARE(w.adjustments().column, 1);
+        w.commit();
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QStringList expected;
+        for (int i = 0; i < cases.size(); ++i) {
+            expected << QStringLiteral("A%1=text:%2|General").arg(i + 1).arg(cases[i].expected);
+            if (i == 1)
+                expected << QStringLiteral("B2=text:%1|General").arg(QString(kXlsxMaxCellChars - 1, u'z') + QChar(0x2026));
+        }
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(book.cells.value(i) == expected[i], qPrintable(expected[i].left(60)));
+        QCOMPARE(book.cells.size(), expected.size());
+    }
+
     // Whatever the library refuses, the file that was there stays as it was and nothing is left beside it.
     void xlsxRefusalsLeaveTheOldFile_data()
     {
