@@ -131,7 +131,7 @@ void checkTarget(const QString& path)
         }
         if (same)
             refuse(R::BeingRead, path,
-                   QStringLiteral("O arquivo %1 não pode ser substituído: é %2. Nada foi gravado; escolha outro arquivo.")
+                   QStringLiteral("O arquivo %1 não pode ser substituído: é %2. Escolha outro arquivo.")
                        .replace(QStringLiteral("%2"), e.what));
     }
 }
