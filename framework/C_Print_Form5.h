@@ -78,6 +78,8 @@ public:
     bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
     // The export dialog over the query and the report, modally.
     void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+    // Whether a file may be written at `caminho` (kv::files::checkTarget); when not, says why.
+    bool alvoPermitido(const QString& caminho);
 
 protected:
     void FormCreate(QObject* Sender);

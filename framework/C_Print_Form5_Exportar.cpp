@@ -53,15 +53,22 @@ kv::report::QuerySheet FolhaExportarExcel2()
     return folha;
 }
 
-bool TF_Print_Form5::podeGravar(const QString& caminho)
+bool TF_Print_Form5::alvoPermitido(const QString& caminho)
 {
-    // Before the question: a file that may not be replaced is not offered to be.
     try {
         kv::files::checkTarget(caminho);
+        return true;
     } catch (const kv::files::TargetRefused& recusa) {
         dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton, this);
         return false;
     }
+}
+
+bool TF_Print_Form5::podeGravar(const QString& caminho)
+{
+    // Before the question: a file that may not be replaced is not offered to be.
+    if (!alvoPermitido(caminho))
+        return false;
     if (!QFileInfo::exists(caminho))
         return true;
     return dialogs().message(QMessageBox::Warning,

@@ -94,8 +94,16 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         return;
     }
     // A typed format that is not one of the items counts as the second.
-    if (cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly) == 0)
-        F_Print_Form5->exportar_excel2(Q_Registro, caminho->text());
+    const bool excel = cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly) == 0;
+    const QString alvo = excel ? caminho->text() : caminho->text() + QStringLiteral(".pdf");
+    // A file that may not be written is said so, and the path is there to be typed again.
+    if (!F_Print_Form5->alvoPermitido(alvo)) {
+        caminho->setFocus();
+        caminho->selectAll();
+        return;
+    }
+    if (excel)
+        F_Print_Form5->exportar_excel2(Q_Registro, alvo);
     else
-        F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        F_Print_Form5->exportar_pdf(ppRelatorio, alvo);
 }

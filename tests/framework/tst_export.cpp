@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/data_grid.h"
 #include "ui/query_table_model.h"
+#include "ui/print_options.h"
 #include "ui/scripted_dialogs.h"
 
 #include "tests/support/kovra_process.h"
@@ -20,10 +21,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <unistd.h>
 
 using kv::ui::ScriptedDialogs;
 
@@ -368,6 +371,91 @@ private slots:
             ids << model.index(r, 0).data().toString();
         QCOMPARE(ids.join(u','), firstIds);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The open database is no target, under any name: the launcher's exports say so and ask
+    // nothing more, the export dialog too and keeps the path to be typed again, the print
+    // dialog is offered again; the database stays as it was and nothing is left beside it.
+    void theDatabaseIsNoTarget_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("target"); // DB: the open database; typed as it is into the dialog
+        QTest::newRow("exportar_excel2") << "excel2" << "DB";
+        QTest::newRow("exportar_excel, a link to it") << "excel" << "link.xlsx";
+        QTest::newRow("exportar_pdf, a hard link to it") << "pdf" << "hard.pdf";
+        QTest::newRow("dialog, Excel, its journal") << "dialog-excel" << "DB-journal";
+        QTest::newRow("dialog, PDF, a link to it") << "dialog-pdf" << "link"; // ".pdf" appended
+        QTest::newRow("print to a file") << "print" << "hard.pdf";
+        QTest::newRow("print to an archive") << "archive" << "DB";
+    }
+    void theDatabaseIsNoTarget()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, target);
+        const QString database = dir.filePath(QStringLiteral("t.db"));
+        QFile::remove(dir.filePath(QStringLiteral("link.xlsx")));
+        QFile::remove(dir.filePath(QStringLiteral("link.pdf")));
+        QFile::remove(dir.filePath(QStringLiteral("hard.pdf")));
+        QVERIFY(QFile::link(database, dir.filePath(QStringLiteral("link.xlsx"))));
+        QVERIFY(QFile::link(database, dir.filePath(QStringLiteral("link.pdf"))));
+        QVERIFY(::link(QFile::encodeName(database).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.pdf"))).constData()) == 0);
+        const QString path = target.startsWith(u"DB") ? QString(target).replace(QStringLiteral("DB"), database)
+                                                      : dir.filePath(target);
+        const QByteArray before = bytes(database);
+        const QStringList folder = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedDialogs d;
+        auto q = query(QStringLiteral("select id, nome from t order by id"));
+        q->open();
+        SmallReport r;
+        TF_Print_Form5 launcher;
+        bool result = true;
+        QString again; // where the second choice was written
+        if (route == u"excel2") {
+            result = launcher.exportar_excel2(q.get(), path);
+        } else if (route == u"excel") {
+            result = launcher.exportar_excel(q.get(), path, 0);
+        } else if (route == u"pdf") {
+            result = launcher.exportar_pdf(&r.report, path);
+        } else if (route.startsWith(u"dialog")) {
+            d.onExec = [&](QDialog& dialog) {
+                auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+                dialog.show();
+                e.cxComboFormaExportar->setCurrentIndex(route == u"dialog-pdf" ? 1 : 0);
+                e.caminho->setText(path);
+                e.B_Localiza->click();
+                result = e.focusWidget() != e.caminho || e.caminho->selectedText() != path;
+                return int(QDialog::Rejected);
+            };
+            launcher.exportar_relatorio(q.get(), &r.report, 0);
+        } else {
+            // The first choice is refused, the second printed.
+            again = dir.filePath(route == u"print" ? QStringLiteral("again.pdf") : QStringLiteral("again.raf"));
+            QFile::remove(again);
+            d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+                const QString chosen = d.printDialogs == 1 ? path : again;
+                if (route == u"print")
+                    printer.setOutputFileName(chosen);
+                else
+                    o.archive = chosen;
+                return true;
+            };
+            r.report.deviceType = kv::report::DeviceType::Printer;
+            r.report.allowArchive = true;
+            result = !r.report.print();
+            QCOMPARE(d.printDialogs, 2);
+        }
+        QVERIFY(!result);
+        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages[0].title, QStringLiteral("Warning"));
+        QVERIFY2(d.messages[0].text.contains(u"é o banco de dados em uso. Escolha outro arquivo."),
+                 qPrintable(d.messages[0].text));
+        QCOMPARE(bytes(database), before);
+        if (!again.isEmpty()) {
+            QVERIFY(QFile::exists(again));
+            QFile::remove(again);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folder);
     }
 
     void exportDialog()
