@@ -14,6 +14,8 @@
 
 #include "tests/support/xlsx_reader.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QListView>
 #include <QPrinter>
 #include <QTreeWidget>
@@ -829,6 +831,143 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(ArchiveError, readArchive(dir.path())); // a folder
         QCOMPARE(documentFromArchive(good, "x.raf")->pages.size(), size_t(2));
+    }
+
+    // Archives built to cost: a section that inflates past what it declares, one that declares
+    // more than the writer writes, pages and texts larger than any laid out. Each is refused as
+    // damaged before the work, or read within one section's content and one compressed piece
+    // at a time, by the reader's own count.
+    void archiveBombs()
+    {
+        const auto stream = [](auto write) {
+            QByteArray raw;
+            QDataStream s(&raw, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_6_0);
+            write(s);
+            return raw;
+        };
+        const QByteArray meta = stream([](QDataStream& s) { s << 210.0 << 297.0 << QStringLiteral("bomba"); });
+        const QByteArray font = stream([](QDataStream& s) { s << quint32(1) << QStringLiteral("Arial") << 8.0 << false << false; });
+        // `pages` pages of `items` text items each, or a page that only says how many it holds.
+        const auto pagesOf = [&](quint32 pages, quint32 items, const QByteArray& text) {
+            return stream([&](QDataStream& s) {
+                s << pages;
+                for (quint32 p = 0; p < pages; ++p) {
+                    s << items;
+                    for (quint32 i = 0; i < items && !text.isNull(); ++i)
+                        s << quint8(0) << quint8(0) << quint16(0) << quint32(0xff000000) << quint32(0) << 0.0f << qint32(-1)
+                          << 1.0 << 2.0 << 3.0 << 4.0 << text;
+                }
+            });
+        };
+        const auto zlib = [](const QByteArray& raw) { return qCompress(raw, 9).mid(4); };
+        struct Section {
+            QByteArray tag, stored;
+            quint32 raw; // as declared
+        };
+        const auto archive = [](const QList<Section>& sections) {
+            QByteArray out("KVRA\r\n\x1a\n", 8);
+            char head[8];
+            qToBigEndian(quint16(1), head);
+            qToBigEndian(quint16(0), head + 2);
+            qToBigEndian(quint32(sections.size()), head + 4);
+            out.append(head, 8);
+            for (const Section& sec : sections) {
+                char sh[8];
+                qToBigEndian(quint32(sec.stored.size()), sh);
+                qToBigEndian(sec.raw, sh + 4);
+                out.append(sec.tag).append(sh, 8).append(sec.stored);
+            }
+            out.append("SUMS");
+            return out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+        };
+        const auto section = [&](const char* tag, const QByteArray& raw) { return Section{tag, zlib(raw), quint32(raw.size())}; };
+        const QList<Section> start{section("META", meta), section("FONT", font)};
+        const QByteArray zeros(20 << 20, '\0');
+        QImage huge(9000, 9000, QImage::Format_Mono);
+        huge.fill(0);
+        QByteArray hugePng;
+        QBuffer png(&hugePng);
+        png.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&png, "PNG"));
+        QByteArray noise(500'000, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char(i * 7919 % 251);
+
+        struct Case {
+            const char* name;
+            QList<Section> sections;
+            bool drawn;
+        };
+        const QByteArray line(3 * kMaxLineChars, 'x');
+        QList<Case> cases{
+            {"inflates past what it declares", start + QList<Section>{{"PAGE", zlib(zeros), 1000}}, false},
+            {"declares a single byte", start + QList<Section>{{"PAGE", zlib(zeros), 1}}, false},
+            {"a text longer than a line", start + QList<Section>{section("PAGE", pagesOf(1, 1, line + 'x'))}, false},
+            {"the longest line", start + QList<Section>{section("PAGE", pagesOf(1, 1, line))}, true},
+            {"more items than a page holds", start + QList<Section>{section("PAGE", pagesOf(1, 250'001, {}))}, false},
+            {"a picture larger than any written", start + QList<Section>{section("IMAG", hugePng)}, false},
+        };
+        // Declared sizes over all that a writer writes, each within what its content could inflate to.
+        QList<Section> declared = start;
+        for (int i = 0; i < 5; ++i)
+            declared.append({"PAGE", noise, 500u << 20});
+        cases.append({"more content in all than written", declared, false});
+        // Eight sections of a megabyte and more: read one at a time.
+        QList<Section> eight = start;
+        for (int i = 0; i < 8; ++i)
+            eight.append(section("PAGE", pagesOf(32, 500, QByteArray("SIF 1234 - 153B"))));
+        cases.append({"eight large sections", eight, true});
+
+        QTemporaryDir here;
+        for (const Case& c : cases) {
+            const QString path = here.filePath(QStringLiteral("bomba.raf"));
+            {
+                QFile f(path);
+                const QByteArray bytes = archive(c.sections);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+            }
+            ArchiveReadStats stats;
+            qint64 largest = 0;
+            for (const Section& sec : c.sections)
+                largest = std::max<qint64>(largest, sec.raw);
+            try {
+                const auto doc = readArchive(path, &stats);
+                QVERIFY2(c.drawn, c.name);
+                QVERIFY2(!doc->pages.empty(), c.name);
+            } catch (const ArchiveError& e) {
+                QVERIFY2(!c.drawn, qPrintable(QString::fromLatin1(c.name) + ": " + e.what()));
+                QVERIFY2(e.kind() == ArchiveError::Kind::Damaged, e.what());
+            }
+            QVERIFY2(stats.peakWorkingBytes <= std::min(4 * largest, largest + 1 + (64 << 10)) || stats.peakWorkingBytes <= (64 << 10),
+                     qPrintable(QStringLiteral("%1: %2 bytes held, largest section %3").arg(c.name).arg(stats.peakWorkingBytes).arg(largest)));
+        }
+    }
+
+    // The writer writes nothing a reader would refuse, and the layout keeps no more of a line
+    // than a page shows.
+    void archiveLimitsAreTheWriters()
+    {
+        Document doc;
+        doc.fonts.push_back({});
+        doc.pages.resize(1);
+        Item it;
+        it.text = QString(kMaxLineChars + 1, QChar(0x20AC)); // three bytes each
+        doc.pages[0].items.push_back(it);
+        QVERIFY_THROWS_EXCEPTION(kv::Error, archiveBytes(doc));
+        doc.pages[0].items[0].text.truncate(kMaxLineChars);
+        QCOMPARE(documentFromArchive(archiveBytes(doc), "x.raf")->pages[0].items[0].text, doc.pages[0].items[0].text);
+
+        MemoryPipeline data{{"N"}};
+        Report report;
+        report.pipeline = &data;
+        report.detail.height = 5;
+        report.detail.addDataText("n", {10, 0, 40, 5}, "N");
+        data.addRow({QString(10 << 20, u'a')});
+        Generator gen(report);
+        gen.generateUntil(1);
+        const QStringList texts = gen.document()->pageTexts(0);
+        QCOMPARE(texts, QStringList{QString(kMaxLineChars, u'a')});
     }
 
     // An archive that cannot be written is an error and leaves nothing behind.
