@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QListView>
 #include <QPrinter>
+#include <QProcess>
 #include <QTreeWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -597,11 +598,23 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"old.pdf"});
     }
 
+    // Printing to a file goes through a part of its own beside the target, and takes away the
+    // one a killed print left there.
     void printerPageRangeToFile()
     {
         Fixture f;
         f.addDetails(200);
-        const QString path = dir.filePath("printed.pdf");
+        QTemporaryDir out;
+        const QString path = out.filePath("printed.pdf");
+        QProcess gone;
+        gone.start("/bin/true");
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString killed = out.filePath(QStringLiteral("printed.pdf.%1.Xy12Zw.part").arg(deadPid));
+        {
+            QFile part(killed);
+            QVERIFY(part.open(QIODevice::WriteOnly) && part.write("%PDF-half") == 9);
+        }
         kv::ui::PrintOptions seen;
         kv::ui::ScriptedDialogs d;
         d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions& o) {
@@ -616,7 +629,7 @@ private slots:
         QVERIFY(f.report.print());
         QVERIFY(seen.allowPrintToFile);
         QCOMPARE(pdfPageCount(path), 2);
-        QVERIFY(!QFile::exists(path + ".part"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
         d.onPrint = {};
         d.printAnswer = false;
         QFile::remove(path);
