@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using kv::ui::ScriptedDialogs;
@@ -373,25 +374,32 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
-    // The open database is no target, under any name: the launcher's exports say so and ask
-    // nothing more, the export dialog too and keeps the path to be typed again, the print
-    // dialog is offered again; the database stays as it was and nothing is left beside it.
-    void theDatabaseIsNoTarget_data()
+    // The open database is no target, under any name, nor a pipe or a folder: the launcher's
+    // exports say so and ask nothing more, the export dialog too and keeps the path to be typed
+    // again, the print dialog is offered again; what was there stays and nothing is left beside it.
+    void targetsRefusedInTheWindow_data()
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("target"); // DB: the open database; typed as it is into the dialog
-        QTest::newRow("exportar_excel2") << "excel2" << "DB";
-        QTest::newRow("exportar_excel, a link to it") << "excel" << "link.xlsx";
-        QTest::newRow("exportar_pdf, a hard link to it") << "pdf" << "hard.pdf";
-        QTest::newRow("dialog, Excel, its journal") << "dialog-excel" << "DB-journal";
-        QTest::newRow("dialog, PDF, a link to it") << "dialog-pdf" << "link"; // ".pdf" appended
-        QTest::newRow("print to a file") << "print" << "hard.pdf";
-        QTest::newRow("print to an archive") << "archive" << "DB";
+        QTest::addColumn<QString>("says");
+        const QString database = QStringLiteral("é o banco de dados em uso. Escolha outro arquivo.");
+        QTest::newRow("exportar_excel2") << "excel2" << "DB" << database;
+        QTest::newRow("exportar_excel, a link to it") << "excel" << "link.xlsx" << database;
+        QTest::newRow("exportar_pdf, a hard link to it") << "pdf" << "hard.pdf" << database;
+        QTest::newRow("exportar_pdf, a pipe") << "pdf" << "fifo" << "não é um arquivo comum";
+        QTest::newRow("dialog, Excel, its journal") << "dialog-excel" << "DB-journal" << database;
+        QTest::newRow("dialog, PDF, a link to it") << "dialog-pdf" << "link" << database; // ".pdf" appended
+        QTest::newRow("dialog, Excel, a folder") << "dialog-excel" << "." << "é uma pasta";
+        QTest::newRow("print to a file") << "print" << "hard.pdf" << database;
+        QTest::newRow("print to an archive") << "archive" << "DB" << database;
     }
-    void theDatabaseIsNoTarget()
+    void targetsRefusedInTheWindow()
     {
         QFETCH(QString, route);
         QFETCH(QString, target);
+        QFETCH(QString, says);
+        if (!QFileInfo::exists(dir.filePath(QStringLiteral("fifo"))))
+            QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
         const QString database = dir.filePath(QStringLiteral("t.db"));
         QFile::remove(dir.filePath(QStringLiteral("link.xlsx")));
         QFile::remove(dir.filePath(QStringLiteral("link.pdf")));
@@ -448,8 +456,7 @@ private slots:
         QVERIFY(!result);
         QCOMPARE(d.messages.size(), 1);
         QCOMPARE(d.messages[0].title, QStringLiteral("Warning"));
-        QVERIFY2(d.messages[0].text.contains(u"é o banco de dados em uso. Escolha outro arquivo."),
-                 qPrintable(d.messages[0].text));
+        QVERIFY2(d.messages[0].text.contains(says), qPrintable(d.messages[0].text));
         QCOMPARE(bytes(database), before);
         if (!again.isEmpty()) {
             QVERIFY(QFile::exists(again));

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -67,20 +66,14 @@ private slots:
     // the module goes on there.
     void exportsFromAnotherThreadAreRefused()
     {
-        const QString db = dir.filePath("threads.db");
-        const uint32_t host = kvtest::hostOnTinyPlant(db);
+        const uint32_t host = kvtest::hostOnTinyPlant(dir.filePath("threads.db"));
         QVERIFY2(host != 0, kvdb_last_error());
         const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
         QVERIFY2(module.complete(), dlerror());
         const auto [lib, dbSync, open, libExit] = module;
-
         kv::ui::ScriptedDialogs script;
         QStringList shown;
-        script.onExec = [&](QDialog& d) {
-            if (auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-                shown << memo->toPlainText();
-            return int(QDialog::Accepted);
-        };
+        kvtest::collectErrorWindowTexts(script, shown);
         dbSync(0, host, 0);
         std::thread worker([&] {
             libExit();
