@@ -201,11 +201,14 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
             const QString& file = files[i];
             const QString table = file.chopped(4);
             db.exec(QStringLiteral("savepoint file"));
+            qint64 fileBytes = 0;
             try {
                 QFile f(dir.filePath(file));
                 // A device or a pipe named *.csv would be read without end.
-                if (!QFileInfo(f).isFile())
+                const QFileInfo info(f);
+                if (!info.isFile())
                     throw Refusal{0, {}, QStringLiteral("not a regular file")};
+                fileBytes = info.size();
                 if (!f.open(QIODevice::ReadOnly))
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
@@ -231,7 +234,7 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
                     where += QStringLiteral(", column %1").arg(r.column.toUpper());
                 refuse(QStringLiteral("%1: %2 (nothing of this file was loaded)").arg(where, r.message));
             }
-            bytesRead += QFileInfo(dir.filePath(file)).size();
+            bytesRead += fileBytes;
             tell(rowsLoaded, bytesRead);
         }
         db.exec(QStringLiteral("commit"));
