@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 

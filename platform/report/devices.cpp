@@ -33,7 +33,6 @@ QPageLayout layoutFor(QSizeF mm)
 
 [[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
 
-
 // Generates the report and hands each page to `draw` as soon as it is complete.
 template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage = 0)
 {
