@@ -442,10 +442,12 @@ private slots:
             QFile::remove(again);
             d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
                 const QString chosen = d.printDialogs == 1 ? path : again;
-                if (route == u"print")
+                if (route == u"print") {
                     printer.setOutputFileName(chosen);
-                else
+                } else {
+                    printer.setOutputFileName(again + QStringLiteral(".pdf")); // the PDF goes with it
                     o.archive = chosen;
+                }
                 return true;
             };
             r.report.deviceType = kv::report::DeviceType::Printer;
@@ -454,13 +456,14 @@ private slots:
             QCOMPARE(d.printDialogs, 2);
         }
         QVERIFY(!result);
-        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages.size(), again.isEmpty() ? 1 : 2); // a print says at the end where the files went
         QCOMPARE(d.messages[0].title, QStringLiteral("Warning"));
         QVERIFY2(d.messages[0].text.contains(says), qPrintable(d.messages[0].text));
         QCOMPARE(bytes(database), before);
         if (!again.isEmpty()) {
             QVERIFY(QFile::exists(again));
             QFile::remove(again);
+            QFile::remove(again + QStringLiteral(".pdf"));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folder);
     }
