@@ -1,6 +1,7 @@
 // The launcher's exports: spreadsheet and PDF files from a query or a report.
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"
+#include "motivo_da_falha.h"
 
 #include "db/error.h"
 #include "db/field.h"
@@ -53,15 +54,29 @@ kv::report::QuerySheet FolhaExportarExcel2()
     return folha;
 }
 
+QWidget* TF_Print_Form5::janelaDasMensagens()
+{
+    return donoDasMensagens ? donoDasMensagens.data() : this;
+}
+
+// A folder that does not exist is the export's own failure, told with its cause.
+bool TF_Print_Form5::avisarRecusa(const kv::files::TargetRefused& recusa)
+{
+    if (recusa.reason() == kv::files::TargetRefused::Reason::NoFolder)
+        return false;
+    dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton,
+                      janelaDasMensagens());
+    return true;
+}
+
 bool TF_Print_Form5::alvoPermitido(const QString& caminho)
 {
     try {
         kv::files::checkTarget(caminho);
-        return true;
     } catch (const kv::files::TargetRefused& recusa) {
-        dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton, this);
-        return false;
+        return !avisarRecusa(recusa);
     }
+    return true;
 }
 
 bool TF_Print_Form5::podeGravar(const QString& caminho)
@@ -73,7 +88,7 @@ bool TF_Print_Form5::podeGravar(const QString& caminho)
         return true;
     return dialogs().message(QMessageBox::Warning,
                              QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
            == QMessageBox::Yes;
 }
 
@@ -86,15 +101,16 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
         if (!Q_Registro)
             throw kv::Error(QStringLiteral("Não há consulta para exportar."));
         gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
-    } catch (const kv::files::TargetRefused& recusa) {
-        // The target changed while the rows were written: nothing was put there.
-        dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton, this);
-        return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A target that became one that may not be written while the rows went: nothing was put there.
+        if (const auto* recusa = dynamic_cast<const kv::files::TargetRefused*>(&e); recusa && avisarRecusa(*recusa))
+            return false;
+        // The suite's sentence, then what really stood in the way.
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
-                                         "Office ou OpenOffice."),
-                          QMessageBox::Ok, QMessageBox::NoButton, this);
+                                         "Office ou OpenOffice.\r\n")
+                              + MotivoDaFalhaAoGravar(caminho, kv::ui::errorMessage(e)),
+                          QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
         return false;
     }
     const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
@@ -103,7 +119,7 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
                                   : QStringLiteral("Exportação concluída! \r\n%1\r\nDeseja visualizar a planilha?")
                                         .arg(ajustes);
     if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."), concluida,
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
         == QMessageBox::Yes)
         abrir_planilha(caminho);
     return true;
@@ -132,7 +148,7 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
     dialogs().message(QMessageBox::Information,
                       ajustes.isEmpty() ? QStringLiteral("Relatório exportado com sucesso")
                                         : QStringLiteral("Relatório exportado com sucesso\r\n") + ajustes,
-                      QMessageBox::Ok, QMessageBox::NoButton, this);
+                      QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -148,7 +164,7 @@ bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString
     if (!ppRelatorio->print())
         return false; // cancelled: the device wrote nothing
     dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+                      QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -174,5 +190,5 @@ void TF_Print_Form5::abrir_planilha(const QString& arquivo)
     dialogs().captionedMessage(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                                QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                                               "Verifique se algum destes softwares estão instalado!"),
-                               QMessageBox::Ok, QMessageBox::NoButton, this);
+                               QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
 }
