@@ -108,7 +108,7 @@ void Translator::concat(Nodes& v)
             if (cat.isEmpty())
                 return;
             acc = {concatCall(std::move(cat))};
-            cat.clear();
+            cat.clear(); // NOLINT(bugprone-use-after-move): a moved-from vector is made empty again
         };
         const SqlType type = typeOf(v.mid(first, last - first + 1));
         for (int p = 1; p < parts.size(); ++p) {

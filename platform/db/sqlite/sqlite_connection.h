@@ -3,8 +3,11 @@
 #include "../oracle/dialect.h"
 #include "sqlite_session.h"
 
+#include "files/output_target.h"
+
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +48,8 @@ public:
 
 private:
     std::unordered_map<QString, Pool> idle_; // node-based: pools never move
+    // The database file, kept from being overwritten by anything this process writes.
+    std::optional<kv::files::ReadFile> beingRead_;
 };
 
 class SqliteConnection final : public Connection {
