@@ -304,12 +304,13 @@ PrintOutcome printAsChosen(const Document& doc, QPrinter& printer)
     printer.setDocName(doc.title);
     kv::ui::PrintOptions options;
     options.allowPrintToFile = true;
-    // Named after the archive the pages came from, when they came from one.
+    // Named after the archive the pages came from, when they came from one; a new archive is a
+    // copy, since the one shown may not be written over.
     const QString base = QFileInfo(doc.fileName).completeBaseName();
     options.printFileName = documentsFile((base.isEmpty() ? QStringLiteral("Report") : base) + QStringLiteral(".pdf"));
     options.allowArchive = true;
     options.archiveFileName =
-        documentsFile((base.isEmpty() ? QStringLiteral("ReportArchive") : base) + QStringLiteral(".raf"));
+        documentsFile(base.isEmpty() ? QStringLiteral("ReportArchive.raf") : base + QStringLiteral("_copia.raf"));
     const std::optional<Choice> choice = choose(printer, options);
     if (!choice)
         return {};

@@ -1179,7 +1179,8 @@ private slots:
         QFile::remove(raf);
     }
 
-    // Pages read back from an archive are printed under the archive's own name.
+    // Pages read back from an archive are printed under its own name (a new archive as its copy:
+    // the one shown may not be written over).
     void printingAnArchiveProposesItsName()
     {
         Fixture f;
@@ -1195,7 +1196,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         QVERIFY(!printAsChosen(*readArchive(raf), printer).done);
         QCOMPARE(QFileInfo(offered.printFileName).fileName(), QString("mapa_marco.pdf"));
-        QCOMPARE(QFileInfo(offered.archiveFileName).fileName(), QString("mapa_marco.raf"));
+        QCOMPARE(QFileInfo(offered.archiveFileName).fileName(), QString("mapa_marco_copia.raf"));
         QFile::remove(raf);
     }
 
