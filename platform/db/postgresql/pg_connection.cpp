@@ -7,6 +7,7 @@
 #include "pg_error.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <array>
 #include <utility>
 #include <libpq-fe.h>
@@ -461,6 +462,15 @@ Session* serverSession(kv::db::Connection& connection)
 }
 
 PgConnection::PgConnection(const QStringList& params) : params_(params), core_(std::make_shared<Core>(params)) {}
+
+QString PgConnection::location() const
+{
+    // The address without its login: postgresql://host:port/database.
+    QUrl url(paramValue(params_, QStringLiteral("SERVER NAME")));
+    url.setUserInfo(QString());
+    url.setQuery(QString());
+    return url.toString();
+}
 
 std::unique_ptr<Connection> PgConnection::openReader() const
 {
