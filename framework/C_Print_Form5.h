@@ -8,14 +8,16 @@
 
 class QPrinter;
 class QToolButton;
+class TF_RelatorioExportar;
 
 namespace kv::db { class Query; }
 namespace kv::report { class Report; struct QuerySheet; }
 namespace kv::ui { class Translator; }
 
-// The sheet exportar_excel2 writes: every field, by its type, into "Relatório". For anything that
-// exports a query the same way without a window.
-kv::report::QuerySheet FolhaExportarExcel2();
+// The sheet exportar_excel2 writes: every field, by its type, into "Relatório", ready to read
+// (see QuerySheet::readyTable) under the title and author given. For anything that exports a
+// query the same way without a window.
+kv::report::QuerySheet FolhaExportarExcel2(const QString& titulo = {}, const QString& autor = {});
 
 // The base of every report window: a toolbar that starts a preview or a print run, its texts in
 // three languages, the Enter rule, and a guard that keeps a second run from starting while one
@@ -76,11 +78,26 @@ public:
     bool exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas);
     // The report produced into a PDF file; the report is left set to that file.
     bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
-    // The export dialog over the query and the report, modally.
-    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+    // The export dialog over the query and the report, modally; `preparar` fills in what else the
+    // caller offers (its sides) before it shows.
+    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas,
+                            const std::function<void(TF_RelatorioExportar&)>& preparar = {});
+    // The query's rows as a CSV file for a Brazilian spreadsheet; offers to open it.
+    bool exportar_csv(kv::db::Query* Q_Registro, const QString& caminho);
+    // A spreadsheet the caller composes, written by `gravar`, with the messages of exportar_excel2
+    // and, while it runs, a progress box with "Cancelar" (a cancel leaves the file as it was).
+    // `gravar` reports its progress through the function it is handed.
+    using Gravacao = std::function<void(const std::function<bool(qint64 feitas, qint64 linhas)>& progresso)>;
+    bool exportar_planilha(const QString& caminho, const Gravacao& gravar);
+
+    // The title and author of the workbooks written here: the report they come from, the user.
+    QString TituloPlanilha = QStringLiteral("Relatório");
+    QString AutorPlanilha;
 
 protected:
     void FormCreate(QObject* Sender);
+    // Runs a toolbar button's handler unless a run is in progress (the busy flag).
+    void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -90,5 +107,4 @@ private:
     void abrir_planilha(const QString& arquivo);
     // The question before replacing an existing file; true to go on.
     bool podeGravar(const QString& caminho);
-    void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
 };

@@ -12,6 +12,19 @@
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 
+namespace {
+enum { Excel, Pdf, ExcelLados, Csv }; // the rows of Formatos()
+}
+
+const QList<TF_RelatorioExportar::Formato>& TF_RelatorioExportar::Formatos()
+{
+    static const QList<Formato> formatos{{QStringLiteral("Excel"), QStringLiteral("xlsx")},
+                                         {QStringLiteral("PDF"), QStringLiteral("pdf")},
+                                         {QStringLiteral("Excel (lados)"), QStringLiteral("xlsx")},
+                                         {QStringLiteral("CSV"), QStringLiteral("csv")}};
+    return formatos;
+}
+
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
@@ -37,7 +50,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->setEditable(true);
     cxComboFormaExportar->setInsertPolicy(QComboBox::NoInsert);
-    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    for (const Formato& f : Formatos())
+        cxComboFormaExportar->addItem(f.nome);
     cxComboFormaExportar->setGeometry(75, 74, 219, 21);
     Label11 = rotulo("Label11", "Caminho", 23, 108, 41);
     caminho = new QLineEdit(this);
@@ -77,8 +91,12 @@ void TF_RelatorioExportar::FormDestroy(QObject* Sender)
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*)
 {
+    // Excel and PDF keep the save dialog's "xlsx" (a PDF's path gains ".pdf" as it is saved); the others
+    // propose their own.
+    const int formato = cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly);
+    const QString extensao = formato == ExcelLados || formato == Csv ? Formatos()[formato].extensao : QStringLiteral("xlsx");
     const QString escolhido =
-        kv::ui::dialogs().saveFileNameWithSuffix(this, QString(), caminho->text(), QString(), QStringLiteral("xlsx"));
+        kv::ui::dialogs().saveFileNameWithSuffix(this, QString(), caminho->text(), QString(), extensao);
     if (!escolhido.isEmpty())
         caminho->setText(escolhido);
 }
@@ -94,8 +112,18 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         return;
     }
     // A typed format that is not one of the items counts as the second.
-    if (cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly) == 0)
-        F_Print_Form5->exportar_excel2(Q_Registro, caminho->text());
-    else
-        F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+    switch (cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly)) {
+    case Excel: F_Print_Form5->exportar_excel2(Q_Registro, caminho->text()); break;
+    case ExcelLados:
+        if (!GravarLados) {
+            kv::ui::dialogs().message(QMessageBox::Information, QStringLiteral("Este relatório não tem lados para exportar."),
+                                      QMessageBox::Ok, QMessageBox::NoButton, this);
+            break;
+        }
+        F_Print_Form5->exportar_planilha(caminho->text(),
+                                         [&](const auto& progresso) { GravarLados(caminho->text(), progresso); });
+        break;
+    case Csv: F_Print_Form5->exportar_csv(Q_Registro, caminho->text()); break;
+    default: F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf")); break;
+    }
 }

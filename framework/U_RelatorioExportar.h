@@ -1,6 +1,9 @@
 #pragma once
 #include "C_Consult_Form5.h"
 
+#include <QList>
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,6 +34,15 @@ public:
     kv::db::Query* Q_Registro = nullptr;
     kv::report::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0; // kept; the exports write every field
+    // The report's sides as a workbook at the path, for "Excel (lados)": filled by a report window
+    // that has them. It reports its progress through the function it is handed.
+    std::function<void(const QString& caminho, const std::function<bool(qint64, qint64)>& progresso)> GravarLados;
+
+    // The formats offered, in the list's order: what each is called and the extension its files take.
+    struct Formato {
+        QString nome, extensao;
+    };
+    static const QList<Formato>& Formatos();
 
     TF_Print_Form5* F_Print_Form5 = nullptr;
 

@@ -5,7 +5,9 @@
 #include "data/U_KOVRA.h"
 #include "db/query.h"
 #include "db/query_prefetch.h"
+#include "U_RMapeamentoExpedicaoSaida_Planilha.h"
 #include "framework/U_Preview.h"
+#include "framework/U_RelatorioExportar.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -118,6 +120,13 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
     partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+
+    // Offered here: the report's rows and its sides are what a plant office takes to a spreadsheet.
+    TituloPlanilha = stm::TituloDaPlanilha();
+    B_Exportar->show();
+    connect(B_Exportar, &QToolButton::clicked, this, kv::ui::guard(this, [this] {
+                runGuarded(B_Exportar, [this](QObject* sender) { B_ExportarClick(sender); });
+            }));
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -172,7 +181,7 @@ bool TF_RMapeamentoExpedicaoSaida::AplicarFiltro(const stm::Filtro& f)
     return true;
 }
 
-void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
+void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(int listasAoMesmoTempo)
 {
     kv::ui::WaitCursor ampulheta;
     contagem = {};
@@ -191,8 +200,8 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
         listasAdiante.reset();
-        // Two at a time: a list costs more to fetch than its lines cost to lay out and draw.
-        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, 2);
+        // A list costs more to fetch than its lines cost to lay out and draw.
+        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, listasAoMesmoTempo);
         vista.end();
     }
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
@@ -231,6 +240,25 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     listasAdiante.reset();
 }
 
+void TF_RMapeamentoExpedicaoSaida::B_ExportarClick(QObject*)
+{
+    PrepararRelatorio();
+    AutorPlanilha = stm::sessionUser(Data_Base());
+    struct Fechar {
+        TF_RMapeamentoExpedicaoSaida* janela;
+        ~Fechar()
+        {
+            janela->Q_Relatorio->close();
+            janela->listasAdiante.reset();
+        }
+    } fechar{this};
+    exportar_relatorio(Q_Relatorio.get(), ppRelatorio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
+        d.GravarLados = [this](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
+            stm::GravarPlanilhaLados(*this, caminho, progresso);
+        };
+    });
+}
+
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
 {
     if (partes.ppImage1->visible && partes.ppImage1->tag == 0) {
@@ -262,7 +290,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
 void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
     listaImpressa.reset();
-    ladosDaClassificacao.clear();
+    ladosDaClassificacao.Limpar();
     totalClassificacao = 0;
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
@@ -271,12 +299,16 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
 {
     ++contagem.linhasMestre;
     Cronometro c(contagem.nsConsultas);
+    Sender.visible = AbrirListaDaLinha();
+}
+
+bool TF_RMapeamentoExpedicaoSaida::AbrirListaDaLinha()
+{
     const stm::SequenceListValues valores = stm::sequenceListValues(*Q_Relatorio, filtro);
     // Master rows that differ only in what the list does not read (the origin SIF with "Exibir SIF
     // de Origem" unticked, the company) share one list: it prints under the first of them only.
-    Sender.visible = !listaImpressa || !stm::sameSequenceListValues(*listaImpressa, valores);
-    if (!Sender.visible)
-        return;
+    if (listaImpressa && stm::sameSequenceListValues(*listaImpressa, valores))
+        return false;
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
     if (!Q_RelatorioItem->isOpen()) { // not the list already open
         AnteciparListas();
@@ -286,6 +318,7 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
     listaImpressa = valores;
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
@@ -312,28 +345,33 @@ void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
     }
 }
 
-void TF_RMapeamentoExpedicaoSaida::ContarLado()
+bool TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
-    // A list may hold a side in two rows (lots of two warehouses): it counts once.
     const kv::db::Query& item = *Q_RelatorioItem;
-    const qsizetype antes = ladosDaClassificacao.size();
-    ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
-    contagem.lados += ladosDaClassificacao.size() - antes;
+    if (!ladosDaClassificacao.Acrescentar(item.field(colunaSif).asString(), item.field(colunaSequencia).asString()))
+        return false;
+    ++contagem.lados;
+    return true;
+}
+
+qint64 TF_RMapeamentoExpedicaoSaida::TotalDaLista()
+{
+    // The grid has run the list to its end; the total reads as on its last row.
+    kv::db::Query& item = *Q_RelatorioItem;
+    if (!item.isOpen() || item.isEmpty())
+        return 0;
+    if (item.eof()) {
+        const int ultima = item.fetchedCount() - 1;
+        item.first();
+        while (item.recNo() < ultima)
+            item.next();
+    }
+    return qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
 {
-    // The grid has run the list to its end; the total reads as on its last row.
-    kv::db::Query& item = *Q_RelatorioItem;
-    if (item.isOpen() && !item.isEmpty()) {
-        if (item.eof()) {
-            const int ultima = item.fetchedCount() - 1;
-            item.first();
-            while (item.recNo() < ultima)
-                item.next();
-        }
-        totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
-    }
     // Every list of the classification counts, not only the last SIF code's.
+    totalClassificacao += TotalDaLista();
     partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include "framework/C_Print_Form5.h"
 
+#include "U_RMapeamentoExpedicaoSaida_Lados.h"
 #include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QImage>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +53,8 @@ public:
     // The report run, for both buttons: "&Imprime" prints, anything else previews.
     void B_VisualizaClick(QObject* Sender) override;
     void B_ImprimeClick(QObject* Sender) override;
+    // "E&xportar": the export dialog over this run's master rows and report, with its sides.
+    void B_ExportarClick(QObject* Sender);
 
     void ppRelatorioBeforePrint(kv::report::Report& Sender);
     void ppDetailBand1BeforePrint(kv::report::Band& Sender);
@@ -62,8 +64,28 @@ public:
 
     // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
     // the controls, binds and opens the master and the first sequence list, and switches the
-    // optional bands.
-    void PrepararRelatorio();
+    // optional bands. `listasAoMesmoTempo`: how many sequence lists are fetched ahead at once.
+    void PrepararRelatorio(int listasAoMesmoTempo = 2);
+
+    // The totals the report prints: per classification, per warehouse (with the warehouse break)
+    // and the general one.
+    enum class NivelTotal { Classificacao, Almoxarifado, Geral };
+    // The report's content as its pages would show it, without laying a page out: the run of
+    // PrepararRelatorio, then its master rows in the report's order, each classification group's
+    // sides and totals taken by the same steps as the bands that print them.
+    struct Percurso {
+        // A side of a sequence grid, once per classification group: its list row is current on
+        // Q_RelatorioItem, the master row it prints under current on Q_Relatorio.
+        std::function<void()> lado;
+        // A total as a footer prints it, for the group that ends on master row `linhaMestre`.
+        std::function<void(NivelTotal, int linhaMestre, qint64 total)> total;
+        // After each master row: rows done and rows in all; false stops the walk (kv::Abort).
+        std::function<bool(int feitas, int linhas)> progresso;
+    };
+    void PercorrerRelatorio(const Percurso& percurso, int listasAoMesmoTempo);
+    // The filter and the line's name the last run read.
+    const U_RMapeamentoExpedicaoSaida::Filtro& FiltroDaExecucao() const { return filtro; }
+    const QString& LinhaDaExecucao() const { return descricaoLinha; }
     // Selects the line with this identifier in the combo box; false when it is not listed.
     bool SelecionarLinha(double idLinhaProducao);
     // The filter as the controls hold it now.
@@ -83,7 +105,14 @@ public:
     Contagem contagem;
 
 private:
-    void ContarLado();
+    // A side printed in the sequence grid: true the first time its classification group has it.
+    bool ContarLado();
+    // Opens the sequence list of the master's current row, unless the classification printed
+    // that very list last (rows that differ only in what the list does not read): false then,
+    // and the row prints no grid.
+    bool AbrirListaDaLinha();
+    // The open list's total, as its last row reads it (0 without rows).
+    qint64 TotalDaLista();
     // Queues the sequence lists of the master rows ahead of the one being printed.
     void AnteciparListas();
 
@@ -97,7 +126,7 @@ private:
     // its grids' totals, and its sides (origin SIF and sequence code) for the count.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
     qint64 totalClassificacao = 0;
-    QSet<QString> ladosDaClassificacao;
+    U_RMapeamentoExpedicaoSaida::LadosDaClassificacao ladosDaClassificacao;
     // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;
     int colunaSequencia = -1;

@@ -129,7 +129,8 @@ private slots:
             "A3=number:2|General", // NULLs are blank cells
             "A4=number:3|General", QStringLiteral("B4=text:três|General"), "C4=number:2|General",
             "D4=date:2024-03-05T12:00:00|dd/mm/yyyy hh:mm:ss", "E4=text:12345678901234567890|General"}));
-        QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
+        // Each column as wide as what it shows (a date with its time of day, the longest code).
+        QCOMPARE(book.widths, (QStringList{"C=9.7", "D=20.7", "E=21.7"}));
     }
 
     void spreadsheetByText()

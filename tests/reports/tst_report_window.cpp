@@ -269,7 +269,8 @@ private slots:
         QCOMPARE(w->dtDataFim->date(), today);
         QVERIFY(!w->ChkQuebrarPorAlmoxarifado->isChecked());
         QVERIFY(!w->chkExibirSIFOrigem->isChecked());
-        QVERIFY(!w->B_Exportar->isVisible() && !w->B_Envia->isVisible() && w->B_Imprime->isVisible());
+        // "E&xportar" is offered here: the rows and the sides go to a spreadsheet.
+        QVERIFY(w->B_Exportar->isVisible() && !w->B_Envia->isVisible() && w->B_Imprime->isVisible());
 
         // Shown again: the SIF switch is reset, the warehouse switch kept.
         w->SelecionarLinha(10);
