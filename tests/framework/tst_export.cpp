@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 using kv::ui::ScriptedDialogs;
@@ -386,6 +388,56 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(hidden.isNull());
+    }
+
+    // The dialog's third and fourth formats: the caller's sides, and the rows as CSV. Both write
+    // the path as typed; the save dialog proposes each format's own extension.
+    void exportDialogSidesAndCsv()
+    {
+        ScriptedDialogs d;
+        auto q = query(QStringLiteral("select id, nome from t order by id"));
+        q->open();
+        SmallReport r;
+        QTemporaryDir here;
+        const QString mapa = here.filePath(QStringLiteral("mapa"));
+        QStringList itens, propostos, lados;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            for (int i = 0; i < e.cxComboFormaExportar->count(); ++i)
+                itens << e.cxComboFormaExportar->itemText(i);
+            for (int i : {0, 1, 2, 3}) {
+                e.cxComboFormaExportar->setCurrentIndex(i);
+                d.fileAnswers = {here.filePath(QStringLiteral("escolhido"))};
+                e.b_arquivo->click();
+                propostos << QFileInfo(e.caminho->text()).suffix();
+            }
+            e.caminho->setText(mapa);
+            d.answers = {QMessageBox::No};
+            e.cxComboFormaExportar->setCurrentIndex(3);
+            e.B_Localiza->click(); // CSV
+            e.cxComboFormaExportar->setCurrentIndex(2);
+            e.B_Localiza->click(); // no sides offered by this caller
+            e.GravarLados = [&](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
+                lados << caminho << (progresso(1, 1) ? "goes on" : "stops");
+            };
+            d.answers = {QMessageBox::Yes, QMessageBox::No};
+            e.B_Localiza->click(); // the sides, over the CSV just written
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(q.get(), &r.report, 0);
+        QCOMPARE(itens, (QStringList{"Excel", "PDF", "Excel (lados)", "CSV"}));
+        QCOMPARE(propostos, (QStringList{"xlsx", "xlsx", "xlsx", "csv"}));
+        QCOMPARE(seen(d), (QStringList{concluded, QStringLiteral("Information|Este relatório não tem lados para exportar."),
+                                       overwrite, concluded}));
+        QCOMPARE(lados, (QStringList{mapa, "goes on"}));
+        const QJsonObject csv = kvtest::readCsv(mapa);
+        QVERIFY(csv.value("bom").toBool());
+        QCOMPARE(csv.value("rows").toArray().size(), 6);
+        QCOMPARE(csv.value("rows").toArray()[3].toArray(), (QJsonArray{"3", QStringLiteral("três")}));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"mapa"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The consult window over a large table, as a person opens it: the first screen, not the table.

@@ -26,7 +26,10 @@
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -722,6 +725,64 @@ private slots:
         QVERIFY(text.waitForFinished() && text.exitCode() == 0);
         QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Mapeamento de Expedição")));
         QVERIFY(errors.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "E&xportar" of the window, "Excel (lados)": the sides as the grids list them; a cancel
+    // on the progress box leaves the file that was there as it was, and nothing beside it.
+    void exportSidesFromTheWindowAndCancel()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .banda = 2}, Side{.seq = 3, .result = "C"}}));
+        w->FormShow(w);
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        QTemporaryDir here;
+        const QString lados = here.filePath(QStringLiteral("lados.xlsx"));
+        const QString antigo = here.filePath(QStringLiteral("antigo.xlsx"));
+        {
+            QFile f(antigo);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        kv::ui::ScriptedDialogs d;
+        QStringList passos;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            e.cxComboFormaExportar->setCurrentIndex(2);
+            passos << e.cxComboFormaExportar->currentText();
+            d.answers = {QMessageBox::No, QMessageBox::Yes}; // not opened; the old file replaced
+            e.caminho->setText(lados);
+            e.B_Localiza->click();
+            // Cancelar as soon as the box is asked how far the export has come.
+            QTimer cancelar;
+            QObject::connect(&cancelar, &QTimer::timeout, [&] {
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (auto* box = qobject_cast<QProgressDialog*>(widget); box && box->objectName() == u"ProgressoExportacao") {
+                        passos << box->labelText();
+                        box->cancel();
+                        cancelar.stop();
+                    }
+            });
+            cancelar.start(0);
+            e.caminho->setText(antigo);
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        w->B_Exportar->click();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(passos.size(), 2);
+        QCOMPARE(passos[0], QStringLiteral("Excel (lados)"));
+        QVERIFY2(passos[1].endsWith(" de 2 linhas"), qPrintable(passos[1]));
+        QCOMPARE(d.messageTexts(), (QStringList{QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                                                QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?")}));
+        const QJsonObject book = kvtest::readXlsxLayout(lados);
+        QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
+        const QJsonArray rows = book.value("sheets").toArray()[0].toObject().value("rows").toArray();
+        QCOMPARE(rows.size(), 4); // the header and the three sides
+        QCOMPARE(rows[1].toArray().last().toString() + rows[2].toArray().last().toString(), QString("AB"));
+        QFile f(antigo);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll() == "old");
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"antigo.xlsx", "lados.xlsx"}));
+        QVERIFY(!w->Q_Relatorio->isOpen());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
