@@ -14,6 +14,7 @@
 #include "ui/format_settings.h"
 #include "ui/wait_cursor.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace {
@@ -73,7 +74,8 @@ bool TF_Print_Form5::exportar_planilha(const QString& caminho, const Gravacao& g
     if (!podeGravar(caminho))
         return false;
     try {
-        TProgressoExportacao progresso(this);
+        // Over the window the person is looking at: the export dialog's launcher is hidden.
+        TProgressoExportacao progresso(isVisible() ? this : QApplication::activeModalWidget());
         gravar([&](qint64 feitas, qint64 linhas) { return progresso.passo(feitas, linhas); });
     } catch (const kv::Abort&) {
         return false; // cancelled: the file is as it was

@@ -266,12 +266,12 @@ int reportExport(const QStringList& argv)
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
-        janela->PrepararRelatorio();
-        kv::db::Query* mestre = janela->Q_Relatorio.get();
         if (pngPath.isEmpty()) {
-            janela->exportar_relatorio(mestre, janela->ppRelatorio.get(), mestre->fieldCount());
+            janela->B_ExportarClick(janela.get()); // as "E&xportar" opens it, with the sides
             return;
         }
+        janela->PrepararRelatorio();
+        kv::db::Query* mestre = janela->Q_Relatorio.get();
         // Drawn as it opens, without waiting for anyone.
         TF_RelatorioExportar dialogo;
         dialogo.Q_Registro = mestre;
@@ -285,7 +285,8 @@ int reportExport(const QStringList& argv)
 const Registration exportCommand(
     {QStringLiteral("report"), QStringLiteral("export"),
      ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
-     QStringLiteral("the Exportar dialog over the report's master rows and the report (--png: drawn, headless)"),
+     QStringLiteral("the Exportar dialog as the window's E&xportar opens it, over the report's rows, sides and pages "
+                    "(--png: drawn, headless)"),
      reportExport});
 
 const Registration windowCommand(

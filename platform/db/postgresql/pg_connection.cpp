@@ -465,10 +465,10 @@ PgConnection::PgConnection(const QStringList& params) : params_(params), core_(s
 
 QString PgConnection::location() const
 {
-    // The address without its login: postgresql://host:port/database.
+    // The address without its login: postgresql://host:port/database (a password never rides
+    // in it; what follows "?" says where the server's socket is).
     QUrl url(paramValue(params_, QStringLiteral("SERVER NAME")));
     url.setUserInfo(QString());
-    url.setQuery(QString());
     return url.toString();
 }
 
