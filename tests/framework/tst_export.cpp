@@ -84,6 +84,14 @@ class TestExport : public QObject {
         auto q = query(QString::fromUtf8(sql));
         q->execute();
     }
+    // What the export dialog is shown over: the table's rows open, a report, answers, a folder.
+    struct DialogRun {
+        explicit DialogRun(TestExport& t) : q(t.query(QStringLiteral("select id, nome from t order by id"))) { q->open(); }
+        ScriptedDialogs d;
+        std::unique_ptr<kv::db::Query> q;
+        SmallReport r;
+        QTemporaryDir here;
+    };
 
 private slots:
     void initTestCase()
@@ -339,11 +347,8 @@ private slots:
 
     void exportDialog()
     {
-        ScriptedDialogs d;
-        auto q = query(QStringLiteral("select id, nome from t order by id"));
-        q->open();
-        SmallReport r;
-        QTemporaryDir here;
+        DialogRun fixture(*this);
+        auto& [d, q, r, here] = fixture;
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList shown;
         QPointer<TF_Print_Form5> hidden;
@@ -394,11 +399,8 @@ private slots:
     // the path as typed; the save dialog proposes each format's own extension.
     void exportDialogSidesAndCsv()
     {
-        ScriptedDialogs d;
-        auto q = query(QStringLiteral("select id, nome from t order by id"));
-        q->open();
-        SmallReport r;
-        QTemporaryDir here;
+        DialogRun fixture(*this);
+        auto& [d, q, r, here] = fixture;
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList itens, propostos, lados;
         d.onExec = [&](QDialog& dialog) {

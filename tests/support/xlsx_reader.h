@@ -60,6 +60,17 @@ print(json.dumps({'sheets': wb.sheetnames, 'cells': cells, 'widths': widths}))
     return w;
 }
 
+// What a Python script (Debian's own python3) prints as JSON about `path`; {"error": ...} when
+// it fails.
+inline QJsonObject pythonReading(const char* script, const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {{QStringLiteral("error"), QString::fromUtf8(p.readAllStandardError())}};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
 // How a workbook opens, every sheet of it, as openpyxl reads it: {"title", "author", "sheets": [{
 // "name", "freeze", "filter", "printTitles", "landscape", "fitToWidth", "fitToPage",
 // "headerBold" (every cell of row 1 bold), "widths" {"A": 9.7, ...}, "rows" [[cell, ...], ...]}]}
@@ -95,11 +106,7 @@ for ws in wb.worksheets:
         'rows': rows, 'formats': formats})
 print(json.dumps(out))
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {{QStringLiteral("error"), QString::fromUtf8(p.readAllStandardError())}};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return pythonReading(script, path);
 }
 
 // The rows of a CSV file as Python's csv module reads them with ";" and the byte-order mark,
@@ -113,11 +120,7 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     rows = list(csv.reader(f, delimiter=';'))
 print(json.dumps({'bom': raw.startswith(b'\xef\xbb\xbf'), 'rows': rows}))
 )";
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {{QStringLiteral("error"), QString::fromUtf8(p.readAllStandardError())}};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return pythonReading(script, path);
 }
 
 } // namespace kvtest
