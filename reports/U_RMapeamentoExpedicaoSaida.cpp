@@ -119,7 +119,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
-    partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+    // A side prints once in its classification, however many of the list's rows carry it.
+    partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
 
     // Offered here: the report's rows and its sides are what a plant office takes to a spreadsheet.
     TituloPlanilha = stm::TituloDaPlanilha();
@@ -290,8 +291,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
 void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
     listaImpressa.reset();
-    ladosDaClassificacao.Limpar();
-    totalClassificacao = 0;
+    ladosDaClassificacao.clear();
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
 
@@ -347,31 +347,23 @@ void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
 
 bool TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
+    // A list holds a side once per lot that carries it: a box in lots of two warehouses, or of
+    // two origins when the origin SIF is not shown, is still one side. With the origin shown, a
+    // side is listed under each origin that sent it.
     const kv::db::Query& item = *Q_RelatorioItem;
-    if (!ladosDaClassificacao.Acrescentar(item.field(colunaSif).asString(), item.field(colunaSequencia).asString()))
+    QString lado = item.field(colunaSequencia).asString();
+    if (filtro.exibirSIFOrigem)
+        lado = item.field(colunaSif).asString() + u'|' + lado;
+    const qsizetype antes = ladosDaClassificacao.size();
+    ladosDaClassificacao.insert(lado);
+    if (ladosDaClassificacao.size() == antes)
         return false;
     ++contagem.lados;
     return true;
 }
 
-qint64 TF_RMapeamentoExpedicaoSaida::TotalDaLista()
-{
-    // The grid has run the list to its end; the total reads as on its last row.
-    kv::db::Query& item = *Q_RelatorioItem;
-    if (!item.isOpen() || item.isEmpty())
-        return 0;
-    if (item.eof()) {
-        const int ultima = item.fetchedCount() - 1;
-        item.first();
-        while (item.recNo() < ultima)
-            item.next();
-    }
-    return qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
-}
-
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
 {
-    // Every list of the classification counts, not only the last SIF code's.
-    totalClassificacao += TotalDaLista();
-    partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
+    // Every list of the classification counts, not only the last SIF code's; each side once.
+    partes.ppLblTotalClassificacao->caption = QString::number(ladosDaClassificacao.size());
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include "framework/C_Print_Form5.h"
 
-#include "U_RMapeamentoExpedicaoSaida_Lados.h"
 #include "U_RMapeamentoExpedicaoSaida_Layout.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QImage>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,14 +105,13 @@ public:
     Contagem contagem;
 
 private:
-    // A side printed in the sequence grid: true the first time its classification group has it.
+    // Counts the side on the open list's current row; false when its classification has it
+    // already, so it does not print again.
     bool ContarLado();
     // Opens the sequence list of the master's current row, unless the classification printed
     // that very list last (rows that differ only in what the list does not read): false then,
     // and the row prints no grid.
     bool AbrirListaDaLinha();
-    // The open list's total, as its last row reads it (0 without rows).
-    qint64 TotalDaLista();
     // Queues the sequence lists of the master rows ahead of the one being printed.
     void AnteciparListas();
 
@@ -122,11 +121,10 @@ private:
     QString descricaoLinha;
 
     U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
-    // The values of the last sequence grid printed in the current classification, the sum of
-    // its grids' totals, and its sides (origin SIF and sequence code) for the count.
+    // The values of the last sequence grid printed in the current classification, and the
+    // sides it has printed (sequence code, with the origin SIF when that is shown): its total.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
-    qint64 totalClassificacao = 0;
-    U_RMapeamentoExpedicaoSaida::LadosDaClassificacao ladosDaClassificacao;
+    QSet<QString> ladosDaClassificacao;
     // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;
     int colunaSequencia = -1;

@@ -54,9 +54,10 @@ void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, 
     const int colunaTotalGeral = mestre.fieldIndex(QStringLiteral("TOTAL_GERAL"));
 
     QVariantList grupo, grupoAlmoxarifado;
+    // The classification's footer prints the caption its bands wrote.
     const auto fimDaClassificacao = [&](int linha) {
         if (percurso.total)
-            percurso.total(NivelTotal::Classificacao, linha, totalClassificacao);
+            percurso.total(NivelTotal::Classificacao, linha, partes.ppLblTotalClassificacao->caption.toLongLong());
     };
     const auto fimDoAlmoxarifado = [&](int linha) {
         if (percurso.total && filtro.quebrarAlmoxarifado)
@@ -82,7 +83,7 @@ void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, 
             for (item.first(); !item.eof(); item.next())
                 if (ContarLado() && percurso.lado)
                     percurso.lado();
-            totalClassificacao += TotalDaLista();
+            ppDetailBand1AfterPrint(*partes.ppDetailBand1);
         }
         if (percurso.progresso && !percurso.progresso(linha + 1, linhas))
             throw kv::Abort();

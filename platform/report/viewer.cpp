@@ -2,6 +2,7 @@
 #include "devices.h"
 #include "generator.h"
 #include "page_painter.h"
+#include "printed_lines.h"
 #include "report.h"
 #include "ui/guard.h"
 
@@ -104,7 +105,9 @@ QRectF Viewer::markedRect() const
     const Occurrence& o = matches_[found_];
     if (o.page != current_ - 1 || o.page >= int(doc_->pages.size()))
         return {};
-    const QRectF& r = doc_->pages[o.page].items[o.item].rect;
+    QRectF r;
+    for (int item : o.items)
+        r |= doc_->pages[o.page].items[item].rect;
     const double s = pxPerMm();
     return QRectF(view_->pageRect.topLeft() + r.topLeft() * s, r.size() * s).adjusted(-2, -1, 2, 1);
 }
@@ -127,12 +130,9 @@ bool Viewer::find(const QString& text, bool backward)
         return false;
     if (text != findText_ || matches_.empty()) {
         matches_.clear();
-        for (int p = 0; p < pageCount(); ++p) {
-            const auto& items = doc_->pages[p].items;
-            for (int i = 0; i < int(items.size()); ++i)
-                if (items[i].kind == Item::Kind::Text && items[i].text.contains(text, Qt::CaseInsensitive))
-                    matches_.push_back({p, i});
-        }
+        for (int p = 0; p < pageCount(); ++p)
+            for (std::vector<int>& items : findOnPage(doc_->pages[p], text))
+                matches_.push_back({p, std::move(items)});
         findText_ = text;
         found_ = -1;
         // A new search starts at the page shown.

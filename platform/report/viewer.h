@@ -41,7 +41,8 @@ public:
     void gotoPage(int page); // 1-based; outside the report: the nearest page
     void print();            // on the printer, through the print dialog
 
-    // Finds `text` in the printed texts (ignoring case), laying out the rest of the report first:
+    // Finds `text` as the pages read (ignoring case; a caption and the value beside it read as one
+    // line, joined by a space), laying out the rest of the report first:
     // the next occurrence after the one found last (the previous one when `backward`), from the
     // page shown when the text is new. Shows its page with the occurrence marked. False: none.
     bool find(const QString& text, bool backward = false);
@@ -115,7 +116,7 @@ private:
     bool stopRequested_ = false;
     struct Occurrence {
         int page;
-        int item;
+        std::vector<int> items; // the text items it reads across, on one printed line
     };
     std::vector<Occurrence> matches_;
     int found_ = -1;

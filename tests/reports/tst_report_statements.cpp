@@ -591,9 +591,17 @@ private slots:
         QCOMPARE(t.last().toArray().last().toInt(), 8); // the master's TOTAL_GERAL
         int porClassificacao = 0, porAlmoxarifado = 0;
         for (const auto& row : t) {
-            const QString nivel = row.toArray().first().toString();
-            porClassificacao += nivel == u"Classificação";
+            const QJsonArray l = row.toArray();
+            const QString nivel = l.first().toString();
             porAlmoxarifado += nivel == u"Almoxarifado";
+            if (nivel != u"Classificação")
+                continue;
+            ++porClassificacao;
+            // A classification's total is the count of its sides, as its footer prints it.
+            const QString grupo = QStringList{l[3].toString().mid(5, 10), almox ? l[5].toString() : QString(),
+                                              l[cCorte + 1].toString(), l[cCorte + 2].toString()}
+                                      .join(u'|');
+            QCOMPARE(l.last().toInt(), int(escritos.value(grupo).size()));
         }
         QCOMPARE(porClassificacao, esperados.size());
         QCOMPARE(porAlmoxarifado > 0, almox);
@@ -905,6 +913,15 @@ private slots:
                     }
                     QFAIL(qPrintable(QStringLiteral("seed %1, kovra report data %2 %3 (CSV in %4):\n%5")
                                          .arg(seed).arg(db, options.join(u' '), QFileInfo(db).path(), diff)));
+                }
+                // The printed report lists each side once per classification group: one filter a
+                // plant, through the whole report (the lists as the window reads them).
+                if (k == seed % 4) {
+                    const QString pdf = tmp.filePath(QStringLiteral("plant%1.pdf").arg(plants));
+                    const Run pr = run(QStringList{"report", "pdf", db, "--user", kUser, "--out", pdf} + options);
+                    QVERIFY2(pr.code == 0, pr.err.constData());
+                    const QString sides = QString::fromUtf8(pr.out).trimmed().section(u',', -1).trimmed();
+                    QCOMPARE(sides, QStringLiteral("%1 sides").arg(model::printedSides(model::report(d, f), f)));
                 }
                 ++compared;
                 rows += int(expected.size());

@@ -5,6 +5,7 @@
 #include "report/generator.h"
 #include "report/navigation_panel.h"
 #include "report/pipeline.h"
+#include "report/printed_lines.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "report/text_format.h"
@@ -270,6 +271,117 @@ private slots:
         for (const Page& page : doc->pages) // nothing runs into the page footer
             for (const Item& it : page.items)
                 QVERIFY(it.text.startsWith('P') || it.rect.bottom() <= 277 + 1e-6);
+    }
+
+    // A heading never ends a page, also when the group it opens lists nothing: an empty group
+    // waits for the next group's first line, or closes with its own total. Rows: outer O, inner I
+    // (a blank footer, as the origin SIF's), and how many codes the record's grid lists; a filler
+    // group before them puts them at every height of the page's foot.
+    void noHeadingEndsAPage_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("outer heading, its first group empty") << Rows{{"B", "b1", 0}, {"B", "b2", 3}};
+        QTest::newRow("inner heading of an empty group") << Rows{{"A", "a2", 0}, {"A", "a3", 3}};
+        QTest::newRow("two empty groups") << Rows{{"B", "b1", 0}, {"B", "b2", 0}, {"B", "b3", 20}};
+        QTest::newRow("an empty outer group, closed by its total") << Rows{{"B", "b1", 0}, {"C", "c1", 3}};
+    }
+    void noHeadingEndsAPage()
+    {
+        QFETCH(Rows, rows);
+        for (int fillerRows = 44; fillerRows <= 54; ++fillerRows) {
+            Fixture f;
+            Group* outer = f.report.addGroup("outer", "O");
+            outer->header.height = 5;
+            outer->header.addDataText("o", {0, 0, 40, 5}, "O");
+            outer->footer.height = 5;
+            outer->footer.addLabel("fo", {0, 0, 10, 5}, "fo");
+            Group* inner = f.report.addGroup("inner", "I");
+            inner->header.height = 5;
+            inner->header.addDataText("i", {0, 0, 40, 5}, "I");
+            inner->footer.height = 2.117;
+            f.addGrid(0);
+            f.report.detail.element("n")->visible = false; // the grid alone, as the report's detail
+            f.report.detail.height = 8.202;
+            QHash<QString, int> codes{{"a1", 17 * fillerRows}};
+            QStringList headings{"A", "a1"}, expected;
+            for (const QVariantList& r : rows) {
+                codes[r[1].toString()] = r[2].toInt();
+                headings << r[0].toString() << r[1].toString();
+            }
+            f.report.detail.beforePrint = [&](Band&) {
+                f.grid.clear();
+                const QString group = f.data.value("I").toString();
+                for (int i = 1; i <= codes.value(group); ++i)
+                    f.grid.addRow({QString("%1-%2").arg(group).arg(i)});
+            };
+            f.addRows({{"A", "a1", 0}});
+            f.addRows(rows);
+            for (const QVariantList& r : Rows{{"A", "a1", 0}} + rows)
+                for (int i = 1; i <= codes.value(r[1].toString()); ++i)
+                    expected << QString("%1-%2").arg(r[1].toString()).arg(i);
+            const auto doc = f.run();
+            QStringList printed;
+            for (int p = 0; p < int(doc->pages.size()); ++p) {
+                const Item* lowest = nullptr;
+                for (const Item& it : doc->pages[p].items) {
+                    if (it.kind != Item::Kind::Text || it.text.startsWith('P') || it.text == "SUM")
+                        continue;
+                    QVERIFY(it.rect.bottom() <= 277 + 1e-6);
+                    if (it.text.contains('-'))
+                        printed << it.text;
+                    if (!lowest || it.rect.top() >= lowest->rect.top())
+                        lowest = &it;
+                }
+                QVERIFY2(lowest && !headings.contains(lowest->text),
+                         qPrintable(QString("filler of %1 rows: page %2 ends with %3")
+                                        .arg(fillerRows).arg(p + 1).arg(lowest ? lowest->text : "nothing")));
+            }
+            QCOMPARE(printed, expected);
+        }
+    }
+
+    // The find reads a page as it prints: a caption and its value on one line are one text, in
+    // reading order whatever the order they were laid out in; two rows of a grid are not.
+    void findReadsPrintedLines_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("found"); // per occurrence, its items' texts joined by '|'
+        QTest::newRow("caption and value") << "Classificação: 2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("case and spaces") << "classificação:   2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("date caption and value")
+            << "Data de Expedição: 02/12/2023" << QStringList{"Data de Expedição:|02/12/2023"};
+        QTest::newRow("a code, in three") << "1A" << QStringList{"1A", "11A", "21A"};
+        QTest::newRow("twice in one text, once") << "11" << QStringList{"11A"};
+        QTest::newRow("codes of one grid row") << "11A 21A" << QStringList{"11A|21A"};
+        QTest::newRow("codes of two grid rows") << "21A 3A" << QStringList{};
+        QTest::newRow("nothing but spaces") << "  " << QStringList{};
+    }
+    void findReadsPrintedLines()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, found);
+        Page page;
+        const auto text = [&](const QString& t, QRectF r) {
+            Item it;
+            it.text = t;
+            it.rect = r;
+            page.items.push_back(it);
+        };
+        text("2", {147.393, 100, 19.554, 4.233}); // the value laid out before its caption
+        text("Total por Classificação:", {105.834, 100, 39.963, 4.149});
+        text("Data de Expedição:", {0.794, 50.794, 29.633, 4.233});
+        text("02/12/2023", {32.015, 50.794, 32.279, 3.175});
+        for (int c = 0; c < 3; ++c)
+            text(QString("%1A").arg(c * 10 + 1), {kSequenceColumns[c], 70, 7.938, 4.233});
+        text("3A", {0, 74.498, 7.938, 4.233});
+        QStringList got;
+        for (const std::vector<int>& items : findOnPage(page, needle)) {
+            QStringList texts;
+            for (int i : items)
+                texts << page.items[i].text;
+            got << texts.join('|');
+        }
+        QCOMPARE(got, found);
     }
 
     // A grid's last row is what a footer that does not fit takes along, under the grid's column
