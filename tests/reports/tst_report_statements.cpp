@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include "tests/support/xlsx_reader.h"
 
@@ -621,6 +622,18 @@ private slots:
                           : banco == QFileInfo(db).fileName(),
                  qPrintable(banco));
         QVERIFY(!campos.value("Versão do módulo").toString().isEmpty());
+
+        // Where LibreOffice is installed, it opens the workbook as it stands: the same rows.
+        if (const QString soffice = QStandardPaths::findExecutable("soffice"); !soffice.isEmpty()) {
+            QTemporaryDir convertido;
+            QProcess lo;
+            lo.start(soffice, {"-env:UserInstallation=file://" + convertido.filePath("perfil"), "--headless",
+                               "--convert-to", "csv", "--outdir", convertido.path(), out});
+            QVERIFY(lo.waitForFinished(180000) && lo.exitCode() == 0);
+            QFile c(convertido.filePath("lados.csv"));
+            QVERIFY2(c.open(QIODevice::ReadOnly), lo.readAllStandardError().constData());
+            QCOMPARE(c.readAll().count('\n'), linhas.size());
+        }
 
         // The same rows as CSV: dates as dd/mm/yyyy, numbers as they print.
         const QString csvPath = tmp.filePath(QStringLiteral("lados.csv"));
