@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -93,6 +94,8 @@ public:
     // The title and author of the workbooks written here: the report they come from, the user.
     QString TituloPlanilha = QStringLiteral("Relatório");
     QString AutorPlanilha;
+    // The query's columns of whole numbers its fields do not say are integers (see QuerySheet).
+    QStringList ColunasInteirasPlanilha;
 
 protected:
     void FormCreate(QObject* Sender);

@@ -113,7 +113,9 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
 {
     return exportar_planilha(caminho, [&](const auto& progresso) {
         const qint64 linhas = linhasDe(Q_Registro);
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2(TituloPlanilha, AutorPlanilha),
+        kv::report::QuerySheet folha = FolhaExportarExcel2(TituloPlanilha, AutorPlanilha);
+        folha.integerColumns = ColunasInteirasPlanilha;
+        kv::report::writeQueryXlsx(*Q_Registro, caminho, folha,
                                    [&](qint64 feitas) { return progresso(feitas, linhas); });
     });
 }
@@ -175,6 +177,7 @@ void TF_Print_Form5::exportar_relatorio(kv::db::Query* Q_Registro, kv::report::R
     dialogo->NumeroTotalColunas = NumeroTotalColunas;
     dialogo->F_Print_Form5->TituloPlanilha = TituloPlanilha;
     dialogo->F_Print_Form5->AutorPlanilha = AutorPlanilha;
+    dialogo->F_Print_Form5->ColunasInteirasPlanilha = ColunasInteirasPlanilha;
     if (preparar)
         preparar(*dialogo);
     struct Liberar {

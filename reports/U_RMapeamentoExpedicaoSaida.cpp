@@ -124,6 +124,7 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
 
     // Offered here: the report's rows and its sides are what a plant office takes to a spreadsheet.
     TituloPlanilha = stm::TituloDaPlanilha();
+    ColunasInteirasPlanilha = stm::ColunasInteirasDoMestre();
     B_Exportar->show();
     connect(B_Exportar, &QToolButton::clicked, this, kv::ui::guard(this, [this] {
                 runGuarded(B_Exportar, [this](QObject* sender) { B_ExportarClick(sender); });

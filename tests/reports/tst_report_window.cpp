@@ -792,6 +792,10 @@ private slots:
         QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
         QCOMPARE(book.cells.size(), 31); // the header and the one master row, its warehouse NULL left blank
         QCOMPARE(book.cells.first(), QStringLiteral("A1=text:SIF|General"));
+        // The statement's counts and codes without decimals, as the window's export writes them.
+        const auto totalGeral = std::find_if(book.cells.begin(), book.cells.end(),
+                                             [](const QString& c) { return c.startsWith(u"K2="); });
+        QVERIFY(totalGeral != book.cells.end() && totalGeral->endsWith(u"|0"));
 
         QProcess check;
         check.start("qpdf", {"--check", base + ".pdf"});
