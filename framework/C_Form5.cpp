@@ -154,8 +154,10 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(12, 12));
     b->setFont(Form5Font(true));
+    // Disabled, the caption keeps the style's grey: a button that cannot act looks it.
     QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, Navy);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::ButtonText, Navy);
     b->setPalette(pal);
     return b;
 }

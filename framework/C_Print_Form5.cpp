@@ -17,29 +17,29 @@
 
 namespace {
 
-// Message-box titles and buttons by their English text: Portuguese, Spanish, English.
+// Message-box titles and buttons by their English text: Spanish and English (Portuguese is the
+// platform's own).
 struct MessageText {
     const char* key;
-    const char* portuguese;
     const char* spanish;
     const char* english;
 };
 const MessageText messageTexts[] = {
-    {"Warning", "Warning", "Advertencia", "Warning"},
-    {"Error", "Error", "Error", "Error"},
-    {"Information", "Information", "Información", "Information"},
-    {"Confirm", "Confirm", "Confirmar", "Confirm"},
-    {"&Yes", "&Yes", "&Sí", "&Yes"},
-    {"&No", "&No", "&No", "&No"},
-    {"OK", "OK", "OK", "OK"},
-    {"Cancel", "Cancel", "Cancelar", "Cancel"},
-    {"&Abort", "&Abort", "&Abortar", "&Abort"},
-    {"&Retry", "&Retry", "&Reintente", "&Retry"},
-    {"&Ignore", "&Ignore", "&Pasar por alto", "&Ignore"},
-    {"&All", "&All", "&Todo", "&All"},
-    {"N&o to All", "N&o to All", "N&o a todo", "N&o to All"},
-    {"Yes to &All", "Yes to &All", "Sí &a todo", "Yes to &All"},
-    {"&Help", "&Help", "&Ayudar", "&Help"},
+    {"Warning", "Advertencia", "Warning"},
+    {"Error", "Error", "Error"},
+    {"Information", "Información", "Information"},
+    {"Confirm", "Confirmar", "Confirm"},
+    {"&Yes", "&Sí", "&Yes"},
+    {"&No", "&No", "&No"},
+    {"OK", "OK", "OK"},
+    {"Cancel", "Cancelar", "Cancel"},
+    {"&Abort", "&Abortar", "&Abort"},
+    {"&Retry", "&Reintente", "&Retry"},
+    {"&Ignore", "&Pasar por alto", "&Ignore"},
+    {"&All", "&Todo", "&All"},
+    {"N&o to All", "N&o a todo", "N&o to All"},
+    {"Yes to &All", "Sí &a todo", "Yes to &All"},
+    {"&Help", "&Ayudar", "&Help"},
 };
 
 } // namespace
@@ -88,8 +88,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Guarded<QDialog>(parent), Prin
     t->add(B_Envia, "toolTip", "Enviar E-mail", "Enviar correo", "Send E-mail");
     t->add(B_Sair, "toolTip", "Fechar a janela", "Cierre la ventana", "Close the window");
     for (const MessageText& m : messageTexts)
-        t->addText(QLatin1String(m.key), QString::fromUtf8(m.portuguese), QString::fromUtf8(m.spanish),
-                   QString::fromUtf8(m.english));
+        t->addText(QLatin1String(m.key), kv::ui::builtInMessageCaption(QLatin1String(m.key)),
+                   QString::fromUtf8(m.spanish), QString::fromUtf8(m.english));
     // Message boxes shown from now on read the active language's titles and buttons.
     connect(t, &kv::ui::Translator::languageApplied, this, [t] {
         for (const MessageText& m : messageTexts)

@@ -2,6 +2,7 @@
 #include "C_Form5.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -96,6 +97,9 @@ public:
     QString AutorPlanilha;
     // The query's columns of whole numbers its fields do not say are integers (see QuerySheet).
     QStringList ColunasInteirasPlanilha;
+    // The window the exports' message boxes open over (centred on it); the launcher itself when
+    // unset. A hidden launcher working for a dialog names the dialog.
+    QPointer<QWidget> donoDasMensagens;
 
 protected:
     void FormCreate(QObject* Sender);
@@ -106,6 +110,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* janelaDasMensagens();
     // Opens a saved workbook for the user, or says that nothing could.
     void abrir_planilha(const QString& arquivo);
     // The question before replacing an existing file; true to go on.

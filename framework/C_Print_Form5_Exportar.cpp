@@ -2,6 +2,7 @@
 #include "C_Print_Form5.h"
 #include "U_ProgressoExportacao.h"
 #include "U_RelatorioExportar.h"
+#include "motivo_da_falha.h"
 
 #include "db/error.h"
 #include "db/field.h"
@@ -14,7 +15,6 @@
 #include "ui/format_settings.h"
 #include "ui/wait_cursor.h"
 
-#include <QApplication>
 #include <QFileInfo>
 
 namespace {
@@ -59,13 +59,18 @@ kv::report::QuerySheet FolhaExportarExcel2(const QString& titulo, const QString&
     return folha;
 }
 
+QWidget* TF_Print_Form5::janelaDasMensagens()
+{
+    return donoDasMensagens ? donoDasMensagens.data() : this;
+}
+
 bool TF_Print_Form5::podeGravar(const QString& caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
     return dialogs().message(QMessageBox::Warning,
                              QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
            == QMessageBox::Yes;
 }
 
@@ -74,21 +79,22 @@ bool TF_Print_Form5::exportar_planilha(const QString& caminho, const Gravacao& g
     if (!podeGravar(caminho))
         return false;
     try {
-        // Over the window the person is looking at: the export dialog's launcher is hidden.
-        TProgressoExportacao progresso(isVisible() ? this : QApplication::activeModalWidget());
+        TProgressoExportacao progresso(janelaDasMensagens());
         gravar([&](qint64 feitas, qint64 linhas) { return progresso.passo(feitas, linhas); });
     } catch (const kv::Abort&) {
         return false; // cancelled: the file is as it was
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The suite's sentence, then what really stood in the way.
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
-                                         "Office ou OpenOffice."),
-                          QMessageBox::Ok, QMessageBox::NoButton, this);
+                                         "Office ou OpenOffice.\r\n")
+                              + MotivoDaFalhaAoGravar(caminho, kv::ui::errorMessage(e)),
+                          QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
         return false;
     }
     if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
                                    QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
         == QMessageBox::Yes)
         abrir_planilha(caminho);
     return true;
@@ -147,7 +153,7 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
         kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
     }
     dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+                      QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -163,7 +169,7 @@ bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString
     if (!ppRelatorio->print())
         return false; // cancelled: the device wrote nothing
     dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+                      QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -194,5 +200,5 @@ void TF_Print_Form5::abrir_planilha(const QString& arquivo)
     dialogs().captionedMessage(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                                QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                                               "Verifique se algum destes softwares estão instalado!"),
-                               QMessageBox::Ok, QMessageBox::NoButton, this);
+                               QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
 }

@@ -12,17 +12,28 @@
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 
-namespace {
-enum { Excel, Pdf, ExcelLados, Csv }; // the rows of Formatos()
+const std::vector<TFormatoExportar>& TF_RelatorioExportar::Formatos()
+{
+    static const std::vector<TFormatoExportar> formatos = {
+        {QStringLiteral("Excel"), QStringLiteral("xlsx"), [](const TF_RelatorioExportar& d) { return d.Q_Registro != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_excel2(d.Q_Registro, caminho); }},
+        {QStringLiteral("PDF"), QStringLiteral("pdf"), [](const TF_RelatorioExportar& d) { return d.ppRelatorio != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_pdf(d.ppRelatorio, caminho); }},
+        {QStringLiteral("Excel (lados)"), QStringLiteral("xlsx"), [](const TF_RelatorioExportar& d) { return bool(d.GravarLados); },
+         [](TF_RelatorioExportar& d, const QString& caminho) {
+             d.F_Print_Form5->exportar_planilha(caminho, [&](const auto& progresso) { d.GravarLados(caminho, progresso); });
+         }},
+        {QStringLiteral("CSV"), QStringLiteral("csv"), [](const TF_RelatorioExportar& d) { return d.Q_Registro != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_csv(d.Q_Registro, caminho); }},
+    };
+    return formatos;
 }
 
-const QList<TF_RelatorioExportar::Formato>& TF_RelatorioExportar::Formatos()
+QString ComExtensao(const QString& caminho, const QString& extensao)
 {
-    static const QList<Formato> formatos{{QStringLiteral("Excel"), QStringLiteral("xlsx")},
-                                         {QStringLiteral("PDF"), QStringLiteral("pdf")},
-                                         {QStringLiteral("Excel (lados)"), QStringLiteral("xlsx")},
-                                         {QStringLiteral("CSV"), QStringLiteral("csv")}};
-    return formatos;
+    if (caminho.endsWith(u'.' + extensao, Qt::CaseInsensitive))
+        return caminho;
+    return caminho.endsWith(u'.') ? caminho + extensao : caminho + u'.' + extensao;
 }
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent)
@@ -31,7 +42,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     setWindowTitle(QStringLiteral("Exportar"));
     resize(489, 168);
 
-    B_Localiza->setText(QStringLiteral("&Salvar"));
+    // Alt+S belongs to "&Sair": the save button answers to Alt+A.
+    B_Localiza->setText(QStringLiteral("S&alvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
     B_Localiza->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     b_detalhe->hide();
@@ -48,10 +60,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label1 = rotulo("Label1", "Formato", 24, 78, 38);
     cxComboFormaExportar = new QComboBox(this);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
-    cxComboFormaExportar->setEditable(true);
-    cxComboFormaExportar->setInsertPolicy(QComboBox::NoInsert);
-    for (const Formato& f : Formatos())
-        cxComboFormaExportar->addItem(f.nome);
+    for (const TFormatoExportar& formato : Formatos())
+        cxComboFormaExportar->addItem(formato.Texto);
     cxComboFormaExportar->setGeometry(75, 74, 219, 21);
     Label11 = rotulo("Label11", "Caminho", 23, 108, 41);
     caminho = new QLineEdit(this);
@@ -73,12 +83,18 @@ void TF_RelatorioExportar::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     F_Print_Form5 = kv::ui::Application::instance().createForm<TF_Print_Form5>();
+    F_Print_Form5->donoDasMensagens = this;
 }
 
 void TF_RelatorioExportar::FormShow(QObject* Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
+    // What the caller gave the dialog nothing for is not offered.
+    for (const TFormatoExportar& formato : Formatos())
+        if (!formato.Disponivel(*this))
+            cxComboFormaExportar->removeItem(cxComboFormaExportar->findText(formato.Texto));
     cxComboFormaExportar->setCurrentIndex(0);
+    B_Localiza->setEnabled(cxComboFormaExportar->count() > 0);
 }
 
 void TF_RelatorioExportar::FormDestroy(QObject* Sender)
@@ -91,12 +107,8 @@ void TF_RelatorioExportar::FormDestroy(QObject* Sender)
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*)
 {
-    // Excel and PDF keep the save dialog's "xlsx" (a PDF's path gains ".pdf" as it is saved); the others
-    // propose their own.
-    const int formato = cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly);
-    const QString extensao = formato == ExcelLados || formato == Csv ? Formatos()[formato].extensao : QStringLiteral("xlsx");
     const QString escolhido =
-        kv::ui::dialogs().saveFileNameWithSuffix(this, QString(), caminho->text(), QString(), extensao);
+        kv::ui::dialogs().saveFileNameWithSuffix(this, QString(), caminho->text(), QString(), QStringLiteral("xlsx"));
     if (!escolhido.isEmpty())
         caminho->setText(escolhido);
 }
@@ -111,19 +123,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         caminho->setFocus();
         return;
     }
-    // A typed format that is not one of the items counts as the second.
-    switch (cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly)) {
-    case Excel: F_Print_Form5->exportar_excel2(Q_Registro, caminho->text()); break;
-    case ExcelLados:
-        if (!GravarLados) {
-            kv::ui::dialogs().message(QMessageBox::Information, QStringLiteral("Este relatório não tem lados para exportar."),
-                                      QMessageBox::Ok, QMessageBox::NoButton, this);
-            break;
-        }
-        F_Print_Form5->exportar_planilha(caminho->text(),
-                                         [&](const auto& progresso) { GravarLados(caminho->text(), progresso); });
-        break;
-    case Csv: F_Print_Form5->exportar_csv(Q_Registro, caminho->text()); break;
-    default: F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf")); break;
-    }
+    for (const TFormatoExportar& formato : Formatos())
+        if (formato.Texto == cxComboFormaExportar->currentText() && formato.Disponivel(*this))
+            formato.Exportar(*this, ComExtensao(caminho->text(), formato.Extensao));
 }

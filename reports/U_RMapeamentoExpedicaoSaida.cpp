@@ -206,6 +206,13 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(int listasAoMesmoTempo)
         listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, listasAoMesmoTempo);
         vista.end();
     }
+    // Both buttons print the same way, proposing files named after the report and its range.
+    const QString nome = QStringLiteral("Mapeamento_Expedicao_%1_a_%2")
+                             .arg(filtro.dataInicial.toString(Qt::ISODate), filtro.dataFinal.toString(Qt::ISODate));
+    ppRelatorio->allowPrintToFile = true;
+    ppRelatorio->printFileName = kv::report::documentsFile(nome + QStringLiteral(".pdf"));
+    ppRelatorio->allowArchive = true;
+    ppRelatorio->archiveFileName = kv::report::documentsFile(nome + QStringLiteral(".raf"));
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupHeaderBand7->visible = filtro.exibirSIFOrigem;
@@ -223,8 +230,6 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     TF_Print_Form5::B_VisualizaClick(Sender);
     PrepararRelatorio();
     if (Sender == B_Imprime) {
-        ppRelatorio->allowPrintToFile = true;
-        ppRelatorio->allowArchive = true;
         ppRelatorio->deviceType = kv::report::DeviceType::Printer;
         ppRelatorio->print();
         return;

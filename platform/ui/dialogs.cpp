@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "desktop_opener.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -7,14 +8,10 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace kv::ui {
 
@@ -33,7 +30,29 @@ QHash<QString, QString>& captions()
 Dialogs::Dialogs() = default;
 Dialogs::~Dialogs() = default;
 
-QString messageCaption(const QString& key) { return captions().value(key, key); }
+QString builtInMessageCaption(const QString& key)
+{
+    static const QHash<QString, QString> portuguese = {
+        {QStringLiteral("Warning"), QStringLiteral("Aviso")},
+        {QStringLiteral("Error"), QStringLiteral("Erro")},
+        {QStringLiteral("Information"), QStringLiteral("Informação")},
+        {QStringLiteral("Confirm"), QStringLiteral("Confirmação")},
+        {QStringLiteral("&Yes"), QStringLiteral("&Sim")},
+        {QStringLiteral("&No"), QStringLiteral("&Não")},
+        {QStringLiteral("OK"), QStringLiteral("OK")},
+        {QStringLiteral("Cancel"), QStringLiteral("Cancelar")},
+        {QStringLiteral("&Abort"), QStringLiteral("&Anular")},
+        {QStringLiteral("&Retry"), QStringLiteral("&Repetir")},
+        {QStringLiteral("&Ignore"), QStringLiteral("&Ignorar")},
+        {QStringLiteral("&All"), QStringLiteral("&Todos")},
+        {QStringLiteral("N&o to All"), QStringLiteral("N&ão para todos")},
+        {QStringLiteral("Yes to &All"), QStringLiteral("Sim para t&odos")},
+        {QStringLiteral("&Help"), QStringLiteral("Aj&uda")},
+    };
+    return portuguese.value(key, key);
+}
+
+QString messageCaption(const QString& key) { return captions().value(key, builtInMessageCaption(key)); }
 
 void setMessageCaption(const QString& key, const QString& text) { captions().insert(key, text); }
 
@@ -116,14 +135,7 @@ QString QtDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& captio
 
 bool QtDialogs::openDocument(const QString& path)
 {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    for (const char* program : {"libreoffice", "soffice"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!found.isEmpty() && QProcess::startDetached(found, {path}))
-            return true;
-    }
-    return false;
+    return DesktopOpener({QStringLiteral("libreoffice"), QStringLiteral("soffice")}).open(path);
 }
 
 bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
@@ -144,7 +156,7 @@ bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
     if (options.allowArchive) {
         auto* tab = new QWidget;
         tab->setWindowTitle(QStringLiteral("Arquivo de relatório"));
-        toArchive = new QCheckBox(QStringLiteral("Gravar as páginas num arquivo de relatório"), tab);
+        toArchive = new QCheckBox(QStringLiteral("Gravar também as páginas num arquivo de relatório"), tab);
         archiveName = new QLineEdit(options.archiveFileName, tab);
         toArchive->setObjectName(QStringLiteral("toArchive"));
         archiveName->setObjectName(QStringLiteral("archiveName"));

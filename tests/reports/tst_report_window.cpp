@@ -24,11 +24,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -764,6 +766,50 @@ private slots:
         QVERIFY(w->Q_Relatorio->isOpen()); // until the next run
         QVERIFY(errors.isEmpty());
         QVERIFY(!w->BotaoClicado);
+        w->hide();
+    }
+
+    // Both print buttons offer the printer, a PDF file and an archive, proposing files named
+    // after the report and its range; from the preview the PDF is written and its status line
+    // says where.
+    void bothPrintButtonsOfferTheSameFiles()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        const QString pdf = tmp.filePath("from-preview.pdf");
+        QList<kv::ui::PrintOptions> offered;
+        kv::ui::ScriptedDialogs d;
+        d.answers = {QMessageBox::No}; // not opened
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions& o) {
+            offered << o;
+            if (offered.size() == 1)
+                return false; // from the filter window: dismissed
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w->B_Imprime->click();
+        QString status;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            p.B_Imprime->click();
+            status = p.L_Status->text();
+        }));
+        QCOMPARE(offered.size(), 2);
+        const QString name = QStringLiteral("Mapeamento_Expedicao_2023-12-01_a_2023-12-05");
+        for (const kv::ui::PrintOptions& o : offered) {
+            QVERIFY(o.allowPrintToFile && o.allowArchive);
+            QCOMPARE(QFileInfo(o.printFileName).fileName(), name + ".pdf");
+            QCOMPARE(QFileInfo(o.archiveFileName).fileName(), name + ".raf");
+            QVERIFY(QFileInfo(o.printFileName).absoluteDir().exists());
+        }
+        QCOMPARE(status, QString("Relatório gravado em %1.").arg(pdf));
+        QCOMPARE(d.messageTexts(),
+                 QStringList{QString("Relatório gravado em:\r\n%1\r\n\r\nDeseja abrir o arquivo PDF?").arg(pdf)});
+        QVERIFY(d.openedDocuments.isEmpty());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(errors.isEmpty());
         w->hide();
     }
 

@@ -5,6 +5,7 @@
 #include "report/generator.h"
 #include "report/navigation_panel.h"
 #include "report/pipeline.h"
+#include "report/print_run.h"
 #include "report/printed_lines.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
@@ -23,6 +24,9 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -961,29 +965,203 @@ private slots:
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
 
-    // The print dialog proposes the report's files; choosing an archive writes one instead of
-    // printing.
-    void printToArchiveFromTheDialog()
+    // The print dialog's proposals go in a folder that exists: the documents folder, else home.
+    void printProposesAFolderThatExists()
     {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        QCOMPARE(documentsFile("a.pdf"), QDir(home.path()).filePath("a.pdf"));
+        QVERIFY(QDir(home.path()).mkdir("Documents"));
+        QCOMPARE(documentsFile("a.pdf"), QDir(home.path()).filePath("Documents/a.pdf"));
+        qputenv("HOME", oldHome);
+    }
+
+    // PDF and archive chosen together write both, the same pages; the message says where and
+    // offers to open the PDF, which goes to the desktop (or says that nothing opened it).
+    void printPdfAndArchiveTogether_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("nothing opens it") << false;
+    }
+
+    void printPdfAndArchiveTogether()
+    {
+        QFETCH(bool, opens);
         Fixture f;
         f.addDetails(60);
-        f.report.deviceType = DeviceType::Printer;
         f.report.allowPrintToFile = true;
         f.report.allowArchive = true;
+        f.report.printFileName = dir.filePath("proposed.pdf");
+        f.report.archiveFileName = dir.filePath("proposed.raf");
+        const QString pdf = dir.filePath("both.pdf"), raf = dir.filePath("both.raf");
         kv::ui::PrintOptions offered;
-        const QString path = dir.filePath("printed.raf");
         kv::ui::ScriptedDialogs d;
-        d.onPrint = [&](QPrinter&, kv::ui::PrintOptions& o) {
+        d.openDocumentAnswer = opens;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
             offered = o;
-            o.archive = path;
+            printer.setOutputFileName(pdf);
+            o.archive = raf;
             return true;
         };
-        QVERIFY(f.report.print());
-        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QCOMPARE(offered.printFileName, QDir(docs).filePath("Report.pdf"));
-        QCOMPARE(offered.archiveFileName, QDir(docs).filePath("ReportArchive.raf"));
+        // The messages come once the work is over: no progress window, no busy cursor.
+        bool busyAtAMessage = false;
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) {
+            for (QWidget* w : QApplication::allWidgets())
+                busyAtAMessage |= qobject_cast<QProgressDialog*>(w) != nullptr;
+            busyAtAMessage |= QApplication::overrideCursor() != nullptr;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        const PrintOutcome done = printAsChosen(f.report, printer);
+        QVERIFY(done.done);
+        QVERIFY(!busyAtAMessage);
+        QCOMPARE(offered.printFileName, f.report.printFileName);
+        QCOMPARE(offered.archiveFileName, f.report.archiveFileName);
         QVERIFY(offered.allowPrintToFile && offered.allowArchive);
-        QCOMPARE(readArchive(path)->pages.size(), size_t(2));
+        QCOMPARE(readArchive(raf)->pages.size(), size_t(2));
+        QCOMPARE(pdfPageCount(pdf), 2);
+        QCOMPARE(done.statusText(), QString("Relatório gravado em %1 e %2.").arg(pdf, raf));
+        QStringList expected{QString("Relatório gravado em:\r\n%1\r\n%2\r\n\r\nDeseja abrir o arquivo PDF?").arg(pdf, raf)};
+        if (!opens)
+            expected << QString("Nenhum programa deste computador abriu o arquivo %1.").arg(pdf);
+        QCOMPARE(d.messageTexts(), expected);
+        QCOMPARE(d.openedDocuments, QStringList{pdf});
+        QVERIFY(!QFile::exists(pdf + ".part"));
+        QFile::remove(pdf);
+        QFile::remove(raf);
+    }
+
+    // A file the dialog chose where it cannot be written is refused before anything is made:
+    // the message says why and the dialog comes again (here dismissed); nothing is written.
+    void printRefusesFilesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("PDF in a missing folder") << "missing/r.pdf" << ""
+                                                 << "A pasta %1/missing não existe.\r\nEscolha outra pasta para o arquivo r.pdf.";
+        QTest::newRow("archive in a missing folder") << "r.pdf" << "missing/r.raf"
+                                                     << "A pasta %1/missing não existe.\r\nEscolha outra pasta para o arquivo r.raf.";
+        QTest::newRow("folder that is a file") << "plain/r.pdf" << ""
+                                               << "A pasta %1/plain não existe.\r\nEscolha outra pasta para o arquivo r.pdf.";
+        QTest::newRow("a folder as the file") << "sub" << "" << "%1/sub é uma pasta.\r\nEscolha um nome de arquivo.";
+        QTest::newRow("one name for both") << "r.pdf" << "r.pdf"
+                                           << "O arquivo PDF e o arquivo de relatório devem ter nomes diferentes.";
+    }
+
+    void printRefusesFilesThatCannotBeWritten()
+    {
+        QFETCH(QString, pdf);
+        QFETCH(QString, archive);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        QVERIFY(QDir(out.path()).mkdir("sub"));
+        QFile plain(out.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        Fixture f;
+        f.addDetails(10);
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+            if (d.printDialogs > 1)
+                return false;
+            printer.setOutputFileName(out.filePath(pdf));
+            o.archive = archive.isEmpty() ? QString() : out.filePath(archive);
+            return true;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        QVERIFY(!printAsChosen(f.report, printer).done);
+        QCOMPARE(d.printDialogs, 2);
+        QCOMPARE(d.messageTexts(), QStringList{message.arg(out.path())});
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"plain", "sub"}));
+        QVERIFY(QDir(out.filePath("sub")).isEmpty());
+    }
+
+    // Paper with no printer to take it: the message says so and offers the PDF file, which the
+    // dialog then shows chosen.
+    void printWithoutAPrinterOffersThePdf_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void printWithoutAPrinterOffersThePdf()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has a printer");
+        QFETCH(bool, accept);
+        Fixture f;
+        f.addDetails(10);
+        const QString pdf = dir.filePath("offered.pdf");
+        f.report.printFileName = pdf;
+        kv::ui::ScriptedDialogs d;
+        d.answers = {accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
+        QString secondFile;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions&) {
+            if (d.printDialogs == 2)
+                secondFile = printer.outputFileName();
+            return true; // paper, as the dialog came
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        QCOMPARE(printAsChosen(f.report, printer).done, accept);
+        QCOMPARE(d.messages.value(0).text,
+                 QString("Nenhuma impressora está instalada neste computador.\r\n"
+                         "Deseja gravar o relatório no arquivo PDF %1?").arg(pdf));
+        QCOMPARE(d.printDialogs, accept ? 2 : 1);
+        QCOMPARE(secondFile, accept ? pdf : QString());
+        QCOMPARE(QFile::exists(pdf), accept);
+        QFile::remove(pdf);
+    }
+
+    // A long print counts its pages in a window with Cancel under the busy cursor; Cancel
+    // stops it and leaves no file, of either kind.
+    void printCancelLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("withArchive");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("PDF, pages not known") << false << 0 << "Gerando página 3...";
+        QTest::newRow("PDF, pages known") << false << 10 << "Gerando página 3 de 10...";
+        QTest::newRow("PDF and archive") << true << 0 << "Gerando página 3...";
+    }
+
+    void printCancelLeavesNoFile()
+    {
+        QFETCH(bool, withArchive);
+        QFETCH(int, expected);
+        QFETCH(QString, progress);
+        QTemporaryDir out;
+        Fixture f;
+        f.addDetails(300);
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+            printer.setOutputFileName(out.filePath("r.pdf"));
+            if (withArchive)
+                o.archive = out.filePath("r.raf");
+            return true;
+        };
+        QString shown;
+        bool busy = false;
+        QObject context;
+        connect(&f.report, &Report::pageGenerated, &context, [&](int page) {
+            if (page != 3)
+                return;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* window = qobject_cast<QProgressDialog*>(w)) {
+                    shown = window->labelText();
+                    window->findChild<QPushButton*>()->click();
+                }
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        QPrinter printer(QPrinter::HighResolution);
+        QVERIFY(!printAsChosen(f.report, printer, expected).done);
+        QCOMPARE(shown, progress);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(QDir(out.path()).isEmpty());
+        QVERIFY(d.messages.isEmpty());
     }
 
     // Pages from an archive show in the viewer without a report behind them.

@@ -1,5 +1,7 @@
 #include "ui/abort.h"
+#include "ui/desktop_opener.h"
 #include "ui/application.h"
+#include "ui/desktop_opener.h"
 #include "ui/format_settings.h"
 #include "ui/guard.h"
 #include "ui/language_dispatcher.h"
@@ -387,6 +389,58 @@ private slots:
         model.reload();
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.canFetchMore());
+    }
+
+    // The desktop's opener (a script in its place on the path) judged by its exit status: a
+    // failure goes on to the fallback programs; one still running after the wait has the file.
+    void desktopOpenerWaitsForTheVerdict_data()
+    {
+        QTest::addColumn<QString>("opener");   // the body of the xdg-open script; empty: none
+        QTest::addColumn<QString>("fallback"); // the body of the fallback's script; empty: none
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("took");     // who wrote the file's name down
+        QTest::newRow("opener takes it") << "echo \"$1\" > \"$0.took\"" << "" << true << "xdg-open";
+        QTest::newRow("opener fails (exit 3), no fallback") << "exit 3" << "" << false << "";
+        QTest::newRow("opener fails, fallback takes it") << "exit 3" << "echo \"$1\" > \"$0.took\"" << true << "office";
+        QTest::newRow("opener fails, fallback fails") << "exit 4" << "exit 1" << false << "";
+        QTest::newRow("no opener, fallback takes it") << "" << "echo \"$1\" > \"$0.took\"" << true << "office";
+        QTest::newRow("opener killed") << "kill -9 $$" << "" << false << "";
+        QTest::newRow("opener still running") << "echo \"$1\" > \"$0.took\"; sleep 1" << "" << true << "xdg-open";
+    }
+    void desktopOpenerWaitsForTheVerdict()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, fallback);
+        QFETCH(bool, opened);
+        QFETCH(QString, took);
+        QTemporaryDir bin;
+        const auto script = [&](const QString& name, const QString& body) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        if (!opener.isEmpty())
+            script(QStringLiteral("xdg-open"), opener);
+        if (!fallback.isEmpty())
+            script(QStringLiteral("office"), fallback);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        DesktopOpener o({QStringLiteral("office")});
+        o.setVerdictTimeout(300);
+        const bool result = o.open(bin.filePath(QStringLiteral("planilha.xlsx")));
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
+        for (const QString& who : {QStringLiteral("xdg-open"), QStringLiteral("office")}) {
+            QFile f(bin.filePath(who + QStringLiteral(".took")));
+            QCOMPARE(f.exists(), who == took);
+            if (who == took && f.open(QIODevice::ReadOnly))
+                QCOMPARE(f.readAll().trimmed(), QFile::encodeName(bin.filePath(QStringLiteral("planilha.xlsx"))));
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // An opener left running is forgotten once it ends.
+        QTest::qWait(took == u"xdg-open" && opener.contains(u"sleep") ? 1200 : 0);
     }
 };
 
