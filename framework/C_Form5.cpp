@@ -307,6 +307,9 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* e)
 
 void TF_Single_Form5::showEvent(QShowEvent* e)
 {
+    // A window worked from the keyboard shows where the focus is from the start, not only after
+    // the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     TF_Global_Form5::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

@@ -2,6 +2,8 @@
 #include "U_Preview.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
+#include "db/error.h"
 #include "report/report.h"
 #include "ui/abort.h"
 #include "ui/application.h"
@@ -132,7 +134,24 @@ void TF_Print_Form5::runGuarded(QObject* Sender, const std::function<void(QObjec
         bool& flag;
         ~Clear() { flag = false; }
     } clear{BotaoClicado};
-    handler(Sender);
+    // Data another session holds locked: after the bounded wait the person decides whether to
+    // wait once more or to give the run up.
+    for (;;) {
+        try {
+            handler(Sender);
+            return;
+        } catch (const kv::db::Error& e) {
+            if (!kv::db::isLockWait(e))
+                throw;
+            QString texto = MensagemErroServidor(e.message());
+            if (texto.trimmed().isEmpty())
+                texto = e.message();
+            if (kv::ui::dialogs().message(QMessageBox::Warning, texto, QMessageBox::Retry | QMessageBox::Cancel,
+                                          QMessageBox::Retry, this)
+                != QMessageBox::Retry)
+                throw kv::Abort();
+        }
+    }
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}
@@ -180,6 +199,9 @@ void TF_Print_Form5::ArrumarBotoes()
 void TF_Print_Form5::showEvent(QShowEvent* e)
 {
     ArrumarBotoes();
+    // A window worked from the keyboard shows where the focus is from the start, not only after
+    // the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     Guarded<QDialog>::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

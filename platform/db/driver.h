@@ -21,6 +21,9 @@ public:
     // Reads the next row into `row` (one value per column: invalid QVariant for NULL, qint64,
     // double, QString or QByteArray; DateTime columns as double days). False at the end.
     virtual bool fetch(QVector<QVariant>& row) = 0;
+    // How many rows a statement that writes changed, once fetch has returned false; -1 when the
+    // driver does not say or the statement wrote nothing.
+    virtual qint64 rowsChanged() const { return -1; }
 };
 
 // The result of a statement that has none (an anonymous block).

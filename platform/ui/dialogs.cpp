@@ -42,7 +42,7 @@ QString builtInMessageCaption(const QString& key)
         {QStringLiteral("OK"), QStringLiteral("OK")},
         {QStringLiteral("Cancel"), QStringLiteral("Cancelar")},
         {QStringLiteral("&Abort"), QStringLiteral("&Anular")},
-        {QStringLiteral("&Retry"), QStringLiteral("&Repetir")},
+        {QStringLiteral("&Retry"), QStringLiteral("&Tentar novamente")},
         {QStringLiteral("&Ignore"), QStringLiteral("&Ignorar")},
         {QStringLiteral("&All"), QStringLiteral("&Todos")},
         {QStringLiteral("N&o to All"), QStringLiteral("N&ão para todos")},

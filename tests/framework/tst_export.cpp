@@ -357,7 +357,8 @@ private slots:
     void exportDialog()
     {
         DialogRun fixture(*this);
-        auto& [d, q, r, here] = fixture;
+        ScriptedDialogs& d = fixture.d;
+        QTemporaryDir& here = fixture.here;
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList shown;
         QPointer<TF_Print_Form5> hidden;
@@ -394,7 +395,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         TF_Print_Form5 launcher;
-        launcher.exportar_relatorio(q.get(), &r.report, 7);
+        launcher.exportar_relatorio(fixture.q.get(), &fixture.r.report, 7);
         QCOMPARE(d.executed, QStringList{"TF_RelatorioExportar"});
         QCOMPARE(shown, (QStringList{"Exportar", "Excel,PDF,CSV", "Excel", "a list", "7", "hidden", "focus on the path",
                                      "escolhido.xlsx", "escolhido.xlsx"}));
@@ -417,7 +418,8 @@ private slots:
     void exportDialogSidesAndCsv()
     {
         DialogRun fixture(*this);
-        auto& [d, q, r, here] = fixture;
+        ScriptedDialogs& d = fixture.d;
+        QTemporaryDir& here = fixture.here;
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList itens, lados;
         d.onExec = [&](QDialog& dialog) {
@@ -434,7 +436,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         TF_Print_Form5 launcher;
-        launcher.exportar_relatorio(q.get(), &r.report, 0, [&](TF_RelatorioExportar& e) {
+        launcher.exportar_relatorio(fixture.q.get(), &fixture.r.report, 0, [&](TF_RelatorioExportar& e) {
             e.GravarLados = [&](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
                 lados << caminho << (progresso(1, 1) ? "goes on" : "stops");
             };

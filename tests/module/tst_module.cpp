@@ -47,6 +47,7 @@ private slots:
         QFile f(dir.filePath(QStringLiteral("mapeamento.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[database]\ndriver=FAKE\nrole=KOVRA_USER\nrole_password=ABC123XYZ\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.close();
         qputenv("MAPEAMENTO_CONFIG", f.fileName().toLocal8Bit());
     }

@@ -10,7 +10,8 @@ namespace kvtest {
 struct FaultPlan {
     int failAt = 0;     // the statement to fail, counting from 1 since the last reset; 0: none
     int statements = 0; // statements given since the last reset
-    void reset(int n) { failAt = n, statements = 0; }
+    QString failOn;     // fails every statement whose text holds this; empty: none
+    void reset(int n) { failAt = n, statements = 0, failOn.clear(); }
 };
 
 inline FaultPlan& faultPlan()
@@ -26,25 +27,25 @@ public:
     explicit FaultyConnection(std::shared_ptr<kv::db::Connection> inner) : inner_(std::move(inner)) {}
     std::unique_ptr<kv::db::Cursor> open(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql);
         return inner_->open(sql, params);
     }
     std::unique_ptr<kv::db::Cursor> openOnce(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql);
         return inner_->openOnce(sql, params);
     }
     void execute(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql);
         inner_->execute(sql, params);
     }
 
 private:
-    static void count()
+    static void count(const QString& sql)
     {
         FaultPlan& plan = faultPlan();
-        if (++plan.statements == plan.failAt)
+        if (++plan.statements == plan.failAt || (!plan.failOn.isEmpty() && sql.contains(plan.failOn)))
             throw kv::db::Error(injectedError());
     }
     std::shared_ptr<kv::db::Connection> inner_;

@@ -44,18 +44,19 @@ qint64 masterRows(const ReportOutput& output, bool csv, TerminalProgress& progre
 {
     kv::db::Database db(QStringLiteral("Data_Base"));
     kv::db::Query master(db);
-    prepareMaster(db, master, output.filter);
+    const auto filtro = prepareMaster(db, master, output.filter);
     // Written as it is read, so memory stays flat however many rows; a person watching is told
     // how many there are, which takes holding them.
     master.setUnidirectional(!progress.shown());
     master.open();
     const qint64 total = progress.shown() ? master.rowCount() : 0;
     const kv::report::RowProgress step = [&](qint64 rows) { return progress.step(rows, total); };
-    if (csv)
-        return kv::report::writeQueryCsv(master, output.out, step);
     kv::report::QuerySheet sheet = FolhaExportarExcel2(stm::TituloDaPlanilha(), stm::sessionUser(db));
     sheet.integerColumns = stm::ColunasInteirasDoMestre();
-    return kv::report::writeQueryXlsx(master, output.out, sheet, step);
+    const qint64 rows = csv ? kv::report::writeQueryCsv(master, output.out, step)
+                            : kv::report::writeQueryXlsx(master, output.out, sheet, step);
+    noteEmptyReport(rows, filtro);
+    return rows;
 }
 
 qint64 sides(const ReportOutput& output, bool csv, TerminalProgress& progress, int& masterCount)
@@ -66,6 +67,7 @@ qint64 sides(const ReportOutput& output, bool csv, TerminalProgress& progress, i
     const qint64 n = csv ? stm::GravarCsvLados(*janela, output.out, step)
                          : stm::GravarPlanilhaLados(*janela, output.out, step);
     masterCount = janela->contagem.linhasMestre;
+    noteEmptyReport(masterCount, janela->FiltroDaExecucao());
     return n;
 }
 

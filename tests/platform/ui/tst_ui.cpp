@@ -7,6 +7,7 @@
 #include "ui/language_dispatcher.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_localizer.h"
+#include "ui/toolkit_translation.h"
 #include "ui/translator.h"
 #include "ui/query_table_model.h"
 
@@ -14,7 +15,11 @@
 #include "db/error.h"
 #include "db/query.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrinter>
@@ -291,6 +296,54 @@ private slots:
         QCOMPARE(v.has_value(), ok);
         if (ok)
             QCOMPARE(*v, value);
+    }
+
+    // The toolkit's own dialogs read in the module's language: the print dialog's buttons, a
+    // message box's and a date edit's calendar; back to English with the English language.
+    void toolkitTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("print"); // print, cancel
+        QTest::addColumn<QStringList>("box");   // yes, no
+        QTest::addColumn<QString>("month");     // March, as the calendar names it
+        QTest::newRow("portuguese") << 1 << QStringList{"&Imprimir", "Cancelar"} << QStringList{"&Sim", "&Não"}
+                                    << QStringLiteral("março");
+        QTest::newRow("spanish") << 2 << QStringList{"Im&primir", "Cancelar"} << QStringList{"&Sí", "&No"}
+                                 << QStringLiteral("marzo");
+        QTest::newRow("english") << 3 << QStringList{"&Print", "Cancel"} << QStringList{"&Yes", "&No"}
+                                 << QStringLiteral("March");
+    }
+    void toolkitTextsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, print);
+        QFETCH(QStringList, box);
+        QFETCH(QString, month);
+        const QLocale before;
+        LanguageDispatcher dispatcher;
+        dispatcher.setActiveLanguage(language == 1 ? 2 : 1); // from another language
+        {
+            ToolkitTranslation toolkit;
+            toolkit.setDispatcher(&dispatcher);
+            dispatcher.setActiveLanguage(language);
+
+            QPrinter printer;
+            QPrintDialog dialog(&printer);
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QCOMPARE(QStringList({buttons->button(QDialogButtonBox::Ok)->text(),
+                                  buttons->button(QDialogButtonBox::Cancel)->text()}),
+                     print);
+            QMessageBox question(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(QStringList({question.button(QMessageBox::Yes)->text(), question.button(QMessageBox::No)->text()}),
+                     box);
+            QCalendarWidget calendar;
+            QCOMPARE(calendar.locale().standaloneMonthName(3), month);
+        }
+        // Gone with its object: the toolkit speaks English again.
+        QMessageBox after(QMessageBox::Question, "t", "x", QMessageBox::Yes);
+        QCOMPARE(after.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        QLocale::setDefault(before);
     }
 
     // The real print dialog proposes the caller's PDF file instead of the toolkit's, and offers
