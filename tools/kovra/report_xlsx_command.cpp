@@ -89,7 +89,8 @@ int reportXlsx(const QStringList& argv)
                 const qint64 n = sides(output, csv, progress, master);
                 out() << output.out << ": " << n << " sides, " << master << " master rows\n";
             } else {
-                out() << output.out << ": " << masterRows(output, csv, progress) << " master rows\n";
+                const qint64 rows = masterRows(output, csv, progress); // before anything is said
+                out() << output.out << ": " << rows << " master rows\n";
             }
         } catch (const kv::Abort&) {
             refuse(QStringLiteral("cancelled; %1 is as it was").arg(output.out));
