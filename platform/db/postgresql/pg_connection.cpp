@@ -8,6 +8,7 @@
 #include "pg_error.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <array>
 #include <utility>
 #include <libpq-fe.h>
@@ -450,6 +451,15 @@ Session* serverSession(kv::db::Connection& connection)
 }
 
 PgConnection::PgConnection(const QStringList& params) : params_(params), core_(std::make_shared<Core>(params)) {}
+
+QString PgConnection::location() const
+{
+    // The address without its login: postgresql://host:port/database (a password never rides
+    // in it; what follows "?" says where the server's socket is).
+    QUrl url(paramValue(params_, QStringLiteral("SERVER NAME")));
+    url.setUserInfo(QString());
+    return url.toString();
+}
 
 std::unique_ptr<Connection> PgConnection::openReader() const
 {
