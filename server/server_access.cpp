@@ -11,8 +11,9 @@ namespace kv::server {
 namespace {
 
 // The gate's objects. Every function that reads the secret or grants the role runs as the
-// administrator who made the schemas (security definer, with a fixed search path), and only the
-// gate and the join are executable by logins.
+// administrator who made the schemas (security definer, with a fixed search path that searches a
+// caller's temporary tables last, so that none stands in for a catalog the gate trusts), and only
+// the gate and the join are executable by logins.
 QStringList gateStatements()
 {
     return {
@@ -48,7 +49,7 @@ end $$)"_s,
         // each one as the transaction commits (an aborted one takes it back by itself).
         u"create table kovra.papel_pendente (usuario name not null, papel name not null)"_s,
         uR"(create function kovra.papel_revogar() returns trigger language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 begin
   delete from kovra.papel_pendente where usuario = new.usuario and papel = new.papel;
   if pg_has_role(new.usuario, new.papel, 'MEMBER') then
@@ -59,7 +60,7 @@ end $$)"_s,
         u"create constraint trigger papel_pendente_revoga after insert on kovra.papel_pendente "
         "deferrable initially deferred for each row execute function kovra.papel_revogar()"_s,
         uR"(create function kovra.papel_conceder(p_papel name) returns void language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 begin
   if pg_has_role(session_user, p_papel, 'MEMBER') then
     raise exception using message = format('ORA-01031: insufficient privileges: the login %s is a member of the role %s '
@@ -69,7 +70,7 @@ begin
   insert into kovra.papel_pendente values (session_user, p_papel);
 end $$)"_s,
         uR"(create function kovra.papel_habilitar(p_nome text, p_senha text) returns text language plpgsql
-security definer set search_path = pg_catalog as $$
+security definer set search_path = pg_catalog, pg_temp as $$
 declare
   r record;
   ficha bytea;
@@ -84,21 +85,21 @@ begin
   end if;
   perform kovra.papel_conceder(cast(lower(r.nome) as name));
   delete from kovra.sessao_papel s where not exists
-    (select 1 from pg_stat_activity a where a.pid = s.pid and a.backend_start = s.inicio);
+    (select 1 from pg_catalog.pg_stat_activity a where a.pid = s.pid and a.backend_start = s.inicio);
   ficha := decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex');
   insert into kovra.sessao_papel
     select pg_backend_pid(), backend_start, session_user, lower(r.nome), sha256(ficha)
-    from pg_stat_activity where pid = pg_backend_pid()
+    from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
   on conflict (pid, inicio) do update set usuario = excluded.usuario, papel = excluded.papel, ficha = excluded.ficha;
   return encode(ficha, 'hex');
 end $$)"_s,
         uR"(create function kovra.papel_juntar(p_ficha text) returns text language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 declare
   v_papel name;
 begin
   select s.papel into v_papel from kovra.sessao_papel s
-    join pg_stat_activity a on a.pid = s.pid and a.backend_start = s.inicio
+    join pg_catalog.pg_stat_activity a on a.pid = s.pid and a.backend_start = s.inicio
   where s.ficha = sha256(decode(p_ficha, 'hex')) and s.usuario = session_user;
   if not found then
     raise exception using message = 'ORA-01924: role not granted or does not exist: no open session of this login passed its gate';

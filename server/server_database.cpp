@@ -61,11 +61,11 @@ QStringList serverObjects()
         // The posting's two procedures write what the module's role may only read: as the
         // administrator, for the session's permitted companies.
         u"create function kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia() returns void language sql "
-        "security definer set search_path = pg_catalog as "
+        "security definer set search_path = pg_catalog, pg_temp as "
         "$$ insert into kovra_fis.inconsistencia_contabilizacao select * from kovra_fis.inconsistencia_pendente "
         "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) order by data, especie $$"_s,
         u"create function kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() returns void language sql "
-        "security definer set search_path = pg_catalog as "
+        "security definer set search_path = pg_catalog, pg_temp as "
         "$$ delete from kovra_fis.inconsistencia_pendente "
         "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) $$"_s,
         u"create function kovra_fis.pkg_contabilizacao__contabiliza_online() returns void language plpgsql as $$ "

@@ -266,6 +266,23 @@ private slots:
         session(admin).query(QStringLiteral("revoke kovra_user from gerente"));
     }
 
+    // The gate records the session's start from the server's own activity: a temporary table of
+    // the caller's by that name stands in for nothing, and a reader still finds the session alive.
+    void theGateIgnoresACallersOwnActivityTable()
+    {
+        auto d = login(QStringLiteral("visitante"));
+        session(*d).query(QStringLiteral("create temp table pg_stat_activity (pid integer, backend_start timestamptz)"));
+        session(*d).query(QStringLiteral("insert into pg_stat_activity values (pg_backend_pid(), timestamptz '2000-01-01')"));
+        kvtest::pgEnableRole(*d);
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        QCOMPARE(answer(admin, QStringLiteral("select count(*) from kovra.sessao_papel where inicio < '2001-01-01'")),
+                 QStringLiteral("0"));
+        auto reader = d->connection().openReader();
+        QCOMPARE(db::postgresql::serverSession(*reader)->query(QStringLiteral("select current_user")).value(0).value(0).toString(),
+                 QStringLiteral("kovra_user"));
+    }
+
     // A group role that is not the module's own: refused, and nothing created.
     void createRefusesARoleMadeForSomethingElse_data()
     {
