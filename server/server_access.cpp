@@ -181,8 +181,12 @@ void requireModuleRole(db::postgresql::Session& s, const QString& group)
 {
     const auto rows = s.query(
         u"select rolsuper, rolcreaterole, rolbypassrls, rolcanlogin, rolreplication, "
-        "rolname in (current_user, session_user), coalesce(shobj_description(oid, 'pg_authid'), '') = $2 "
-        "from pg_roles where rolname = $1"_s,
+        "rolname in (current_user, session_user), coalesce(shobj_description(r.oid, 'pg_authid'), '') = $2, "
+        "(select string_agg(m.rolname, ', ' order by m.rolname) from pg_auth_members a join pg_roles m on m.oid = a.member "
+        " where a.roleid = r.oid and m.rolname not in (current_user, session_user)), "
+        "(select string_agg(g.rolname, ', ' order by g.rolname) from pg_auth_members a join pg_roles g on g.oid = a.roleid "
+        " where a.member = r.oid) "
+        "from pg_roles r where rolname = $1"_s,
         {group, moduleRoleMark()});
     if (rows.isEmpty())
         return;
@@ -200,6 +204,12 @@ void requireModuleRole(db::postgresql::Session& s, const QString& group)
         why = u"it may replicate the server"_s;
     else if (is(3))
         why = u"it logs in"_s;
+    // Roles belong to the whole server: a group an earlier database's administrator granted to a
+    // login lets that login enable it with SET ROLE alone, password or not.
+    else if (const QString members = rows[0][7].toString(); !members.isEmpty())
+        why = u"it has members (%1), who could enable it without its password"_s.arg(members);
+    else if (const QString groups = rows[0][8].toString(); !groups.isEmpty())
+        why = u"it is a member of %1, whose rights it would pass on"_s.arg(groups);
     else if (!is(6))
         why = u"kovra db create did not make it for the module"_s;
     if (!why.isEmpty())

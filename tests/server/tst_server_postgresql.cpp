@@ -288,24 +288,36 @@ private slots:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("make");
+        QTest::addColumn<QStringList>("then"); // as the administrator, once the role is made (%1 its name)
         QTest::addColumn<QString>("why");
-        QTest::newRow("the administrator") << "kovra_admin" << "" << "the administrator";
-        QTest::newRow("a superuser") << "outro_super" << "superuser" << "a superuser";
-        QTest::newRow("createrole") << "outro_gestor" << "createrole" << "may create roles";
-        QTest::newRow("bypassrls") << "outro_auditor" << "bypassrls" << "bypasses row-level security";
-        QTest::newRow("a login") << "operador" << "" << "logs in";
-        QTest::newRow("another group") << "outro_grupo" << "nologin" << "did not make it for the module";
+        const QString mark = QStringLiteral("comment on role %1 is '") + server::moduleRoleMark() + u'\'';
+        QTest::newRow("the administrator") << "kovra_admin" << "" << QStringList{} << "the administrator";
+        QTest::newRow("a superuser") << "outro_super" << "superuser" << QStringList{} << "a superuser";
+        QTest::newRow("createrole") << "outro_gestor" << "createrole" << QStringList{} << "may create roles";
+        QTest::newRow("bypassrls") << "outro_auditor" << "bypassrls" << QStringList{} << "bypasses row-level security";
+        QTest::newRow("a login") << "operador" << "" << QStringList{} << "logs in";
+        QTest::newRow("another group") << "outro_grupo" << "nologin" << QStringList{} << "did not make it for the module";
+        // The module's own group from an earlier database of the server, granted since to logins.
+        QTest::newRow("a group with members") << "grupo_antigo" << "nologin"
+                                              << QStringList{mark, QStringLiteral("grant %1 to gerente"), QStringLiteral("grant %1 to operador")}
+                                              << "it has members (gerente, operador)";
+        QTest::newRow("a group that is a member") << "grupo_leitor" << "nologin"
+                                                  << QStringList{mark, QStringLiteral("grant pg_read_all_data to %1")}
+                                                  << "it is a member of pg_read_all_data";
     }
     void createRefusesARoleMadeForSomethingElse()
     {
         QFETCH(QString, role);
         QFETCH(QString, make);
+        QFETCH(QStringList, then);
         QFETCH(QString, why);
         db::Database admin;
         kvtest::pgConnect(admin, address);
         if (!make.isEmpty())
             session(admin).query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
                                                 "create role %1 %2; end if; end $$").arg(role, make));
+        for (const QString& sql : then)
+            session(admin).query(sql.arg(role));
         const QString plant = kvtest::pgCreateDatabase(QStringLiteral("refused_"));
         server::CreateOptions o;
         o.role = {role.toUpper(), rolePassword};
