@@ -283,6 +283,24 @@ private slots:
                  QStringLiteral("kovra_user"));
     }
 
+    // Inside a transaction the host opened, the gate's membership would last as long as that
+    // transaction: refused, the session left as it was; once it ends the role is enabled.
+    void theRoleIsEnabledOnlyOutsideATransaction()
+    {
+        auto d = login(QStringLiteral("operador"));
+        session(*d).query(QStringLiteral("begin"));
+        try {
+            kvtest::pgEnableRole(*d);
+            QFAIL("enabled inside the host's transaction");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"only outside a transaction"), qPrintable(e.message()));
+        }
+        QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("operador"));
+        session(*d).query(QStringLiteral("rollback"));
+        kvtest::pgEnableRole(*d);
+        QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("kovra_user"));
+    }
+
     // A group role that is not the module's own: refused, and nothing created.
     void createRefusesARoleMadeForSomethingElse_data()
     {
