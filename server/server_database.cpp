@@ -290,6 +290,8 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
     const QString group = options.role.isSet() ? options.role.name.trimmed().toLower() : u"kovra_user"_s;
     if (!db::isPlainIdentifier(group))
         throw db::Error(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
+    if (options.role.isSet())
+        requireUsableRole(options.role.name, options.role.password);
 
     DemoSummary summary;
     s.query(u"begin"_s);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -349,6 +350,48 @@ private slots:
         db::Database onPlant;
         kvtest::pgConnect(onPlant, plant);
         QCOMPARE(answer(onPlant, QStringLiteral("select count(*) from pg_namespace where nspname like 'kovra%'")),
+                 QStringLiteral("0"));
+    }
+
+    // What kovra db create could never make work is refused before anything is made.
+    void createRefusesWhatCouldNeverWork_data()
+    {
+        QTest::addColumn<QString>("administrator"); // empty: the cluster's own
+        QTest::addColumn<QString>("password");      // the role's; empty: a usable one
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a role password SET ROLE cannot carry") << "" << "Segredo 99" << "The role's name and password must";
+        QTest::newRow("a quote in the role password") << "" << "Seg'redo" << "The role's name and password must";
+    }
+    void createRefusesWhatCouldNeverWork()
+    {
+        QFETCH(QString, administrator);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        QString plant = kvtest::pgCreateDatabase(QStringLiteral("never_"));
+        if (!administrator.isEmpty()) {
+            db::Database admin;
+            kvtest::pgConnect(admin, address);
+            session(admin).query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
+                                                "create role %1 login createrole; end if; end $$").arg(administrator));
+            session(admin).query(QStringLiteral("alter role %1 password '%2'").arg(administrator, userPassword));
+            session(admin).query(QStringLiteral("grant all on database %1 to %2")
+                                     .arg(plant.section(u'/', 3).section(u'?', 0, 0), administrator));
+            plant = kvtest::pgAddressAs(plant, administrator);
+            qputenv("PGPASSWORD", userPassword.toUtf8());
+        }
+        const auto unset = qScopeGuard([] { qunsetenv("PGPASSWORD"); });
+        server::CreateOptions o;
+        o.role = {QStringLiteral("KOVRA_USER"), password.isEmpty() ? rolePassword : password};
+        try {
+            server::createServerDatabase(plant, o);
+            QFAIL("created");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().startsWith(error) && !e.message().contains(o.role.password), qPrintable(e.message()));
+        }
+        db::Database onPlant;
+        kvtest::pgConnect(onPlant, plant);
+        QCOMPARE(answer(onPlant, QStringLiteral("select (select count(*) from pg_namespace where nspname like 'kovra%') "
+                                                "+ (select count(*) from pg_type where typname = 'date_days')")),
                  QStringLiteral("0"));
     }
 
