@@ -177,6 +177,16 @@ QStringList accessStatements(const QString& group)
     return out;
 }
 
+void requireAdministrator(db::postgresql::Session& s)
+{
+    const auto rows = s.query(u"select current_user, rolsuper or pg_has_role(current_user, 'pg_read_all_stats', 'USAGE') "
+                              "from pg_roles where rolname = current_user"_s);
+    if (rows.value(0).value(1).toString() != u"t")
+        throw db::Error(u"The administrator %1 is no superuser and no member of pg_read_all_stats: the role's gate, which "
+                        "runs with the administrator's rights, reads when every session began. Grant pg_read_all_stats "
+                        "to %1; nothing was created"_s.arg(rows.value(0).value(0).toString()));
+}
+
 void requireModuleRole(db::postgresql::Session& s, const QString& group)
 {
     const auto rows = s.query(

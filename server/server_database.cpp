@@ -292,6 +292,7 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
         throw db::Error(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
     if (options.role.isSet())
         requireUsableRole(options.role.name, options.role.password);
+    requireAdministrator(s);
 
     DemoSummary summary;
     s.query(u"begin"_s);

@@ -361,6 +361,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("a role password SET ROLE cannot carry") << "" << "Segredo 99" << "The role's name and password must";
         QTest::newRow("a quote in the role password") << "" << "Seg'redo" << "The role's name and password must";
+        QTest::newRow("an administrator who cannot read every session")
+            << "adm_parcial" << "" << "The administrator adm_parcial is no superuser and no member of pg_read_all_stats";
     }
     void createRefusesWhatCouldNeverWork()
     {
