@@ -1,10 +1,13 @@
 #pragma once
 #include "../driver.h"
-#include "oracle_dialect.h"
+#include "../oracle/dialect.h"
 #include "sqlite_session.h"
+
+#include "files/output_target.h"
 
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +48,8 @@ public:
 
 private:
     std::unordered_map<QString, Pool> idle_; // node-based: pools never move
+    // The database file, kept from being overwritten by anything this process writes.
+    std::optional<kv::files::ReadFile> beingRead_;
 };
 
 class SqliteConnection final : public Connection {
@@ -57,13 +62,13 @@ public:
 private:
     // What a statement text of the server becomes, with the pool of what SQLite runs for it.
     struct Entry {
-        Translation translation;
+        oracle::Translation translation;
         Pool* pool = nullptr; // null for a block
     };
     // By statement text and by the types its parameters are set with, which decide how values
     // meet (a date parameter is a date, a text parameter meeting a number converts).
     const Entry& translate(const QString& sql, const ParamMap& params);
-    void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
+    void runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params);
     void run(Pool& pool, const QString& text, const ParamMap& params);
     QStringList params_; // as connected
     std::shared_ptr<Core> core_;
