@@ -613,6 +613,12 @@ void PgConnection::endSnapshot()
 void PgConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     core_->takeOver();
+    // One of the session's own procedures alone keeps its transactions itself (SET ROLE must see
+    // whether the host has one open).
+    if (steps.size() == 1 && core_->session.procedures.contains(steps[0].procedure)) {
+        callProcedure(steps[0], params);
+        return;
+    }
     const bool own = PQtransactionStatus(core_->session.conn) == PQTRANS_IDLE;
     core_->command(own ? "BEGIN" : "SAVEPOINT kv_block");
     try {
