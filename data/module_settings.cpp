@@ -1,5 +1,6 @@
 #include "module_settings.h"
 
+#include "db/database.h"
 #include "db/private_file.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ void ModuleSettings::read(const QString& path, ModuleSettings& s)
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("database"));
     const bool secret = !ini.value(QStringLiteral("password")).toString().isEmpty()
-                        || !ini.value(QStringLiteral("role_password")).toString().isEmpty();
+                        || !ini.value(QStringLiteral("role_password")).toString().isEmpty()
+                        || kv::db::addressHoldsPassword(ini.value(QStringLiteral("server")).toString());
     if (secret && kv::db::openToOtherAccounts(path)) {
         s.refused = QStringLiteral("O arquivo de configuração %1 guarda uma senha e pode ser lido ou alterado por outras "
                                    "contas; nada foi lido dele. Deixe-o só para o seu dono: chmod 600 %1").arg(path);

@@ -4,20 +4,23 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 class QPrinter;
 class QToolButton;
+class TF_RelatorioExportar;
 
 namespace kv::db { class Query; }
 namespace kv::report { class Report; struct QuerySheet; }
 namespace kv::ui { class Translator; }
 namespace kv::files { class TargetRefused; }
 
-// The sheet exportar_excel2 writes: every field, by its type, into "Relatório". For anything that
-// exports a query the same way without a window.
-kv::report::QuerySheet FolhaExportarExcel2();
+// The sheet exportar_excel2 writes: every field, by its type, into "Relatório", ready to read
+// (see QuerySheet::readyTable) under the title and author given. For anything that exports a
+// query the same way without a window.
+kv::report::QuerySheet FolhaExportarExcel2(const QString& titulo = {}, const QString& autor = {});
 
 // The base of every report window: a toolbar that starts a preview or a print run, its texts in
 // three languages, the Enter rule, and a guard that keeps a second run from starting while one
@@ -78,8 +81,24 @@ public:
     bool exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas);
     // The report produced into a PDF file; the report is left set to that file.
     bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
-    // The export dialog over the query and the report, modally.
-    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+    // The export dialog over the query and the report, modally; `preparar` fills in what else the
+    // caller offers (its sides) before it shows.
+    void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas,
+                            const std::function<void(TF_RelatorioExportar&)>& preparar = {});
+    // The query's rows as a CSV file for a Brazilian spreadsheet; offers to open it.
+    bool exportar_csv(kv::db::Query* Q_Registro, const QString& caminho);
+    // A spreadsheet the caller composes, written by `gravar`, with the messages of exportar_excel2
+    // and, while it runs, a progress box with "Cancelar" (a cancel leaves the file as it was).
+    // `gravar` reports its progress through the function it is handed, and returns what the
+    // success message says of the cells it adjusted to fit (kv::report::adjustedCellsText).
+    using Gravacao = std::function<QString(const std::function<bool(qint64 feitas, qint64 linhas)>& progresso)>;
+    bool exportar_planilha(const QString& caminho, const Gravacao& gravar);
+
+    // The title and author of the workbooks written here: the report they come from, the user.
+    QString TituloPlanilha = QStringLiteral("Relatório");
+    QString AutorPlanilha;
+    // The query's columns of whole numbers its fields do not say are integers (see QuerySheet).
+    QStringList ColunasInteirasPlanilha;
     // Whether a file may be written at `caminho` (kv::files::checkTarget); when not, says why. A
     // folder that does not exist is left to the export, whose failure names it.
     bool alvoPermitido(const QString& caminho);
@@ -89,6 +108,8 @@ public:
 
 protected:
     void FormCreate(QObject* Sender);
+    // Runs a toolbar button's handler unless a run is in progress (the busy flag).
+    void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -101,5 +122,4 @@ private:
     bool avisarRecusa(const kv::files::TargetRefused& recusa);
     // The question before replacing an existing file; true to go on.
     bool podeGravar(const QString& caminho);
-    void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);
 };

@@ -1,5 +1,6 @@
 // The launcher's exports: spreadsheet and PDF files from a query or a report.
 #include "C_Print_Form5.h"
+#include "U_ProgressoExportacao.h"
 #include "U_RelatorioExportar.h"
 #include "motivo_da_falha.h"
 
@@ -9,6 +10,7 @@
 #include "files/output_target.h"
 #include "report/query_xlsx.h"
 #include "report/report.h"
+#include "ui/abort.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/format_settings.h"
@@ -47,10 +49,13 @@ QVariant celulaPorTexto(const kv::db::Field& field)
 
 } // namespace
 
-kv::report::QuerySheet FolhaExportarExcel2()
+kv::report::QuerySheet FolhaExportarExcel2(const QString& titulo, const QString& autor)
 {
     kv::report::QuerySheet folha;
     folha.sheetName = planilha;
+    folha.readyTable = true;
+    folha.title = titulo;
+    folha.author = autor;
     return folha;
 }
 
@@ -92,15 +97,16 @@ bool TF_Print_Form5::podeGravar(const QString& caminho)
            == QMessageBox::Yes;
 }
 
-bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& caminho)
+bool TF_Print_Form5::exportar_planilha(const QString& caminho, const Gravacao& gravar)
 {
     if (!podeGravar(caminho))
         return false;
-    kv::report::QueryXlsxResult gravado;
+    QString ajustes;
     try {
-        if (!Q_Registro)
-            throw kv::Error(QStringLiteral("Não há consulta para exportar."));
-        gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
+        TProgressoExportacao progresso(janelaDasMensagens());
+        ajustes = gravar([&](qint64 feitas, qint64 linhas) { return progresso.passo(feitas, linhas); });
+    } catch (const kv::Abort&) {
+        return false; // cancelled: the file is as it was
     } catch (const std::exception& e) {
         // A target that became one that may not be written while the rows went: nothing was put there.
         if (const auto* recusa = dynamic_cast<const kv::files::TargetRefused*>(&e); recusa && avisarRecusa(*recusa))
@@ -113,7 +119,6 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
                           QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
         return false;
     }
-    const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
     const QString concluida = ajustes.isEmpty()
                                   ? QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")
                                   : QStringLiteral("Exportação concluída! \r\n%1\r\nDeseja visualizar a planilha?")
@@ -123,6 +128,42 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
         == QMessageBox::Yes)
         abrir_planilha(caminho);
     return true;
+}
+
+namespace {
+
+// The rows a query holds, for the progress of its export: all of them fetched, so the count is
+// known; not known (-1) for a forward-only query, which must not hold them all.
+qint64 linhasDe(kv::db::Query* Q_Registro)
+{
+    if (!Q_Registro)
+        throw kv::Error(QStringLiteral("Não há consulta para exportar."));
+    if (!Q_Registro->isOpen() || Q_Registro->isUnidirectional())
+        return -1;
+    return Q_Registro->rowCount();
+}
+
+} // namespace
+
+bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& caminho)
+{
+    return exportar_planilha(caminho, [&](const auto& progresso) {
+        const qint64 linhas = linhasDe(Q_Registro);
+        kv::report::QuerySheet folha = FolhaExportarExcel2(TituloPlanilha, AutorPlanilha);
+        folha.integerColumns = ColunasInteirasPlanilha;
+        const auto gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, folha,
+                                                        [&](qint64 feitas) { return progresso(feitas, linhas); });
+        return kv::report::adjustedCellsText(gravado.adjusted);
+    });
+}
+
+bool TF_Print_Form5::exportar_csv(kv::db::Query* Q_Registro, const QString& caminho)
+{
+    return exportar_planilha(caminho, [&](const auto& progresso) {
+        const qint64 linhas = linhasDe(Q_Registro);
+        kv::report::writeQueryCsv(*Q_Registro, caminho, [&](qint64 feitas) { return progresso(feitas, linhas); });
+        return QString(); // a CSV holds every text whole
+    });
 }
 
 bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas)
@@ -169,13 +210,18 @@ bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString
 }
 
 void TF_Print_Form5::exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio,
-                                        int NumeroTotalColunas)
+                                        int NumeroTotalColunas, const std::function<void(TF_RelatorioExportar&)>& preparar)
 {
     F_RelatorioExportar = kv::ui::Application::instance().createForm<TF_RelatorioExportar>();
     TF_RelatorioExportar* dialogo = F_RelatorioExportar;
     dialogo->Q_Registro = Q_Registro;
     dialogo->ppRelatorio = ppRelatorio;
     dialogo->NumeroTotalColunas = NumeroTotalColunas;
+    dialogo->F_Print_Form5->TituloPlanilha = TituloPlanilha;
+    dialogo->F_Print_Form5->AutorPlanilha = AutorPlanilha;
+    dialogo->F_Print_Form5->ColunasInteirasPlanilha = ColunasInteirasPlanilha;
+    if (preparar)
+        preparar(*dialogo);
     struct Liberar {
         TF_RelatorioExportar* d;
         ~Liberar() { kv::ui::Application::release(d); }

@@ -19,6 +19,15 @@ const std::vector<TFormatoExportar>& TF_RelatorioExportar::Formatos()
          [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_excel2(d.Q_Registro, caminho); }},
         {QStringLiteral("PDF"), QStringLiteral("pdf"), [](const TF_RelatorioExportar& d) { return d.ppRelatorio != nullptr; },
          [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_pdf(d.ppRelatorio, caminho); }},
+        {QStringLiteral("Excel (lados)"), QStringLiteral("xlsx"), [](const TF_RelatorioExportar& d) { return bool(d.GravarLados); },
+         [](TF_RelatorioExportar& d, const QString& caminho) {
+             d.F_Print_Form5->exportar_planilha(caminho, [&](const auto& progresso) {
+                 d.GravarLados(caminho, progresso);
+                 return QString();
+             });
+         }},
+        {QStringLiteral("CSV"), QStringLiteral("csv"), [](const TF_RelatorioExportar& d) { return d.Q_Registro != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_csv(d.Q_Registro, caminho); }},
     };
     return formatos;
 }

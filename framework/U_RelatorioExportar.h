@@ -31,8 +31,8 @@ struct TFormatoExportar {
 // `caminho` ending in ".`extensao`" (in any case): as typed when it does already, else with it.
 QString ComExtensao(const QString& caminho, const QString& extensao);
 
-// The "Exportar" dialog: a format and a path, and "S&alvar" writes the query as a workbook or the
-// report as a PDF through a hidden launcher of its own. Only the formats the caller gave the
+// The "Exportar" dialog: a format and a path, and "S&alvar" writes the query as a workbook or as
+// CSV, the report as a PDF, or the report's sides as a workbook, through a hidden launcher of its own. Only the formats the caller gave the
 // dialog something for are offered. Several saves may be made in one showing.
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
@@ -49,6 +49,9 @@ public:
     kv::db::Query* Q_Registro = nullptr;
     kv::report::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0; // kept; the exports write every field
+    // The report's sides as a workbook at the path, for "Excel (lados)": filled by a report window
+    // that has them. It reports its progress through the function it is handed.
+    std::function<void(const QString& caminho, const std::function<bool(qint64, qint64)>& progresso)> GravarLados;
 
     TF_Print_Form5* F_Print_Form5 = nullptr;
 

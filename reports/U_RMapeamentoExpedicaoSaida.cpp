@@ -5,7 +5,9 @@
 #include "data/U_KOVRA.h"
 #include "db/query.h"
 #include "db/query_prefetch.h"
+#include "U_RMapeamentoExpedicaoSaida_Planilha.h"
 #include "framework/U_Preview.h"
+#include "framework/U_RelatorioExportar.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -120,6 +122,14 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     ppRelatorio->summary.beforePrint = [this](Band& b) { ppSummaryBand1BeforePrint(b); };
     // A side prints once in its classification, however many of the list's rows carry it.
     partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
+
+    // Offered here: the report's rows and its sides are what a plant office takes to a spreadsheet.
+    TituloPlanilha = stm::TituloDaPlanilha();
+    ColunasInteirasPlanilha = stm::ColunasInteirasDoMestre();
+    B_Exportar->show();
+    connect(B_Exportar, &QToolButton::clicked, this, kv::ui::guard(this, [this] {
+                runGuarded(B_Exportar, [this](QObject* sender) { B_ExportarClick(sender); });
+            }));
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -174,7 +184,7 @@ bool TF_RMapeamentoExpedicaoSaida::AplicarFiltro(const stm::Filtro& f)
     return true;
 }
 
-void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
+void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(int listasAoMesmoTempo)
 {
     kv::ui::WaitCursor ampulheta;
     contagem = {};
@@ -193,8 +203,8 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio()
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
         listasAdiante.reset();
-        // Two at a time: a list costs more to fetch than its lines cost to lay out and draw.
-        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, 2);
+        // A list costs more to fetch than its lines cost to lay out and draw.
+        listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, listasAoMesmoTempo);
         vista.end();
     }
     // Both buttons print the same way, proposing files named after the report and its range.
@@ -236,6 +246,25 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     }
     Q_Relatorio->close();
     listasAdiante.reset();
+}
+
+void TF_RMapeamentoExpedicaoSaida::B_ExportarClick(QObject*)
+{
+    PrepararRelatorio();
+    AutorPlanilha = stm::sessionUser(Data_Base());
+    struct Fechar {
+        TF_RMapeamentoExpedicaoSaida* janela;
+        ~Fechar()
+        {
+            janela->Q_Relatorio->close();
+            janela->listasAdiante.reset();
+        }
+    } fechar{this};
+    exportar_relatorio(Q_Relatorio.get(), ppRelatorio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
+        d.GravarLados = [this](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
+            stm::GravarPlanilhaLados(*this, caminho, progresso);
+        };
+    });
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
@@ -288,12 +317,16 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
 {
     ++contagem.linhasMestre;
     Cronometro c(contagem.nsConsultas);
+    Sender.visible = AbrirListaDaLinha();
+}
+
+bool TF_RMapeamentoExpedicaoSaida::AbrirListaDaLinha()
+{
     const stm::SequenceListValues valores = stm::sequenceListValues(*Q_Relatorio, filtro);
     // Master rows that differ only in what the list does not read (the origin SIF with "Exibir SIF
     // de Origem" unticked, the company) share one list: it prints under the first of them only.
-    Sender.visible = !listaImpressa || !stm::sameSequenceListValues(*listaImpressa, valores);
-    if (!Sender.visible)
-        return;
+    if (listaImpressa && stm::sameSequenceListValues(*listaImpressa, valores))
+        return false;
     stm::bindQ_RelatorioItem(*Q_RelatorioItem, valores);
     if (!Q_RelatorioItem->isOpen()) { // not the list already open
         AnteciparListas();
@@ -303,6 +336,7 @@ void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)
     listaImpressa = valores;
     colunaSif = Q_RelatorioItem->fieldIndex(QStringLiteral("CODIGO_SIF"));
     colunaSequencia = Q_RelatorioItem->fieldIndex(QStringLiteral("SEQUENCIA"));
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::AnteciparListas()

@@ -53,6 +53,8 @@ public:
     // The report run, for both buttons: "&Imprime" prints, anything else previews.
     void B_VisualizaClick(QObject* Sender) override;
     void B_ImprimeClick(QObject* Sender) override;
+    // "E&xportar": the export dialog over this run's master rows and report, with its sides.
+    void B_ExportarClick(QObject* Sender);
 
     void ppRelatorioBeforePrint(kv::report::Report& Sender);
     void ppDetailBand1BeforePrint(kv::report::Band& Sender);
@@ -64,8 +66,28 @@ public:
 
     // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
     // the controls, binds and opens the master and the first sequence list, and switches the
-    // optional bands.
-    void PrepararRelatorio();
+    // optional bands. `listasAoMesmoTempo`: how many sequence lists are fetched ahead at once.
+    void PrepararRelatorio(int listasAoMesmoTempo = 2);
+
+    // The totals the report prints: per classification, per warehouse (with the warehouse break)
+    // and the general one.
+    enum class NivelTotal { Classificacao, Almoxarifado, Geral };
+    // The report's content as its pages would show it, without laying a page out: the run of
+    // PrepararRelatorio, then its master rows in the report's order, each classification group's
+    // sides and totals taken by the same steps as the bands that print them.
+    struct Percurso {
+        // A side of a sequence grid, once per classification group: its list row is current on
+        // Q_RelatorioItem, the master row it prints under current on Q_Relatorio.
+        std::function<void()> lado;
+        // A total as a footer prints it, for the group that ends on master row `linhaMestre`.
+        std::function<void(NivelTotal, int linhaMestre, qint64 total)> total;
+        // After each master row: rows done and rows in all; false stops the walk (kv::Abort).
+        std::function<bool(int feitas, int linhas)> progresso;
+    };
+    void PercorrerRelatorio(const Percurso& percurso, int listasAoMesmoTempo);
+    // The filter and the line's name the last run read.
+    const U_RMapeamentoExpedicaoSaida::Filtro& FiltroDaExecucao() const { return filtro; }
+    const QString& LinhaDaExecucao() const { return descricaoLinha; }
     // Selects the line with this identifier in the combo box; false when it is not listed.
     bool SelecionarLinha(double idLinhaProducao);
     // The filter as the controls hold it now.
@@ -88,6 +110,10 @@ private:
     // Counts the side on the open list's current row; false when its classification has it
     // already, so it does not print again.
     bool ContarLado();
+    // Opens the sequence list of the master's current row, unless the classification printed
+    // that very list last (rows that differ only in what the list does not read): false then,
+    // and the row prints no grid.
+    bool AbrirListaDaLinha();
     // Queues the sequence lists of the master rows ahead of the one being printed.
     void AnteciparListas();
 

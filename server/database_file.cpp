@@ -2,6 +2,7 @@
 #include "schema.h"
 #include "sqlite_file.h"
 
+#include "db/database.h"
 #include "db/error.h"
 #include "db/private_file.h"
 #include "db/sql_lexer.h"
@@ -29,7 +30,8 @@ RoleSettings readRoleSettings()
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
         const bool secret = !ini.value(QStringLiteral("database/password")).toString().isEmpty()
-                            || !ini.value(QStringLiteral("database/role_password")).toString().isEmpty();
+                            || !ini.value(QStringLiteral("database/role_password")).toString().isEmpty()
+                            || db::addressHoldsPassword(ini.value(QStringLiteral("database/server")).toString());
         if (secret && db::openToOtherAccounts(file))
             throw db::Error(QStringLiteral("%1 holds a password and other accounts may read or write it; nothing was read "
                                            "from it. Make it private to its owner: chmod 600 %1").arg(file));

@@ -15,19 +15,23 @@ namespace {
 using db::postgresql::Session;
 
 // Runs `gate` (a statement of the server's gate answering the role's name or a token) and
-// enables the role it let in, in one transaction of its own (or a savepoint of the host's): the
-// membership the gate grants lasts only until that transaction ends.
+// enables the role it let in, in one transaction of its own: the membership the gate grants
+// lasts only until that transaction commits. Inside a transaction someone else opened it would
+// last as long as that one, and a rollback would take the role back with it, so a session with
+// one open is refused.
 QString throughGate(Session& s, const QString& gate, const QVector<QVariant>& args, const QString& role)
 {
-    const bool own = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
-    s.query(own ? QStringLiteral("begin") : QStringLiteral("savepoint kv_papel"));
+    if (PQtransactionStatus(s.conn) != PQTRANS_IDLE)
+        throw db::Error(QStringLiteral("ORA-01031: insufficient privileges: SET ROLE enables the role only outside a "
+                                       "transaction; commit or roll back the one open on this connection first"));
+    s.query(QStringLiteral("begin"));
     try {
         const QString answer = s.query(gate, args).value(0).value(0).toString();
         s.query(QStringLiteral("set role ") + (role.isEmpty() ? answer : role));
-        s.query(own ? QStringLiteral("commit") : QStringLiteral("release kv_papel"));
+        s.query(QStringLiteral("commit"));
         return answer;
     } catch (...) {
-        PQclear(PQexec(s.conn, own ? "rollback" : "rollback to kv_papel; release kv_papel"));
+        PQclear(PQexec(s.conn, "rollback"));
         throw;
     }
 }

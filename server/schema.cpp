@@ -267,7 +267,7 @@ void writePlannerStatistics(SqliteFile& db)
     }
 }
 
-void installRole(SqliteFile& db, const QString& name, const QString& password)
+void requireUsableRole(const QString& name, const QString& password)
 {
     if (name.trimmed().isEmpty())
         throw db::Error(QStringLiteral("The role needs a name"));
@@ -277,6 +277,11 @@ void installRole(SqliteFile& db, const QString& name, const QString& password)
     if (!db::isPlainIdentifier(name.trimmed()) || !db::isPlainIdentifier(password))
         throw db::Error(QStringLiteral("The role's name and password must each be a letter followed by letters, digits, "
                                        "_, $ or #"));
+}
+
+void installRole(SqliteFile& db, const QString& name, const QString& password)
+{
+    requireUsableRole(name, password);
     const RoleSecret s = hashRolePassword(password);
     Statement st(db, QStringLiteral("insert or replace into \"kovra.papel\" (nome, sal, hash, iteracoes) values (?1, ?2, ?3, ?4)"));
     st.bind(1, name.trimmed().toUpper())

@@ -31,6 +31,8 @@ void createIndexes(SqliteFile& db);
 // statement from its selective filters whatever the amount of data loaded.
 void writePlannerStatistics(SqliteFile& db);
 
+// Refuses (kv::db::Error) a role name or password SET ROLE ... IDENTIFIED BY could never carry.
+void requireUsableRole(const QString& name, const QString& password);
 // Stores the role with a salted hash of its password (replacing an earlier one).
 void installRole(SqliteFile& db, const QString& name, const QString& password);
 

@@ -11,8 +11,9 @@ namespace kv::server {
 namespace {
 
 // The gate's objects. Every function that reads the secret or grants the role runs as the
-// administrator who made the schemas (security definer, with a fixed search path), and only the
-// gate and the join are executable by logins.
+// administrator who made the schemas (security definer, with a fixed search path that searches a
+// caller's temporary tables last, so that none stands in for a catalog the gate trusts), and only
+// the gate and the join are executable by logins.
 QStringList gateStatements()
 {
     return {
@@ -48,7 +49,7 @@ end $$)"_s,
         // each one as the transaction commits (an aborted one takes it back by itself).
         u"create table kovra.papel_pendente (usuario name not null, papel name not null)"_s,
         uR"(create function kovra.papel_revogar() returns trigger language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 begin
   delete from kovra.papel_pendente where usuario = new.usuario and papel = new.papel;
   if pg_has_role(new.usuario, new.papel, 'MEMBER') then
@@ -59,7 +60,7 @@ end $$)"_s,
         u"create constraint trigger papel_pendente_revoga after insert on kovra.papel_pendente "
         "deferrable initially deferred for each row execute function kovra.papel_revogar()"_s,
         uR"(create function kovra.papel_conceder(p_papel name) returns void language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 begin
   if pg_has_role(session_user, p_papel, 'MEMBER') then
     raise exception using message = format('ORA-01031: insufficient privileges: the login %s is a member of the role %s '
@@ -69,7 +70,7 @@ begin
   insert into kovra.papel_pendente values (session_user, p_papel);
 end $$)"_s,
         uR"(create function kovra.papel_habilitar(p_nome text, p_senha text) returns text language plpgsql
-security definer set search_path = pg_catalog as $$
+security definer set search_path = pg_catalog, pg_temp as $$
 declare
   r record;
   ficha bytea;
@@ -84,21 +85,21 @@ begin
   end if;
   perform kovra.papel_conceder(cast(lower(r.nome) as name));
   delete from kovra.sessao_papel s where not exists
-    (select 1 from pg_stat_activity a where a.pid = s.pid and a.backend_start = s.inicio);
+    (select 1 from pg_catalog.pg_stat_activity a where a.pid = s.pid and a.backend_start = s.inicio);
   ficha := decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex');
   insert into kovra.sessao_papel
     select pg_backend_pid(), backend_start, session_user, lower(r.nome), sha256(ficha)
-    from pg_stat_activity where pid = pg_backend_pid()
+    from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
   on conflict (pid, inicio) do update set usuario = excluded.usuario, papel = excluded.papel, ficha = excluded.ficha;
   return encode(ficha, 'hex');
 end $$)"_s,
         uR"(create function kovra.papel_juntar(p_ficha text) returns text language plpgsql security definer
-set search_path = pg_catalog as $$
+set search_path = pg_catalog, pg_temp as $$
 declare
   v_papel name;
 begin
   select s.papel into v_papel from kovra.sessao_papel s
-    join pg_stat_activity a on a.pid = s.pid and a.backend_start = s.inicio
+    join pg_catalog.pg_stat_activity a on a.pid = s.pid and a.backend_start = s.inicio
   where s.ficha = sha256(decode(p_ficha, 'hex')) and s.usuario = session_user;
   if not found then
     raise exception using message = 'ORA-01924: role not granted or does not exist: no open session of this login passed its gate';
@@ -176,12 +177,26 @@ QStringList accessStatements(const QString& group)
     return out;
 }
 
+void requireAdministrator(db::postgresql::Session& s)
+{
+    const auto rows = s.query(u"select current_user, rolsuper or pg_has_role(current_user, 'pg_read_all_stats', 'USAGE') "
+                              "from pg_roles where rolname = current_user"_s);
+    if (rows.value(0).value(1).toString() != u"t")
+        throw db::Error(u"The administrator %1 is no superuser and no member of pg_read_all_stats: the role's gate, which "
+                        "runs with the administrator's rights, reads when every session began. Grant pg_read_all_stats "
+                        "to %1; nothing was created"_s.arg(rows.value(0).value(0).toString()));
+}
+
 void requireModuleRole(db::postgresql::Session& s, const QString& group)
 {
     const auto rows = s.query(
         u"select rolsuper, rolcreaterole, rolbypassrls, rolcanlogin, rolreplication, "
-        "rolname in (current_user, session_user), coalesce(shobj_description(oid, 'pg_authid'), '') = $2 "
-        "from pg_roles where rolname = $1"_s,
+        "rolname in (current_user, session_user), coalesce(shobj_description(r.oid, 'pg_authid'), '') = $2, "
+        "(select string_agg(m.rolname, ', ' order by m.rolname) from pg_auth_members a join pg_roles m on m.oid = a.member "
+        " where a.roleid = r.oid and m.rolname not in (current_user, session_user)), "
+        "(select string_agg(g.rolname, ', ' order by g.rolname) from pg_auth_members a join pg_roles g on g.oid = a.roleid "
+        " where a.member = r.oid) "
+        "from pg_roles r where rolname = $1"_s,
         {group, moduleRoleMark()});
     if (rows.isEmpty())
         return;
@@ -199,6 +214,12 @@ void requireModuleRole(db::postgresql::Session& s, const QString& group)
         why = u"it may replicate the server"_s;
     else if (is(3))
         why = u"it logs in"_s;
+    // Roles belong to the whole server: a group an earlier database's administrator granted to a
+    // login lets that login enable it with SET ROLE alone, password or not.
+    else if (const QString members = rows[0][7].toString(); !members.isEmpty())
+        why = u"it has members (%1), who could enable it without its password"_s.arg(members);
+    else if (const QString groups = rows[0][8].toString(); !groups.isEmpty())
+        why = u"it is a member of %1, whose rights it would pass on"_s.arg(groups);
     else if (!is(6))
         why = u"kovra db create did not make it for the module"_s;
     if (!why.isEmpty())

@@ -62,11 +62,11 @@ QStringList serverObjects()
         // The posting's two procedures write what the module's role may only read: as the
         // administrator, for the session's permitted companies.
         u"create function kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia() returns void language sql "
-        "security definer set search_path = pg_catalog as "
+        "security definer set search_path = pg_catalog, pg_temp as "
         "$$ insert into kovra_fis.inconsistencia_contabilizacao select * from kovra_fis.inconsistencia_pendente "
         "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) order by data, especie $$"_s,
         u"create function kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() returns void language sql "
-        "security definer set search_path = pg_catalog as "
+        "security definer set search_path = pg_catalog, pg_temp as "
         "$$ delete from kovra_fis.inconsistencia_pendente "
         "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) $$"_s,
         u"create function kovra_fis.pkg_contabilizacao__contabiliza_online() returns void language plpgsql as $$ "
@@ -313,6 +313,9 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
     const QString group = options.role.isSet() ? options.role.name.trimmed().toLower() : u"kovra_user"_s;
     if (!db::isPlainIdentifier(group))
         throw db::Error(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
+    if (options.role.isSet())
+        requireUsableRole(options.role.name, options.role.password);
+    requireAdministrator(s);
 
     DemoSummary summary;
     s.query(u"begin"_s);

@@ -2,7 +2,10 @@
 //  1. `kovra report xlsx` over the month demo's master rows, every line, the whole month;
 //  2. a statement of 100,000 and then 1,000,000 rows written to a workbook in this process, with
 //     the process's peak memory after each (flat when the writer and the query hold one row);
-//  3. `kovra db browse` over a 1,000,000-row table: the time to its first screen.
+//  3. `kovra db browse` over a 1,000,000-row table: the time to its first screen;
+//  4. `kovra report xlsx --sides` over the month demo against `kovra report data` for the same
+//     filter, run in alternating pairs, and the peak memory of the sides workbook of the month and
+//     of the year (flat when neither the walk nor the writer holds the sides).
 //
 //   bench_export [WORKDIR]   (the demo database is made there once, then reused)
 #include "bench/support/demo_runs.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -75,6 +79,53 @@ void browseFirstScreen(const QString& dir)
     std::printf("kovra db browse, 1,000,000-row table: whole command %.3f s (median of 3)\n  %s", s, out.constData());
 }
 
+QStringList monthFilter(const QString& db)
+{
+    const kvbench::DemoSpan s = kvbench::demoSpan(db);
+    return {db, "--from", s.first.toString(Qt::ISODate), "--to", s.last.toString(Qt::ISODate)};
+}
+
+// "peak 86.7 MB" from a --timing line.
+double peakOf(const QByteArray& out)
+{
+    const int at = out.lastIndexOf("peak ");
+    return at < 0 ? 0 : out.mid(at + 5).split(' ').first().toDouble();
+}
+
+void sidesAgainstData(const QString& dir)
+{
+    const QString db = kvbench::demoDatabase(dir, QStringLiteral("month"));
+    const QStringList filter = monthFilter(db);
+    const QStringList sides = QStringList{"report", "xlsx"} + filter
+                              + QStringList{"--sides", "--out", QDir(dir).filePath("month-sides.xlsx"), "--timing"};
+    const QStringList data = QStringList{"report", "data"} + filter;
+    std::vector<double> ts, td;
+    QByteArray out;
+    for (int i = 0; i < 5; ++i) { // in pairs, alternately, so both meet the same load
+        double s = 0;
+        kvbench::runKovra(data, &s);
+        td.push_back(s);
+        out = kvbench::runKovra(sides, &s);
+        ts.push_back(s);
+    }
+    std::sort(ts.begin(), ts.end());
+    std::sort(td.begin(), td.end());
+    std::printf("month demo, all lines: sides workbook %.3f s, report data %.3f s (medians of 5 pairs): %.2fx\n  %s",
+                ts[2], td[2], ts[2] / td[2], out.replace("\n", "\n  ").chopped(2).constData());
+}
+
+void yearSidesMemory(const QString& dir)
+{
+    const QString db = kvbench::demoDatabase(dir, QStringLiteral("year"));
+    double s = 0;
+    QByteArray out = kvbench::runKovra(QStringList{"report", "xlsx"} + monthFilter(db)
+                                                 + QStringList{"--sides", "--out", QDir(dir).filePath("year-sides.xlsx"),
+                                                               "--timing"},
+                                             &s);
+    std::printf("year demo, all lines: sides workbook %.1f s, peak %.1f MB\n  %s", s, peakOf(out),
+                out.replace("\n", "\n  ").chopped(2).constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,5 +136,7 @@ int main(int argc, char** argv)
     rowsToWorkbook(dir, 100000);
     rowsToWorkbook(dir, 1000000);
     browseFirstScreen(dir);
+    sidesAgainstData(dir);
+    yearSidesMemory(dir);
     return 0;
 }

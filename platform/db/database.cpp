@@ -2,6 +2,8 @@
 #include "error.h"
 #include "query.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace kv::db {
@@ -9,6 +11,27 @@ namespace kv::db {
 bool isServerAddress(const QString& address)
 {
     return address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://"));
+}
+
+bool addressHoldsPassword(const QString& address)
+{
+    if (!isServerAddress(address))
+        return false;
+    const qsizetype start = address.indexOf(QLatin1String("://")) + 3;
+    qsizetype end = start;
+    while (end < address.size() && address[end] != u'/' && address[end] != u'?')
+        ++end;
+    const QString authority = address.mid(start, end - start);
+    const qsizetype at = authority.lastIndexOf(u'@');
+    if (at >= 0 && authority.left(at).contains(u':'))
+        return true;
+    const qsizetype query = address.indexOf(u'?', end);
+    if (query < 0)
+        return false;
+    for (const QString& pair : address.mid(query + 1).split(u'&'))
+        if (QUrl::fromPercentEncoding(pair.section(u'=', 0, 0).toUtf8()).trimmed() == u"password")
+            return true;
+    return false;
 }
 
 void Database::setAddress(const QString& address, const QStringList& more)

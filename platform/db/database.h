@@ -12,6 +12,9 @@ class Query;
 
 // Whether `address` names a database server rather than a database file.
 KVDB_EXPORT bool isServerAddress(const QString& address);
+// Whether the server address `address` carries a login's password (user:secret@host, or a
+// password parameter): such an address is a secret as much as the password itself.
+KVDB_EXPORT bool addressHoldsPassword(const QString& address);
 
 // A named connection as the module's code sees it: a driver, a parameter list of NAME=value
 // lines, and either a borrowed handle (adopted from a host, never closed by us) or a connection

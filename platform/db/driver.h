@@ -61,6 +61,10 @@ public:
     // thread while this one is in use. Its session starts afresh: settings made on this one are
     // not carried over. Null when the driver cannot open one (an in-memory database).
     virtual std::unique_ptr<Connection> openReader() const { return nullptr; }
+
+    // Where the database is, as a person tells databases apart (a file's name, a server and its
+    // database); never a login or a password. Empty where there is nothing to tell.
+    virtual QString location() const { return {}; }
 };
 
 class KVDB_EXPORT Driver {

@@ -64,6 +64,7 @@ public:
     // Forward only: rows behind the cursor are let go as it moves, so a walk over any number of
     // rows holds one; first() then fails once the cursor has left the first row. Set before open().
     void setUnidirectional(bool on) { unidirectional_ = on; }
+    bool isUnidirectional() const { return unidirectional_; }
 
     void first();
     void next();

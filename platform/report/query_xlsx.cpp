@@ -1,9 +1,12 @@
 #include "query_xlsx.h"
+#include "column_widths.h"
+#include "csv_writer.h"
 #include "xlsx_writer.h"
 
 #include "db/error.h"
 #include "db/field.h"
 #include "db/query.h"
+#include "ui/abort.h"
 
 #include <vector>
 
@@ -66,21 +69,43 @@ constexpr double defaultWidth = 8.43;   // a new sheet's columns, in characters
 constexpr double dateWidth = 11;        // dd/mm/yyyy
 constexpr double dateTimeWidth = 19.5;  // dd/mm/yyyy hh:mm:ss
 
-} // namespace
+void step(const RowProgress& progress, qint64 rows)
+{
+    if (progress && !progress(rows))
+        throw kv::Abort();
+}
 
-QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet)
+void requireOpen(const kv::db::Query& query)
 {
     if (!query.isOpen())
         throw kv::Error(QStringLiteral("A consulta não está aberta."));
+}
+
+} // namespace
+
+QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet,
+                               const RowProgress& progress)
+{
+    requireOpen(query);
     const int columns = sheet.columns > 0 ? qMin(sheet.columns, query.fieldCount()) : query.fieldCount();
     XlsxWriter writer(path, sheet.sheetName);
     std::vector<double> widths(size_t(columns), defaultWidth);
+    ColumnWidths fitted;
+    if (sheet.readyTable) {
+        writer.setProperties(sheet.title, sheet.author);
+        writer.setUpTable();
+        for (int c = 0; c < columns; ++c)
+            if (query.columns()[c].type == kv::db::FieldType::Integer
+                || sheet.integerColumns.contains(query.columns()[c].name, Qt::CaseInsensitive))
+                writer.setIntegerColumn(c);
+    }
     const auto header = [&] {
         for (int c = 0; c < columns; ++c) {
             const QString name = query.columns()[c].name;
             writer.writeText(0, c, name);
             if (sheet.fitColumnWidths && widths[c] < name.size())
                 widths[c] = name.size() + 3;
+            fitted.fitHeader(c, name);
         }
     };
     if (!sheet.headerWithFirstRow)
@@ -116,14 +141,43 @@ QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const 
                 if (widths[c] < length)
                     widths[c] = double(length) + 10;
             }
+            if (sheet.readyTable)
+                fitted.fit(c, v);
         }
         ++records;
+        step(progress, records);
+    }
+    if (sheet.readyTable) {
+        for (int c = 0; c < columns; ++c)
+            widths[c] = fitted.width(c);
+        writer.setAutofilter(int(records), columns - 1);
     }
     for (int c = 0; c < columns; ++c)
-        if (widths[c] > defaultWidth)
+        if (widths[c] != defaultWidth)
             writer.setColumnWidth(c, qMin(widths[c], 255.0));
     writer.commit();
     return {records, writer.adjustments()};
+}
+
+qint64 writeQueryCsv(kv::db::Query& query, const QString& path, const RowProgress& progress)
+{
+    requireOpen(query);
+    QStringList header;
+    for (const auto& column : query.columns())
+        header << column.name;
+    CsvWriter csv(path, header);
+    query.first();
+    qint64 records = 0;
+    QVariantList cells;
+    for (; !query.eof(); query.next()) {
+        cells.clear();
+        for (int c = 0; c < query.fieldCount(); ++c)
+            cells << cellByFieldType(query.field(c));
+        csv.writeRow(cells);
+        step(progress, ++records);
+    }
+    csv.commit();
+    return records;
 }
 
 } // namespace kv::report

@@ -2,6 +2,7 @@
 #include "xlsx_writer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -27,6 +28,12 @@ struct QuerySheet {
     CellValue cell = cellByFieldType;
     bool headerWithFirstRow = false; // an empty result then leaves the sheet empty
     bool fitColumnWidths = false;   // widen a column to its name + 3 and to its longest text + 10
+    // Opens ready to read: the header bold, frozen and filtered, printed on every page (see
+    // XlsxWriter::setUpTable), the columns as wide as what they show (see ColumnWidths), integer
+    // fields without decimals, and the workbook titled.
+    bool readyTable = false;
+    QString title, author;
+    QStringList integerColumns; // besides the integer fields: columns of whole numbers, by name
 };
 
 struct QueryXlsxResult {
@@ -34,11 +41,18 @@ struct QueryXlsxResult {
     XlsxAdjustments adjusted; // cells written otherwise than the query held them
 };
 
+// Called after each record written with the count so far; false stops the export: kv::Abort is
+// thrown and the file at the path is left as it was.
+using RowProgress = std::function<bool(qint64 rows)>;
+
 // Writes the open query's rows, from the first, to a workbook at `path`: a header of column names
 // on the first row, then one row per record. A column holding dates is made wide enough to show
 // them. The query is left after its last row. The file is replaced only when complete (see
 // XlsxWriter).
-QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet);
+QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet,
+                               const RowProgress& progress = {});
+// The same rows, by the fields' types, as a CSV file (see CsvWriter).
+qint64 writeQueryCsv(kv::db::Query& query, const QString& path, const RowProgress& progress = {});
 
 // "3 células foram ajustadas para caber na planilha (a primeira na linha 5, coluna B).", rows
 // and columns as the sheet numbers them; empty when none was.

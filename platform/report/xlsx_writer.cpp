@@ -2,8 +2,10 @@
 
 #include "files/part_file.h"
 
+#include <QSet>
 #include <cmath>
 #include <optional>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace kv::report {
@@ -79,9 +81,25 @@ struct XlsxWriter::Book {
     std::optional<kv::files::PartFile> part; // the workbook being built, beside its target
     QByteArray partName;
     lxw_workbook* workbook = nullptr;
-    lxw_worksheet* sheet = nullptr;
+    lxw_worksheet* sheet = nullptr; // the selected one, where cells go
     lxw_format* date = nullptr;
     lxw_format* dateTime = nullptr;
+    lxw_format* integer = nullptr;
+    lxw_format* header = nullptr;
+    struct Sheet {
+        lxw_worksheet* sheet;
+        QSet<int> integerColumns;
+    };
+    std::vector<Sheet> sheets;
+    int selected = 0;
+    QByteArray title, author; // the library keeps pointers to them until the file is written
+
+    Sheet& current()
+    {
+        if (!sheet)
+            throw XlsxError(QStringLiteral("The workbook is already closed"));
+        return sheets[size_t(selected)];
+    }
 
     ~Book()
     {
@@ -101,15 +119,17 @@ XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName) : book_(st
     book_->workbook = workbook_new_opt(book_->partName.constData(), &options);
     if (!book_->workbook)
         throw XlsxError(QStringLiteral("Cannot start a workbook"));
-    book_->sheet = workbook_add_worksheet(book_->workbook, sheetName.toUtf8().constData());
-    if (!book_->sheet)
-        throw XlsxError(QStringLiteral("Cannot add the sheet '%1'").arg(sheetName));
     book_->date = workbook_add_format(book_->workbook);
     book_->dateTime = workbook_add_format(book_->workbook);
-    if (!book_->date || !book_->dateTime)
-        throw XlsxError(QStringLiteral("Cannot add the date formats"));
+    book_->integer = workbook_add_format(book_->workbook);
+    book_->header = workbook_add_format(book_->workbook);
+    if (!book_->date || !book_->dateTime || !book_->integer || !book_->header)
+        throw XlsxError(QStringLiteral("Cannot add the cell formats"));
     format_set_num_format(book_->date, "dd/mm/yyyy");
     format_set_num_format(book_->dateTime, "dd/mm/yyyy hh:mm:ss");
+    format_set_num_format(book_->integer, "0");
+    format_set_bold(book_->header);
+    addSheet(sheetName);
 }
 
 XlsxWriter::~XlsxWriter() = default;
@@ -166,9 +186,69 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value)
 
 void XlsxWriter::setColumnWidth(int column, double width)
 {
-    if (!book_->sheet)
+    // The column keeps its number format: the library sets both at once.
+    lxw_format* format = book_->current().integerColumns.contains(column) ? book_->integer : nullptr;
+    check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), width, format), 0, column);
+}
+
+void XlsxWriter::addSheet(const QString& name)
+{
+    if (!book_->workbook)
         throw XlsxError(QStringLiteral("The workbook is already closed"));
-    check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
+    lxw_worksheet* added = workbook_add_worksheet(book_->workbook, name.toUtf8().constData());
+    if (!added)
+        throw XlsxError(QStringLiteral("Cannot add the sheet '%1'").arg(name));
+    book_->sheets.push_back({added, {}});
+    book_->sheet = added;
+    book_->selected = int(book_->sheets.size()) - 1;
+}
+
+void XlsxWriter::selectSheet(int index)
+{
+    if (!book_->workbook)
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
+    if (index < 0 || size_t(index) >= book_->sheets.size())
+        throw XlsxError(QStringLiteral("No sheet %1").arg(index + 1));
+    book_->selected = index;
+    book_->sheet = book_->sheets[size_t(index)].sheet;
+}
+
+void XlsxWriter::setUpTable()
+{
+    book_->current();
+    lxw_worksheet* s = book_->sheet;
+    check(worksheet_set_row(s, 0, LXW_DEF_ROW_HEIGHT, book_->header), 0, 0);
+    worksheet_freeze_panes(s, 1, 0);
+    check(worksheet_repeat_rows(s, 0, 0), 0, 0);
+    worksheet_set_landscape(s);
+    worksheet_fit_to_pages(s, 1, 0); // as many pages down as the rows take
+}
+
+void XlsxWriter::setIntegerColumn(int column)
+{
+    book_->current().integerColumns.insert(column);
+    check(worksheet_set_column(book_->sheet, lxw_col_t(column), lxw_col_t(column), LXW_DEF_COL_WIDTH, book_->integer),
+          0, column);
+}
+
+void XlsxWriter::setAutofilter(int lastRow, int lastColumn)
+{
+    book_->current();
+    check(worksheet_autofilter(book_->sheet, 0, 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)), lastRow, lastColumn);
+}
+
+void XlsxWriter::setProperties(const QString& title, const QString& author)
+{
+    if (!book_->workbook)
+        throw XlsxError(QStringLiteral("The workbook is already closed"));
+    book_->title = title.toUtf8();
+    book_->author = author.toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = book_->title.data();
+    properties.author = book_->author.data();
+    const lxw_error error = workbook_set_properties(book_->workbook, &properties);
+    if (error != LXW_NO_ERROR)
+        fail(QStringLiteral("Cannot set the document's properties"), error);
 }
 
 void XlsxWriter::commit()

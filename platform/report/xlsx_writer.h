@@ -24,11 +24,12 @@ struct XlsxAdjustments {
 // The most characters a cell holds.
 constexpr int kXlsxMaxCellChars = 32767;
 
-// An Excel 2007 workbook of one sheet, written row by row in constant memory. Rows must come in
-// order (cells within a row in any order). The workbook is built in a part file beside `path`
-// (kv::files::PartFile, which also decides whether `path` may be written); only commit() puts it
-// in place, so a failure or an abandoned writer leaves an existing file as it was. Every refusal
-// of the library (a row past the sheet's last, a full disk) throws XlsxError.
+// An Excel 2007 workbook, written row by row in constant memory. Rows must come in order within
+// each sheet (cells within a row in any order); the sheets may be written in turns. The workbook
+// is built in a part file beside `path` (kv::files::PartFile, which also decides whether `path`
+// may be written); only commit() puts it in place, so a failure or an abandoned writer leaves an
+// existing file as it was. Every refusal of the library (a row past the sheet's last, a full
+// disk) throws XlsxError.
 class XlsxWriter {
 public:
     XlsxWriter(const QString& path, const QString& sheetName);
@@ -53,6 +54,22 @@ public:
     // Counts a cell as adjusted by the caller (a value written as another kind than its column's).
     void markAdjusted(int row, int column);
     const XlsxAdjustments& adjustments() const { return adjusted_; }
+
+    // A sheet after the others, selected: the cells written from now on go to it.
+    void addSheet(const QString& name);
+    // The sheet cells go to: 0 is the first, then in the order added.
+    void selectSheet(int index);
+    // The selected sheet opens ready to read as a table: its first row a bold header, frozen on
+    // screen and repeated on every printed page; printed landscape, one page wide. Before the
+    // sheet's first row is written.
+    void setUpTable();
+    // Numbers in this column of the selected sheet show as whole numbers. Before the column's
+    // first cell is written: a cell takes its column's format as it is written.
+    void setIntegerColumn(int column);
+    // A filter on the header over the rows below it, down to `lastRow`.
+    void setAutofilter(int lastRow, int lastColumn);
+    // The title and author the file's properties show.
+    void setProperties(const QString& title, const QString& author);
 
     // Finishes the workbook and replaces the file at the path with it.
     void commit();

@@ -411,6 +411,12 @@ private slots:
         QTest::newRow("0620: the group writes it") << role << 0620 << false;
         QTest::newRow("0604: everyone reads it") << role << 0604 << false;
         QTest::newRow("0602: everyone writes it") << login << 0602 << false;
+        QTest::newRow("0644: a password in the server's address")
+            << QByteArray("[database]\nserver=postgresql://ana:segredo@h/plant\n") << 0644 << false;
+        QTest::newRow("0640: a password parameter in the address")
+            << QByteArray("[database]\nserver=\"postgresql://h/plant?user=ana&password=segredo\"\n") << 0640 << false;
+        QTest::newRow("0644: a login but no password in the address")
+            << QByteArray("[database]\nserver=postgresql://ana@h/plant?sslmode=require\n") << 0644 << true;
         QTest::newRow("0644 without a password") << QByteArray("[database]\nserver=s\nrole=R\n") << 0644 << true;
     }
     void settingsFileWithAPasswordMustBePrivate()

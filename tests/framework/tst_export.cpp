@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,14 @@ class TestExport : public QObject {
         auto q = query(QString::fromUtf8(sql));
         q->execute();
     }
+    // What the export dialog is shown over: the table's rows open, a report, answers, a folder.
+    struct DialogRun {
+        explicit DialogRun(TestExport& t) : q(t.query(QStringLiteral("select id, nome from t order by id"))) { q->open(); }
+        ScriptedDialogs d;
+        std::unique_ptr<kv::db::Query> q;
+        SmallReport r;
+        QTemporaryDir here;
+    };
 
 private slots:
     void initTestCase()
@@ -140,7 +150,8 @@ private slots:
             "A3=number:2|General", // NULLs are blank cells
             "A4=number:3|General", QStringLiteral("B4=text:três|General"), "C4=number:2|General",
             "D4=date:2024-03-05T12:00:00|dd/mm/yyyy hh:mm:ss", "E4=text:12345678901234567890|General"}));
-        QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
+        // Each column as wide as what it shows (a date with its time of day, the longest code).
+        QCOMPARE(book.widths, (QStringList{"C=9.7", "D=20.7", "E=21.7"}));
     }
 
     // What the sheet cannot hold as its column's type no longer loses the export: it is written as
@@ -477,11 +488,9 @@ private slots:
     // both formats, the file button; every message box opens over the dialog.
     void exportDialog()
     {
-        ScriptedDialogs d;
-        auto q = query(QStringLiteral("select id, nome from t order by id"));
-        q->open();
-        SmallReport r;
-        QTemporaryDir here;
+        DialogRun fixture(*this);
+        ScriptedDialogs& d = fixture.d;
+        QTemporaryDir& here = fixture.here;
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList shown;
         QPointer<TF_Print_Form5> hidden;
@@ -518,9 +527,9 @@ private slots:
             return int(QDialog::Rejected);
         };
         TF_Print_Form5 launcher;
-        launcher.exportar_relatorio(q.get(), &r.report, 7);
+        launcher.exportar_relatorio(fixture.q.get(), &fixture.r.report, 7);
         QCOMPARE(d.executed, QStringList{"TF_RelatorioExportar"});
-        QCOMPARE(shown, (QStringList{"Exportar", "Excel,PDF", "Excel", "a list", "7", "hidden", "focus on the path",
+        QCOMPARE(shown, (QStringList{"Exportar", "Excel,PDF,CSV", "Excel", "a list", "7", "hidden", "focus on the path",
                                      "escolhido.xlsx", "escolhido.xlsx"}));
         QCOMPARE(seen(d), (QStringList{
             QStringLiteral("Informação|Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
@@ -534,6 +543,46 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(hidden.isNull());
+    }
+
+    // The dialog's third and fourth formats: the caller's sides (offered only by a caller that
+    // has them), and the rows as CSV; each saved under its own extension.
+    void exportDialogSidesAndCsv()
+    {
+        DialogRun fixture(*this);
+        ScriptedDialogs& d = fixture.d;
+        QTemporaryDir& here = fixture.here;
+        const QString mapa = here.filePath(QStringLiteral("mapa"));
+        QStringList itens, lados;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            dialog.show();
+            for (int i = 0; i < e.cxComboFormaExportar->count(); ++i)
+                itens << e.cxComboFormaExportar->itemText(i);
+            e.caminho->setText(mapa);
+            d.answers = {QMessageBox::No, QMessageBox::No};
+            e.cxComboFormaExportar->setCurrentText(QStringLiteral("CSV"));
+            e.B_Localiza->click();
+            e.cxComboFormaExportar->setCurrentText(QStringLiteral("Excel (lados)"));
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(fixture.q.get(), &fixture.r.report, 0, [&](TF_RelatorioExportar& e) {
+            e.GravarLados = [&](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
+                lados << caminho << (progresso(1, 1) ? "goes on" : "stops");
+            };
+        });
+        QCOMPARE(itens, (QStringList{"Excel", "PDF", "Excel (lados)", "CSV"}));
+        QCOMPARE(seen(d), (QStringList{concluded, concluded}));
+        QCOMPARE(lados, (QStringList{mapa + ".xlsx", "goes on"}));
+        const QJsonObject csv = kvtest::readCsv(mapa + ".csv");
+        QVERIFY(csv.value("bom").toBool());
+        QCOMPARE(csv.value("rows").toArray().size(), 6);
+        QCOMPARE(csv.value("rows").toArray()[3].toArray(), (QJsonArray{"3", QStringLiteral("três")}));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"mapa.csv"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The name as typed gets the format's extension unless it already ends in it.
@@ -589,8 +638,8 @@ private slots:
         QTest::addColumn<bool>("consulta");
         QTest::addColumn<bool>("relatorio");
         QTest::addColumn<QString>("formatos");
-        QTest::newRow("both") << true << true << "Excel,PDF";
-        QTest::newRow("rows only") << true << false << "Excel";
+        QTest::newRow("both") << true << true << "Excel,PDF,CSV";
+        QTest::newRow("rows only") << true << false << "Excel,CSV";
         QTest::newRow("report only") << false << true << "PDF";
         QTest::newRow("nothing") << false << false << "";
     }

@@ -166,7 +166,7 @@ private slots:
         QStringList shown;
         kvtest::collectErrorWindowTexts(script, shown);
         dbSync(0, host, 0);
-        std::thread worker([&] {
+        std::thread worker([&, libExit = libExit, open = open, dbSync = dbSync] {
             libExit();
             open(0, 0);
             open(0, 1);

@@ -18,6 +18,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include "tests/support/xlsx_reader.h"
 
@@ -459,9 +463,9 @@ private slots:
             QStringLiteral("A2=text:Serviço de Inspeção Federal - SIF 1234           Goiânia - GO|General"),
             "B2=text:TESTE|General", "C2=text: 00000010 - Desossa|General",
             "D2=date:2024-03-02T00:00:00|dd/mm/yyyy", "E2=date:2024-03-01T00:00:00|dd/mm/yyyy",
-            "G2=number:1|General", "H2=text:TRASEIRO|General", "I2=text:B|General", "J2=number:1|General",
-            "K2=number:1|General", "L2=text:1234|General", "M2=number:0|General", "N2=number:1|General",
-            "O2=number:10|General", "P2=number:1|General"}));
+            "G2=number:1|0", "H2=text:TRASEIRO|General", "I2=text:B|General", "J2=number:1|0",
+            "K2=number:1|0", "L2=text:1234|General", "M2=number:0|0", "N2=number:1|0",
+            "O2=number:10|0", "P2=number:1|0"}));
 
         // Refused: nothing is written, the old file stays.
         const Run noFolder = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"),
@@ -471,6 +475,182 @@ private slots:
                                             out, QStringLiteral("--line"), QStringLiteral("99")} + filter);
         QCOMPARE(badLine.code, 2);
         QCOMPARE(kvtest::readXlsx(out).cells.size(), 31);
+    }
+
+    // The sides workbook lists what the report prints: one row per side, each once per
+    // classification group (a side in lots of two warehouses too), against the report's data,
+    // the PDF's count and codes; its totals, its filter sheet, and the same rows as CSV.
+    void sidesWorkbookIsTheReportsContent_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QStringList>("header");
+        QTest::newRow("plain") << QStringList{}
+                               << QStringList{"Linha de Produção", "SIF", "Data Expedição", "Data Abate", "Corte",
+                                              "Classificação", "Sequência", "Lado"};
+        QTest::newRow("warehouse break and origin SIF")
+            << QStringList{"--warehouse-break", "--sif-origin"}
+            << QStringList{"Linha de Produção", "SIF", "Data Expedição", "Data Abate", "Almoxarifado", "Corte",
+                           "Classificação", "SIF Origem", "Sequência", "Lado"};
+    }
+    void sidesWorkbookIsTheReportsContent()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(QStringList, header);
+        const bool almox = switches.contains("--warehouse-break"), sif = switches.contains("--sif-origin");
+        const QString db = load(plantOf({{.seq = 1}, {.seq = 2, .banda = 2}, {.seq = 3, .almox = {1, 2}},
+                                         {.seq = 4, .result = "C"}, {.seq = 5, .produto = 3},
+                                         {.seq = 6, .sif = "5678"}, {.seq = 7, .movimento = day(2024, 3, 3, 9)}}));
+        QVERIFY(!db.isEmpty());
+        const QStringList filter = QStringList{"--user", kUser, "--from", "2024-03-02", "--to", "2024-03-03"} + switches;
+        const QString out = tmp.filePath(QStringLiteral("lados.xlsx"));
+        const Run r = run(QStringList{"report", "xlsx", db, "--sides", "--out", out} + filter);
+        QVERIFY2(r.code == 0, r.err.constData());
+        const Run pdf = run(QStringList{"report", "pdf", db, "--out", tmp.filePath("lados.pdf")} + filter);
+        QVERIFY2(pdf.code == 0, pdf.err.constData());
+        const Run data = run(QStringList{"report", "data", db} + filter);
+        QVERIFY2(data.code == 0, data.err.constData());
+
+        // The report's sides per classification group, from its data: each side once.
+        QMap<QString, QSet<QString>> esperados;
+        int linhasMestre = 0;
+        for (const auto& m : QJsonDocument::fromJson(data.out).object().value("master").toArray()) {
+            const QJsonObject o = m.toObject();
+            ++linhasMestre;
+            const QString grupo = QStringList{o.value("DATA_MOVIMENTACAO").toString().left(10),
+                                              almox ? o.value("ALMOXARIFADO").toString() : QString(),
+                                              o.value("DESCRICAO").toString(), o.value("RESULTADO_CLASSIFICACAO").toString()}
+                                      .join(u'|');
+            for (const auto& i : o.value("itens").toArray())
+                esperados[grupo] << (sif ? i.toObject().value("CODIGO_SIF").toString() + u' ' : QString())
+                                        + i.toObject().value("SEQUENCIA").toString();
+        }
+        // The side in lots of two warehouses: once, or once under each warehouse when they break.
+        QCOMPARE(std::count_if(esperados.begin(), esperados.end(),
+                               [&](const QSet<QString>& g) { return g.contains(sif ? "1234 3A" : "3A"); }),
+                 almox ? 2 : 1);
+        qsizetype ladosEsperados = 0;
+        for (const auto& g : esperados)
+            ladosEsperados += g.size();
+        QCOMPARE(r.out, out.toUtf8() + QStringLiteral(": %1 sides, %2 master rows\n").arg(ladosEsperados).arg(linhasMestre).toUtf8());
+        QVERIFY2(pdf.out.contains(QStringLiteral(", %1 sides").arg(ladosEsperados).toUtf8()), pdf.out.constData());
+
+        const QJsonObject book = kvtest::readXlsxLayout(out);
+        QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
+        QCOMPARE(book.value("title").toString(), QStringLiteral("Mapeamento de Expedição (Saída)"));
+        QCOMPARE(book.value("author").toString(), kUser);
+        const QJsonArray sheets = book.value("sheets").toArray();
+        QCOMPARE(sheets.size(), 3);
+        const QJsonObject lados = sheets[0].toObject(), totais = sheets[1].toObject(), filtro = sheets[2].toObject();
+        QCOMPARE((QStringList{lados.value("name").toString(), totais.value("name").toString(), filtro.value("name").toString()}),
+                 (QStringList{"Lados", "Totais", "Filtro"}));
+        const QJsonArray linhas = lados.value("rows").toArray();
+        QCOMPARE(linhas.first().toArray().toVariantList(), QVariant(header).toList());
+        QCOMPARE(linhas.size(), ladosEsperados + 1);
+        QCOMPARE(lados.value("freeze").toString(), QString("A2"));
+        QCOMPARE(lados.value("filter").toString(), QStringLiteral("A1:%1%2").arg(QChar(char16_t(u'A' + header.size() - 1))).arg(linhas.size()));
+        QCOMPARE(lados.value("printTitles").toString(), QString("$1:$1"));
+        QVERIFY(lados.value("headerBold").toBool() && lados.value("landscape").toBool() && lados.value("fitToPage").toBool());
+        // Fitted, and the line's SIF text (longer than a screen's share) within its bound.
+        const QJsonObject widths = lados.value("widths").toObject();
+        QCOMPARE(widths.size(), header.size());
+        QVERIFY(widths.value("B").toDouble() > 50 && widths.value("B").toDouble() <= 61);
+
+        const int cCorte = int(header.indexOf("Corte")), cSeq = int(header.indexOf("Sequência"));
+        QMap<QString, QSet<QString>> escritos;
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            const QJsonArray l = linhas[i].toArray();
+            QVERIFY(l[2].toString().startsWith("date:2024-03-0") && l[3].toString() == "date:2024-03-01T00:00:00");
+            QVERIFY2(l[cSeq].isDouble() && lados.value("formats").toArray()[i].toArray() == QJsonArray{"0"},
+                     qPrintable(QJsonDocument(l).toJson()));
+            const QString grupo = QStringList{l[2].toString().mid(5, 10), almox ? l[4].toString() : QString(),
+                                              l[cCorte].toString(), l[cCorte + 1].toString()}
+                                      .join(u'|');
+            const QString codigo = QString::number(l[cSeq].toInt()) + l[cSeq + 1].toString();
+            // With its origin SIF when that is shown (no code of the fixture is in two SIFs).
+            const QString lado = sif ? l[cSeq - 1].toString() + u' ' + codigo : codigo;
+            QVERIFY2(!escritos[grupo].contains(lado), qPrintable(grupo + u' ' + lado));
+            escritos[grupo] << lado;
+        }
+        QCOMPARE(escritos, esperados);
+
+        // Every code the PDF prints is a side of the workbook, and the other way round.
+        QProcess text;
+        text.start("pdftotext", {tmp.filePath("lados.pdf"), "-"});
+        QVERIFY(text.waitForFinished() && text.exitCode() == 0);
+        QSet<QString> impressos, listados;
+        static const QRegularExpression codigoImpresso(QStringLiteral("\\b(\\d+[AB])\\b"));
+        for (const auto& m : codigoImpresso.globalMatch(QString::fromUtf8(text.readAllStandardOutput())))
+            impressos << m.captured(1);
+        for (const auto& g : std::as_const(escritos))
+            for (const QString& lado : g)
+                listados << lado.section(u' ', -1);
+        QCOMPARE(impressos, listados);
+
+        // Totals as the footers print them, the general one last.
+        const QJsonArray t = totais.value("rows").toArray();
+        QCOMPARE(t.first().toArray().first().toString(), QString("Total de"));
+        QCOMPARE(t.last().toArray().first().toString(), QString("Geral"));
+        QCOMPARE(t.last().toArray().last().toInt(), 8); // the master's TOTAL_GERAL
+        int porClassificacao = 0, porAlmoxarifado = 0;
+        for (const auto& row : t) {
+            const QJsonArray l = row.toArray();
+            const QString nivel = l.first().toString();
+            porAlmoxarifado += nivel == u"Almoxarifado";
+            if (nivel != u"Classificação")
+                continue;
+            ++porClassificacao;
+            // A classification's total is the count of its sides, as its footer prints it.
+            const QString grupo = QStringList{l[3].toString().mid(5, 10), almox ? l[5].toString() : QString(),
+                                              l[cCorte + 1].toString(), l[cCorte + 2].toString()}
+                                      .join(u'|');
+            QCOMPARE(l.last().toInt(), int(escritos.value(grupo).size()));
+        }
+        QCOMPARE(porClassificacao, esperados.size());
+        QCOMPARE(porAlmoxarifado > 0, almox);
+
+        QMap<QString, QJsonValue> campos;
+        for (const auto& row : filtro.value("rows").toArray())
+            campos[row.toArray()[0].toString()] = row.toArray()[1];
+        QCOMPARE(campos.value("Linha de Produção").toString(), QString("<Todas>"));
+        QCOMPARE(campos.value("Data Expedição inicial").toString(), QString("date:2024-03-02T00:00:00"));
+        QCOMPARE(campos.value("Data Expedição final").toString(), QString("date:2024-03-03T00:00:00"));
+        QCOMPARE(campos.value("Quebrar por Almoxarifado").toString(), QString(almox ? "Sim" : "Não"));
+        QCOMPARE(campos.value("Exibir SIF de Origem").toString(), QString(sif ? "Sim" : "Não"));
+        QCOMPARE(campos.value("Usuário").toString(), kUser);
+        QVERIFY(campos.value("Gerado em").toString().startsWith("date:"));
+        const QString banco = campos.value("Banco de dados").toString();
+        QVERIFY2(onServer ? banco.startsWith("postgresql://") && !banco.contains(userPassword) && !banco.contains(u'@')
+                          : banco == QFileInfo(db).fileName(),
+                 qPrintable(banco));
+        QVERIFY(!campos.value("Versão do módulo").toString().isEmpty());
+
+        // Where LibreOffice is installed, it opens the workbook as it stands: the same rows.
+        if (const QString soffice = QStandardPaths::findExecutable("soffice"); !soffice.isEmpty()) {
+            QTemporaryDir convertido;
+            QProcess lo;
+            lo.start(soffice, {"-env:UserInstallation=file://" + convertido.filePath("perfil"), "--headless",
+                               "--convert-to", "csv", "--outdir", convertido.path(), out});
+            QVERIFY(lo.waitForFinished(180000) && lo.exitCode() == 0);
+            QFile c(convertido.filePath("lados.csv"));
+            QVERIFY2(c.open(QIODevice::ReadOnly), lo.readAllStandardError().constData());
+            QCOMPARE(c.readAll().count('\n'), linhas.size());
+        }
+
+        // The same rows as CSV: dates as dd/mm/yyyy, numbers as they print.
+        const QString csvPath = tmp.filePath(QStringLiteral("lados.csv"));
+        const Run csv = run(QStringList{"report", "xlsx", db, "--sides", "--csv", "--out", csvPath} + filter);
+        QVERIFY2(csv.code == 0, csv.err.constData());
+        const QJsonObject lido = kvtest::readCsv(csvPath);
+        QVERIFY(lido.value("bom").toBool());
+        const QJsonArray csvRows = lido.value("rows").toArray();
+        QCOMPARE(csvRows.size(), linhas.size());
+        QCOMPARE(csvRows.first().toArray().toVariantList(), QVariant(header).toList());
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            const QJsonArray x = linhas[i].toArray(), c = csvRows[i].toArray();
+            QCOMPARE(c[2].toString(), QDate::fromString(x[2].toString().mid(5, 10), Qt::ISODate).toString("dd/MM/yyyy"));
+            QCOMPARE(c[cSeq].toString(), QString::number(x[cSeq].toInt()));
+            QCOMPARE(c[cCorte].toString(), x[cCorte].toString());
+        }
     }
 
     void rules_data()

@@ -30,8 +30,11 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -305,7 +308,8 @@ private slots:
         QCOMPARE(w->dtDataFim->date(), today);
         QVERIFY(!w->ChkQuebrarPorAlmoxarifado->isChecked());
         QVERIFY(!w->chkExibirSIFOrigem->isChecked());
-        QVERIFY(!w->B_Exportar->isVisible() && !w->B_Envia->isVisible() && w->B_Imprime->isVisible());
+        // "E&xportar" is offered here: the rows and the sides go to a spreadsheet.
+        QVERIFY(w->B_Exportar->isVisible() && !w->B_Envia->isVisible() && w->B_Imprime->isVisible());
 
         // Shown again: the SIF switch is reset, the warehouse switch kept.
         w->SelecionarLinha(10);
@@ -972,6 +976,10 @@ private slots:
         QCOMPARE(book.sheets, QStringList{QStringLiteral("Relatório")});
         QCOMPARE(book.cells.size(), 31); // the header and the one master row, its warehouse NULL left blank
         QCOMPARE(book.cells.first(), QStringLiteral("A1=text:SIF|General"));
+        // The statement's counts and codes without decimals, as the window's export writes them.
+        const auto totalGeral = std::find_if(book.cells.begin(), book.cells.end(),
+                                             [](const QString& c) { return c.startsWith(u"K2="); });
+        QVERIFY(totalGeral != book.cells.end() && totalGeral->endsWith(u"|0"));
 
         QProcess check;
         check.start("qpdf", {"--check", base + ".pdf"});
@@ -981,6 +989,64 @@ private slots:
         QVERIFY(text.waitForFinished() && text.exitCode() == 0);
         QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Mapeamento de Expedição")));
         QVERIFY(errors.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "E&xportar" of the window, "Excel (lados)": the sides as the grids list them; a cancel
+    // on the progress box leaves the file that was there as it was, and nothing beside it.
+    void exportSidesFromTheWindowAndCancel()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .banda = 2}, Side{.seq = 3, .result = "C"}}));
+        w->FormShow(w);
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        QTemporaryDir here;
+        const QString lados = here.filePath(QStringLiteral("lados.xlsx"));
+        const QString antigo = here.filePath(QStringLiteral("antigo.xlsx"));
+        {
+            QFile f(antigo);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+        }
+        kv::ui::ScriptedDialogs d;
+        QStringList passos;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            e.cxComboFormaExportar->setCurrentIndex(2);
+            passos << e.cxComboFormaExportar->currentText();
+            d.answers = {QMessageBox::No, QMessageBox::Yes}; // not opened; the old file replaced
+            e.caminho->setText(lados);
+            e.B_Localiza->click();
+            // Cancelar as soon as the box is asked how far the export has come.
+            QTimer cancelar;
+            QObject::connect(&cancelar, &QTimer::timeout, [&] {
+                for (QWidget* widget : QApplication::allWidgets())
+                    if (auto* box = qobject_cast<QProgressDialog*>(widget); box && box->objectName() == u"ProgressoExportacao") {
+                        passos << box->labelText();
+                        box->cancel();
+                        cancelar.stop();
+                    }
+            });
+            cancelar.start(0);
+            e.caminho->setText(antigo);
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        w->B_Exportar->click();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(passos.size(), 2);
+        QCOMPARE(passos[0], QStringLiteral("Excel (lados)"));
+        QVERIFY2(passos[1].endsWith(" de 2 linhas"), qPrintable(passos[1]));
+        QCOMPARE(d.messageTexts(), (QStringList{QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                                                QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?")}));
+        const QJsonObject book = kvtest::readXlsxLayout(lados);
+        QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
+        const QJsonArray rows = book.value("sheets").toArray()[0].toObject().value("rows").toArray();
+        QCOMPARE(rows.size(), 4); // the header and the three sides
+        QCOMPARE(rows[1].toArray().last().toString() + rows[2].toArray().last().toString(), QString("AB"));
+        QFile f(antigo);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll() == "old");
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"antigo.xlsx", "lados.xlsx"}));
+        QVERIFY(!w->Q_Relatorio->isOpen());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -266,29 +267,76 @@ private slots:
         session(admin).query(QStringLiteral("revoke kovra_user from gerente"));
     }
 
+    // The gate records the session's start from the server's own activity: a temporary table of
+    // the caller's by that name stands in for nothing, and a reader still finds the session alive.
+    void theGateIgnoresACallersOwnActivityTable()
+    {
+        auto d = login(QStringLiteral("visitante"));
+        session(*d).query(QStringLiteral("create temp table pg_stat_activity (pid integer, backend_start timestamptz)"));
+        session(*d).query(QStringLiteral("insert into pg_stat_activity values (pg_backend_pid(), timestamptz '2000-01-01')"));
+        kvtest::pgEnableRole(*d);
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        QCOMPARE(answer(admin, QStringLiteral("select count(*) from kovra.sessao_papel where inicio < '2001-01-01'")),
+                 QStringLiteral("0"));
+        auto reader = d->connection().openReader();
+        QCOMPARE(db::postgresql::serverSession(*reader)->query(QStringLiteral("select current_user")).value(0).value(0).toString(),
+                 QStringLiteral("kovra_user"));
+    }
+
+    // Inside a transaction the host opened, the gate's membership would last as long as that
+    // transaction: refused, the session left as it was; once it ends the role is enabled.
+    void theRoleIsEnabledOnlyOutsideATransaction()
+    {
+        auto d = login(QStringLiteral("operador"));
+        session(*d).query(QStringLiteral("begin"));
+        try {
+            kvtest::pgEnableRole(*d);
+            QFAIL("enabled inside the host's transaction");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"only outside a transaction"), qPrintable(e.message()));
+        }
+        QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("operador"));
+        session(*d).query(QStringLiteral("rollback"));
+        kvtest::pgEnableRole(*d);
+        QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("kovra_user"));
+    }
+
     // A group role that is not the module's own: refused, and nothing created.
     void createRefusesARoleMadeForSomethingElse_data()
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("make");
+        QTest::addColumn<QStringList>("then"); // as the administrator, once the role is made (%1 its name)
         QTest::addColumn<QString>("why");
-        QTest::newRow("the administrator") << "kovra_admin" << "" << "the administrator";
-        QTest::newRow("a superuser") << "outro_super" << "superuser" << "a superuser";
-        QTest::newRow("createrole") << "outro_gestor" << "createrole" << "may create roles";
-        QTest::newRow("bypassrls") << "outro_auditor" << "bypassrls" << "bypasses row-level security";
-        QTest::newRow("a login") << "operador" << "" << "logs in";
-        QTest::newRow("another group") << "outro_grupo" << "nologin" << "did not make it for the module";
+        const QString mark = QStringLiteral("comment on role %1 is '") + server::moduleRoleMark() + u'\'';
+        QTest::newRow("the administrator") << "kovra_admin" << "" << QStringList{} << "the administrator";
+        QTest::newRow("a superuser") << "outro_super" << "superuser" << QStringList{} << "a superuser";
+        QTest::newRow("createrole") << "outro_gestor" << "createrole" << QStringList{} << "may create roles";
+        QTest::newRow("bypassrls") << "outro_auditor" << "bypassrls" << QStringList{} << "bypasses row-level security";
+        QTest::newRow("a login") << "operador" << "" << QStringList{} << "logs in";
+        QTest::newRow("another group") << "outro_grupo" << "nologin" << QStringList{} << "did not make it for the module";
+        // The module's own group from an earlier database of the server, granted since to logins.
+        QTest::newRow("a group with members") << "grupo_antigo" << "nologin"
+                                              << QStringList{mark, QStringLiteral("grant %1 to gerente"), QStringLiteral("grant %1 to operador")}
+                                              << "it has members (gerente, operador)";
+        QTest::newRow("a group that is a member") << "grupo_leitor" << "nologin"
+                                                  << QStringList{mark, QStringLiteral("grant pg_read_all_data to %1")}
+                                                  << "it is a member of pg_read_all_data";
     }
     void createRefusesARoleMadeForSomethingElse()
     {
         QFETCH(QString, role);
         QFETCH(QString, make);
+        QFETCH(QStringList, then);
         QFETCH(QString, why);
         db::Database admin;
         kvtest::pgConnect(admin, address);
         if (!make.isEmpty())
             session(admin).query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
                                                 "create role %1 %2; end if; end $$").arg(role, make));
+        for (const QString& sql : then)
+            session(admin).query(sql.arg(role));
         const QString plant = kvtest::pgCreateDatabase(QStringLiteral("refused_"));
         server::CreateOptions o;
         o.role = {role.toUpper(), rolePassword};
@@ -302,6 +350,50 @@ private slots:
         db::Database onPlant;
         kvtest::pgConnect(onPlant, plant);
         QCOMPARE(answer(onPlant, QStringLiteral("select count(*) from pg_namespace where nspname like 'kovra%'")),
+                 QStringLiteral("0"));
+    }
+
+    // What kovra db create could never make work is refused before anything is made.
+    void createRefusesWhatCouldNeverWork_data()
+    {
+        QTest::addColumn<QString>("administrator"); // empty: the cluster's own
+        QTest::addColumn<QString>("password");      // the role's; empty: a usable one
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a role password SET ROLE cannot carry") << "" << "Segredo 99" << "The role's name and password must";
+        QTest::newRow("a quote in the role password") << "" << "Seg'redo" << "The role's name and password must";
+        QTest::newRow("an administrator who cannot read every session")
+            << "adm_parcial" << "" << "The administrator adm_parcial is no superuser and no member of pg_read_all_stats";
+    }
+    void createRefusesWhatCouldNeverWork()
+    {
+        QFETCH(QString, administrator);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        QString plant = kvtest::pgCreateDatabase(QStringLiteral("never_"));
+        if (!administrator.isEmpty()) {
+            db::Database admin;
+            kvtest::pgConnect(admin, address);
+            session(admin).query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
+                                                "create role %1 login createrole; end if; end $$").arg(administrator));
+            session(admin).query(QStringLiteral("alter role %1 password '%2'").arg(administrator, userPassword));
+            session(admin).query(QStringLiteral("grant all on database %1 to %2")
+                                     .arg(plant.section(u'/', 3).section(u'?', 0, 0), administrator));
+            plant = kvtest::pgAddressAs(plant, administrator);
+            qputenv("PGPASSWORD", userPassword.toUtf8());
+        }
+        const auto unset = qScopeGuard([] { qunsetenv("PGPASSWORD"); });
+        server::CreateOptions o;
+        o.role = {QStringLiteral("KOVRA_USER"), password.isEmpty() ? rolePassword : password};
+        try {
+            server::createServerDatabase(plant, o);
+            QFAIL("created");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().startsWith(error) && !e.message().contains(o.role.password), qPrintable(e.message()));
+        }
+        db::Database onPlant;
+        kvtest::pgConnect(onPlant, plant);
+        QCOMPARE(answer(onPlant, QStringLiteral("select (select count(*) from pg_namespace where nspname like 'kovra%') "
+                                                "+ (select count(*) from pg_type where typname = 'date_days')")),
                  QStringLiteral("0"));
     }
 

@@ -62,4 +62,67 @@ print(json.dumps({'sheets': wb.sheetnames, 'cells': cells, 'widths': widths}))
     return w;
 }
 
+// What a Python script (Debian's own python3) prints as JSON about `path`; {"error": ...} when
+// it fails.
+inline QJsonObject pythonReading(const char* script, const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {{QStringLiteral("error"), QString::fromUtf8(p.readAllStandardError())}};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// How a workbook opens, every sheet of it, as openpyxl reads it: {"title", "author", "sheets": [{
+// "name", "freeze", "filter", "printTitles", "landscape", "fitToWidth", "fitToPage",
+// "headerBold" (every cell of row 1 bold), "widths" {"A": 9.7, ...}, "rows" [[cell, ...], ...]}]}
+// where a cell is its value as JSON (a date as "date:2024-03-05T00:00:00") and, for a number, its
+// number format after a "|" in "formats" (a list per row of the formats of the number cells).
+inline QJsonObject readXlsxLayout(const QString& path)
+{
+    static const char* script = R"(
+import json, sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {'title': wb.properties.title, 'author': wb.properties.creator, 'sheets': []}
+for ws in wb.worksheets:
+    rows, formats = [], []
+    for row in ws.iter_rows():
+        vals, fmts = [], []
+        for c in row:
+            v = c.value
+            if isinstance(v, datetime.datetime):
+                v = 'date:' + v.isoformat()
+            elif isinstance(v, (int, float)) and not isinstance(v, bool):
+                fmts.append(c.number_format)
+            vals.append(v)
+        rows.append(vals)
+        formats.append(fmts)
+    pr = ws.sheet_properties.pageSetUpPr
+    out['sheets'].append({
+        'name': ws.title, 'freeze': ws.freeze_panes, 'filter': ws.auto_filter.ref,
+        'printTitles': ws.print_title_rows, 'landscape': ws.page_setup.orientation == 'landscape',
+        'fitToWidth': int(ws.page_setup.fitToWidth or 1), 'fitToHeight': int(ws.page_setup.fitToHeight or 0),
+        'fitToPage': bool(pr and pr.fitToPage),
+        'headerBold': ws.max_row > 0 and all(bool(c.font.b) for c in ws[1]),
+        'widths': {k: round(d.width, 1) for k, d in ws.column_dimensions.items() if d.customWidth},
+        'rows': rows, 'formats': formats})
+print(json.dumps(out))
+)";
+    return pythonReading(script, path);
+}
+
+// The rows of a CSV file as Python's csv module reads them with ";" and the byte-order mark,
+// and whether the mark was there: {"bom": true, "rows": [["a", "b"], ...]}.
+inline QJsonObject readCsv(const QString& path)
+{
+    static const char* script = R"(
+import csv, json, sys
+raw = open(sys.argv[1], 'rb').read()
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+print(json.dumps({'bom': raw.startswith(b'\xef\xbb\xbf'), 'rows': rows}))
+)";
+    return pythonReading(script, path);
+}
+
 } // namespace kvtest

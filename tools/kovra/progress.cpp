@@ -41,7 +41,7 @@ QString progressText(const QString& unit, qint64 done, double share, double seco
 
 } // namespace
 
-Progress::Progress(QString unit) : unit_(std::move(unit)), shown_(isatty(STDERR_FILENO) == 1)
+Progress::Progress(QString unit, QString hint) : unit_(std::move(unit)), hint_(std::move(hint)), shown_(isatty(STDERR_FILENO) == 1)
 {
     started_.start();
 }
@@ -62,6 +62,8 @@ void Progress::update(qint64 done, double share)
     if (!shown_ || (drawn_ && lastDrawn_.elapsed() < kRedrawMs))
         return;
     err() << kClearLine << progressText(unit_, done, share, double(started_.elapsed()) / 1000.0);
+    if (!hint_.isEmpty())
+        err() << " (" << hint_ << ")";
     err().flush();
     drawn_ = true;
     lastDrawn_.start();

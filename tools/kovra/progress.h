@@ -10,8 +10,9 @@ namespace kovra {
 
 class Progress {
 public:
-    // `unit`: what is counted, in the plural ("pages", "rows").
-    explicit Progress(QString unit);
+    // `unit`: what is counted, in the plural ("pages", "rows"); `hint`: said at the line's end
+    // (how to stop, for instance).
+    explicit Progress(QString unit, QString hint = {});
     ~Progress(); // takes its line away again
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -25,7 +26,7 @@ public:
     bool shown() const { return shown_; }
 
 private:
-    QString unit_;
+    QString unit_, hint_;
     bool shown_;
     bool drawn_ = false;
     QElapsedTimer started_, lastDrawn_;

@@ -3,6 +3,7 @@
 #include "command.h"
 #include "progress.h"
 #include "report_options.h"
+#include "report_window.h"
 
 #include "data/U_Datamodule_Library.h"
 #include "db/database.h"
@@ -30,39 +31,6 @@
 using namespace kovra;
 
 namespace {
-
-// Windows need a GUI application; without a display they are drawn off screen.
-kv::ui::Application& aplicacaoGrafica() { return windowingApplication(!hasDisplay()); }
-
-// The report window over the plant database, as a host's module would have it after the
-// handshake; not shown. `idioma`: the LANGUAGE the host hands over.
-TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString& path, const QString& user,
-                                          std::optional<int> idioma)
-{
-    // As a host does: open the plant database, later handing the module its handle.
-    openPlant(host, path, user);
-    auto& app = aplicacaoGrafica();
-
-    DefinirEmpresa(host, 1); // the host's session works for its current company, the demo's first
-    if (!DataModule_Library)
-        DataModule_Library = app.createForm<TDataModule_Library>();
-    DataModule_Library->DBSync(host.handle(), [](QObject*, const std::exception& e) {
-        err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
-    });
-    if (idioma)
-        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(*idioma);
-    return app.createForm<TF_RMapeamentoExpedicaoSaida>();
-}
-
-// The report window with its filters set as `filter` says, as a person would set them.
-TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const ReportFilter& filter)
-{
-    const auto filtro = filter.filtro();
-    std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
-    janela->FormShow(janela.get());
-    filter.requireOffered(janela->AplicarFiltro(filtro));
-    return janela.release();
-}
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
@@ -299,12 +267,12 @@ int reportExport(const QStringList& argv)
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
-        janela->PrepararRelatorio();
-        kv::db::Query* mestre = janela->Q_Relatorio.get();
         if (pngPath.isEmpty()) {
-            janela->exportar_relatorio(mestre, janela->ppRelatorio.get(), mestre->fieldCount());
+            janela->B_ExportarClick(janela.get()); // as "E&xportar" opens it, with the sides
             return;
         }
+        janela->PrepararRelatorio();
+        kv::db::Query* mestre = janela->Q_Relatorio.get();
         // Drawn as it opens, without waiting for anyone.
         TF_RelatorioExportar dialogo;
         dialogo.Q_Registro = mestre;
@@ -318,7 +286,8 @@ int reportExport(const QStringList& argv)
 const Registration exportCommand(
     {QStringLiteral("report"), QStringLiteral("export"),
      ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
-     QStringLiteral("the Exportar dialog over the report's master rows and the report (--png: drawn, headless)"),
+     QStringLiteral("the Exportar dialog as the window's E&xportar opens it, over the report's rows, sides and pages "
+                    "(--png: drawn, headless)"),
      reportExport});
 
 const Registration windowCommand(

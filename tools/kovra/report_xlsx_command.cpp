@@ -1,39 +1,104 @@
-// `kovra report xlsx`: the report's master rows written headless to a workbook, as the launcher's
-// spreadsheet export writes a query.
+// `kovra report xlsx`: the report written headless to a spreadsheet: its master rows, as the
+// launcher's spreadsheet export writes a query, or (--sides) its sides, totals and filter, as the
+// report window's "Excel (lados)" writes them; --csv writes the same rows as CSV.
 #include "command.h"
+#include "interrupt.h"
+#include "progress.h"
 #include "report_options.h"
+#include "report_window.h"
 
 #include "db/database.h"
 #include "db/query.h"
 #include "framework/C_Print_Form5.h"
 #include "report/query_xlsx.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Planilha.h"
+#include "ui/abort.h"
 
 #include <QElapsedTimer>
+#include <memory>
+#include <optional>
 
 using namespace kovra;
+namespace stm = U_RMapeamentoExpedicaoSaida;
 
 namespace {
+
+// "120 de 2000 linhas" on a terminal, and whether to go on: Ctrl+C stops the export.
+class TerminalProgress {
+public:
+    bool shown() const { return probe_.shown(); }
+    bool step(qint64 done, qint64 total)
+    {
+        if (!line_)
+            line_.emplace(QStringLiteral("de %1 linhas").arg(total), QStringLiteral("Ctrl+C cancela"));
+        line_->update(done, total > 0 ? double(done) / double(total) : -1);
+        return !InterruptRequest::requested();
+    }
+
+private:
+    Progress probe_{QString()}; // draws nothing until updated: only asked whether it would
+    std::optional<Progress> line_;
+};
+
+kv::report::QueryXlsxResult masterRows(const ReportOutput& output, bool csv, TerminalProgress& progress)
+{
+    kv::db::Database db(QStringLiteral("Data_Base"));
+    kv::db::Query master(db);
+    const auto filtro = prepareMaster(db, master, output.filter);
+    // Written as it is read, so memory stays flat however many rows; a person watching is told
+    // how many there are, which takes holding them.
+    master.setUnidirectional(!progress.shown());
+    master.open();
+    const qint64 total = progress.shown() ? master.rowCount() : 0;
+    const kv::report::RowProgress step = [&](qint64 rows) { return progress.step(rows, total); };
+    kv::report::QuerySheet sheet = FolhaExportarExcel2(stm::TituloDaPlanilha(), stm::sessionUser(db));
+    sheet.integerColumns = stm::ColunasInteirasDoMestre();
+    const kv::report::QueryXlsxResult written = csv ? kv::report::QueryXlsxResult{kv::report::writeQueryCsv(master, output.out, step), {}}
+                                                    : kv::report::writeQueryXlsx(master, output.out, sheet, step);
+    noteEmptyReport(written.records, filtro);
+    return written;
+}
+
+qint64 sides(const ReportOutput& output, bool csv, TerminalProgress& progress, int& masterCount)
+{
+    kv::db::Database host(QStringLiteral("kovra"));
+    const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, output.filter));
+    const stm::ProgressoExportacao step = [&](qint64 done, qint64 total) { return progress.step(done, total); };
+    const qint64 n = csv ? stm::GravarCsvLados(*janela, output.out, step)
+                         : stm::GravarPlanilhaLados(*janela, output.out, step);
+    masterCount = janela->contagem.linhasMestre;
+    noteEmptyReport(masterCount, janela->FiltroDaExecucao());
+    return n;
+}
 
 int reportXlsx(const QStringList& argv)
 {
     Args args(argv);
+    const bool withSides = args.flag(QStringLiteral("sides"));
+    const bool csv = args.flag(QStringLiteral("csv"));
     const ReportOutput output = ReportOutput::take(args);
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
         checkOutput(QStringLiteral("out"), output.out, output.filter.path);
-        kv::db::Database db(QStringLiteral("Data_Base"));
-        kv::db::Query master(db);
-        const auto filtro = prepareMaster(db, master, output.filter);
-        master.setUnidirectional(true); // written as it is read: memory stays flat however many rows
-        master.open();
-        const auto written = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
-        out() << output.out << ": " << written.records << " master rows";
-        if (written.adjusted.count > 0)
-            out() << ", " << written.adjusted.count << " cells adjusted to fit the sheet (the first at row "
-                  << written.adjusted.row + 1 << ", column " << written.adjusted.column + 1 << ")";
-        out() << "\n";
-        noteEmptyReport(written.records, filtro);
+        const InterruptRequest interrupt;
+        TerminalProgress progress;
+        try {
+            if (withSides) {
+                int master = 0;
+                const qint64 n = sides(output, csv, progress, master);
+                out() << output.out << ": " << n << " sides, " << master << " master rows\n";
+            } else {
+                const auto written = masterRows(output, csv, progress); // before anything is said
+                out() << output.out << ": " << written.records << " master rows";
+                if (written.adjusted.count > 0)
+                    out() << ", " << written.adjusted.count << " cells adjusted to fit the sheet (the first at row "
+                          << written.adjusted.row + 1 << ", column " << written.adjusted.column + 1 << ")";
+                out() << "\n";
+            }
+        } catch (const kv::Abort&) {
+            refuse(QStringLiteral("cancelled; %1 is as it was").arg(output.out));
+        }
         if (output.timing)
             out() << QStringLiteral("whole %1 ms, peak %2 MB\n")
                          .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
@@ -42,8 +107,9 @@ int reportXlsx(const QStringList& argv)
 }
 const Registration xlsxCommand(
     {QStringLiteral("report"), QStringLiteral("xlsx"),
-     ReportFilter::usage(QStringLiteral("--out FILE.xlsx [--timing]")),
-     QStringLiteral("the report's master rows written to a workbook, as the spreadsheet export writes them"),
+     ReportFilter::usage(QStringLiteral("[--sides] [--csv] --out FILE [--timing]")),
+     QStringLiteral("the report's master rows written to a workbook, as the spreadsheet export writes them; --sides: "
+                    "its sides, totals and filter, as \"Excel (lados)\" writes them; --csv: the same rows as CSV"),
      reportXlsx});
 
 } // namespace

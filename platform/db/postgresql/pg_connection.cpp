@@ -8,6 +8,7 @@
 #include "pg_error.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <array>
 #include <utility>
 #include <libpq-fe.h>
@@ -451,6 +452,15 @@ Session* serverSession(kv::db::Connection& connection)
 
 PgConnection::PgConnection(const QStringList& params) : params_(params), core_(std::make_shared<Core>(params)) {}
 
+QString PgConnection::location() const
+{
+    // The address without its login: postgresql://host:port/database (a password never rides
+    // in it; what follows "?" says where the server's socket is).
+    QUrl url(paramValue(params_, QStringLiteral("SERVER NAME")));
+    url.setUserInfo(QString());
+    return url.toString();
+}
+
 std::unique_ptr<Connection> PgConnection::openReader() const
 {
     auto reader = std::make_unique<PgConnection>(params_);
@@ -603,6 +613,12 @@ void PgConnection::endSnapshot()
 void PgConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     core_->takeOver();
+    // One of the session's own procedures alone keeps its transactions itself (SET ROLE must see
+    // whether the host has one open).
+    if (steps.size() == 1 && core_->session.procedures.contains(steps[0].procedure)) {
+        callProcedure(steps[0], params);
+        return;
+    }
     const bool own = PQtransactionStatus(core_->session.conn) == PQTRANS_IDLE;
     core_->command(own ? "BEGIN" : "SAVEPOINT kv_block");
     try {

@@ -70,6 +70,7 @@ public:
     void execute(const QString& sql, const ParamMap& params) override;
     // A new server session with the same login, in this one's snapshot when it has one.
     std::unique_ptr<Connection> openReader() const override;
+    QString location() const override;
     QString beginSnapshot() override;
     void joinSnapshot(const QString& token) override;
     void endSnapshot() override;

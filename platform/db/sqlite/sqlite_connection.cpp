@@ -318,6 +318,11 @@ SqliteConnection::SqliteConnection(const QStringList& params)
 {
 }
 
+QString SqliteConnection::location() const
+{
+    return QFileInfo(paramValue(params_, QStringLiteral("SERVER NAME"))).fileName();
+}
+
 std::unique_ptr<Connection> SqliteConnection::openReader() const
 {
     const QString path = paramValue(params_, QStringLiteral("SERVER NAME"));

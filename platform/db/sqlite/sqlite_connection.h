@@ -58,6 +58,7 @@ public:
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
     std::unique_ptr<Connection> openReader() const override;
+    QString location() const override;
 
 private:
     // What a statement text of the server becomes, with the pool of what SQLite runs for it.

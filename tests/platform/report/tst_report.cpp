@@ -11,13 +11,19 @@
 #include "report/report.h"
 #include "report/text_format.h"
 #include "report/viewer.h"
+#include "report/csv_writer.h"
+#include "report/table_thread.h"
+#include "report/xlsx_table.h"
 #include "report/xlsx_writer.h"
+#include "db/error.h"
 #include "ui/scripted_dialogs.h"
 
 #include "tests/support/xlsx_reader.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListView>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -1563,6 +1569,157 @@ private slots:
         else
             QCOMPARE(f.read(2), QByteArray("PK"));
     }
+
+    // Two tables of one workbook, their rows written in turns: each opens ready to read.
+    void xlsxTablesOpenReady()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        {
+            XlsxWriter w(path, QStringLiteral("Lados"));
+            w.setProperties(QStringLiteral("Mapa"), QStringLiteral("OPERADOR"));
+            XlsxTable lados(w, 0, {QStringLiteral("Linha"), QStringLiteral("Dia"), QStringLiteral("Sequência")}, {2});
+            w.addSheet(QStringLiteral("Totais"));
+            XlsxTable totais(w, 1, {QStringLiteral("Total")}, {0});
+            const QDateTime dia(QDate(2024, 3, 5), QTime(0, 0));
+            lados.writeRow({QString(200, u'x'), dia, 153.0});
+            totais.writeRow({2.0});
+            lados.writeRow({QStringLiteral("b"), QVariant(), 7.5}); // a fraction keeps its digits
+            lados.finish();
+            totais.finish();
+            w.commit();
+        }
+        const QJsonObject book = kvtest::readXlsxLayout(path);
+        QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
+        QCOMPARE(book.value("title").toString(), QString("Mapa"));
+        QCOMPARE(book.value("author").toString(), QString("OPERADOR"));
+        const QJsonArray sheets = book.value("sheets").toArray();
+        QCOMPARE(sheets.size(), 2);
+        const QJsonObject lados = sheets[0].toObject(), totais = sheets[1].toObject();
+        QCOMPARE(lados.value("name").toString(), QString("Lados"));
+        QCOMPARE(totais.value("name").toString(), QString("Totais"));
+        for (const QJsonObject& s : {lados, totais}) {
+            QCOMPARE(s.value("freeze").toString(), QString("A2"));
+            QCOMPARE(s.value("printTitles").toString(), QString("$1:$1"));
+            QVERIFY(s.value("landscape").toBool() && s.value("fitToPage").toBool() && s.value("headerBold").toBool());
+            QCOMPARE(s.value("fitToWidth").toInt(), 1);
+            QCOMPARE(s.value("fitToHeight").toInt(), 0);
+        }
+        QCOMPARE(lados.value("filter").toString(), QString("A1:C3"));
+        QCOMPARE(totais.value("filter").toString(), QString("A1:A2"));
+        QCOMPARE(lados.value("rows").toArray()[1].toArray(),
+                 (QJsonArray{QString(200, u'x'), "date:2024-03-05T00:00:00", 153}));
+        QCOMPARE(lados.value("rows").toArray()[2].toArray()[2].toDouble(), 7.5);
+        QCOMPARE(lados.value("formats").toArray()[1].toArray(), QJsonArray{"0"});
+        QCOMPARE(totais.value("formats").toArray()[1].toArray(), QJsonArray{"0"});
+        // The long text's column stops at its bound; the others fit their header.
+        const QJsonObject widths = lados.value("widths").toObject();
+        QCOMPARE(widths.value("A").toDouble(), 60.7);
+        QCOMPARE(widths.value("B").toDouble(), 11.7);
+        QCOMPARE(widths.value("C").toDouble(), 13.7);
+    }
+
+    void csvFields_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("blank") << QVariant() << "";
+        QTest::newRow("text") << QVariant(QStringLiteral("DIANTEIRO")) << "DIANTEIRO";
+        QTest::newRow("separator") << QVariant(QStringLiteral("a;b")) << "\"a;b\"";
+        QTest::newRow("quotes doubled") << QVariant(QStringLiteral("4\" de \"x\"")) << "\"4\"\" de \"\"x\"\"\"";
+        QTest::newRow("line break") << QVariant(QStringLiteral("a\nb")) << "\"a\nb\"";
+        QTest::newRow("formula =") << QVariant(QStringLiteral("=1+1")) << "\"'=1+1\"";
+        QTest::newRow("formula +") << QVariant(QStringLiteral("+55 67")) << "\"'+55 67\"";
+        QTest::newRow("formula -") << QVariant(QStringLiteral("-2")) << "\"'-2\"";
+        QTest::newRow("formula @") << QVariant(QStringLiteral("@SUM(A1)")) << "\"'@SUM(A1)\"";
+        QTest::newRow("formula with a quote") << QVariant(QStringLiteral("=\"x\"")) << "\"'=\"\"x\"\"\"";
+        QTest::newRow("whole number") << QVariant(153.0) << "153";
+        QTest::newRow("negative number") << QVariant(-2.0) << "-2";
+        QTest::newRow("decimal comma") << QVariant(1234.5) << "1234,5";
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "05/03/2024";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5))) << "05/03/2024 13:04:05";
+    }
+    void csvFields()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QCOMPARE(CsvWriter::field(value), field);
+    }
+
+    // Read back by Python's csv module; a writer left without commit() leaves the old file alone.
+    void csvFileReadBackAndReplacedWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("l.csv"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        }
+        {
+            CsvWriter abandoned(path, {QStringLiteral("A")});
+            abandoned.writeRow({QStringLiteral("new")});
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"l.csv"});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly) && f.readAll() == "old");
+        f.close();
+
+        CsvWriter csv(path, {QStringLiteral("Classificação"), QStringLiteral("Sequência"), QStringLiteral("Dia")});
+        csv.writeRow({QStringLiteral("EX / MATURADO"), 153.0, QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
+        csv.writeRow({QStringLiteral("=cmd|' /C calc'!A0"), 2.5, QVariant()});
+        csv.commit();
+        const QJsonObject read = kvtest::readCsv(path);
+        QVERIFY2(!read.contains("error"), qPrintable(read.value("error").toString()));
+        QVERIFY(read.value("bom").toBool());
+        QCOMPARE(read.value("rows").toArray(),
+                 (QJsonArray{QJsonArray{QStringLiteral("Classificação"), QStringLiteral("Sequência"), "Dia"},
+                             QJsonArray{"EX / MATURADO", "153", "05/03/2024"},
+                             QJsonArray{"'=cmd|' /C calc'!A0", "2,5", ""}}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"l.csv"});
+    }
+
+    // Rows reach their tables in the order handed over; a table's failure reaches the producer.
+    void tableThreadKeepsOrderAndReportsFailure()
+    {
+        struct Kept : TableOutput {
+            QList<QVariantList> rows;
+            bool failAtThird = false;
+            void writeRow(const QVariantList& cells) override
+            {
+                if (failAtThird && rows.size() == 2)
+                    throw kv::Error(QStringLiteral("disco cheio"));
+                rows << cells;
+            }
+        };
+        {
+            Kept a, b;
+            TableThread t;
+            TableThread::Queued qa(t, a), qb(t, b);
+            for (int i = 0; i < 10000; ++i)
+                (i % 3 ? qa : qb).writeRow({double(i)});
+            t.finish();
+            QCOMPARE(a.rows.size() + b.rows.size(), 10000);
+            QCOMPARE(a.rows.first().first().toDouble(), 1.0);
+            QCOMPARE(b.rows.last().first().toDouble(), 9999.0);
+            for (qsizetype i = 1; i < a.rows.size(); ++i)
+                QVERIFY(a.rows[i - 1].first().toDouble() < a.rows[i].first().toDouble());
+        }
+        Kept failing;
+        failing.failAtThird = true;
+        TableThread t;
+        TableThread::Queued q(t, failing);
+        QString error;
+        try {
+            for (int i = 0; i < 100000; ++i)
+                q.writeRow({double(i)});
+            t.finish();
+        } catch (const kv::Error& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, QString("disco cheio"));
+        QCOMPARE(failing.rows.size(), 2);
+    }
+
 
     // Laying out the rest ("last page", find) keeps the window alive page by page, and hiding it
     // (Esc, closing the window) stops at once; shown again, it goes on.

@@ -393,6 +393,9 @@ private slots:
         QTest::newRow("db import") << "db import DIR/progress.db CSV" << QStringList{"rows"};
         QTest::newRow("report pdf") << "report pdf DB --from 1900-01-01 --to 9999-12-31 --out DIR/progress.pdf"
                                     << QStringList{"pages laid out and written"};
+        QTest::newRow("report xlsx --sides")
+            << "report xlsx DB --sides --from 1900-01-01 --to 9999-12-31 --out DIR/progress.xlsx"
+            << QStringList{"de \\d+ linhas"};
     }
     void progressOnlyOnATerminal()
     {
