@@ -8,12 +8,15 @@ constexpr size_t kWaiting = 4096; // rows handed over and not yet written
 
 TableThread::TableThread() : thread_([this] { run(); }) {}
 
-TableThread::~TableThread()
+TableThread::~TableThread() { stop(true); }
+
+void TableThread::stop(bool discard)
 {
     {
         std::lock_guard lock(mutex_);
         closing_ = true;
-        rows_.clear();
+        if (discard)
+            rows_.clear();
     }
     changed_.notify_all();
     if (thread_.joinable())
@@ -58,13 +61,7 @@ void TableThread::run()
 
 void TableThread::finish()
 {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    stop(false);
     if (failure_)
         std::rethrow_exception(failure_);
 }

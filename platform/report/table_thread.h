@@ -38,7 +38,8 @@ public:
 private:
     void push(TableOutput& target, const QVariantList& cells);
     void run();
-    void rethrow();
+    // Lets the writer end once the rows handed over are written (or dropped, `discard`), and waits.
+    void stop(bool discard);
 
     std::mutex mutex_;
     std::condition_variable changed_;
