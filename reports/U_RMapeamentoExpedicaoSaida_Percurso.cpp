@@ -49,7 +49,8 @@ void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, 
     kv::db::Query& mestre = *Q_Relatorio;
     const int linhas = mestre.rowCount();
     const QList<int> classificacao = colunas(mestre, camposAte(*ppRelatorio, partes.ppGroupHeaderBand5));
-    const QList<int> almoxarifado = colunas(mestre, camposAte(*ppRelatorio, partes.ppGroupHeaderBand6));
+    // The warehouse's group is outside the classification's: its key leads the classification's.
+    const qsizetype almoxarifado = camposAte(*ppRelatorio, partes.ppGroupHeaderBand6).size();
     const int colunaTotalAlmoxarifado = mestre.fieldIndex(QStringLiteral("TOTAL_ALMOXARIFADO"));
     const int colunaTotalGeral = mestre.fieldIndex(QStringLiteral("TOTAL_GERAL"));
 
@@ -67,7 +68,7 @@ void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, 
     for (mestre.first(); !mestre.eof(); mestre.next()) {
         const int linha = mestre.recNo();
         const QVariantList chave = valores(mestre, classificacao);
-        const QVariantList chaveAlmoxarifado = valores(mestre, almoxarifado);
+        const QVariantList chaveAlmoxarifado = chave.mid(0, almoxarifado);
         if (linha == 0 || chave != grupo) {
             if (linha > 0)
                 fimDaClassificacao(linha - 1);
