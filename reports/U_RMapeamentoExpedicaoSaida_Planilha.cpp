@@ -5,6 +5,7 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "report/csv_writer.h"
+#include "report/query_xlsx.h"
 #include "report/table_thread.h"
 #include "report/xlsx_table.h"
 #include "report/xlsx_writer.h"
@@ -65,17 +66,6 @@ struct ColunasDosLados {
     }
 };
 
-QVariant celula(const kv::db::Field& f)
-{
-    if (f.isNull())
-        return {};
-    if (f.type() == kv::db::FieldType::DateTime)
-        return f.asDateTime();
-    if (f.type() == kv::db::FieldType::Float || f.type() == kv::db::FieldType::Integer)
-        return f.asFloat();
-    return f.asString();
-}
-
 // The keys of master rows, their columns looked up once.
 class ChavesDoMestre {
 public:
@@ -91,7 +81,7 @@ public:
         QVariantList v;
         bool abaixo = false;
         for (int c : colunas) {
-            v << (abaixo ? QVariant() : celula(mestre.fieldAt(linha, c)));
+            v << (abaixo ? QVariant() : kv::report::cellByFieldType(mestre.fieldAt(linha, c)));
             abaixo = abaixo || (ateAlmoxarifado && c == colunaAlmoxarifado);
         }
         return v;
