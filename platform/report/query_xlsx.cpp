@@ -110,6 +110,12 @@ QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const 
     };
     if (!sheet.headerWithFirstRow)
         header();
+    // Columns whose values are numbers or dates: a text there is a value written otherwise.
+    std::vector<bool> typed(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        const FieldType t = query.columns()[c].type;
+        typed[size_t(c)] = t == FieldType::Float || t == FieldType::Integer || t == FieldType::DateTime;
+    }
     query.first();
     qint64 records = 0;
     for (; !query.eof(); query.next()) {
@@ -120,9 +126,7 @@ QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const 
         for (int c = 0; c < columns; ++c) {
             const kv::db::Field field = query.field(c);
             const QVariant v = sheet.cell(field);
-            const bool typed = field.type() == FieldType::Float || field.type() == FieldType::Integer
-                               || field.type() == FieldType::DateTime;
-            if (typed && v.typeId() == QMetaType::QString)
+            if (typed[size_t(c)] && v.typeId() == QMetaType::QString)
                 writer.markAdjusted(row, c);
             switch (v.typeId()) {
             case QMetaType::UnknownType: break;
