@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace stm = U_RMapeamentoExpedicaoSaida;
@@ -237,13 +238,12 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     }
     ppRelatorio->deviceType = kv::report::DeviceType::Screen;
     // The master rows are closed with the preview, also when making or showing it fails.
-    try {
-        Preview(Sender, ppRelatorio.get());
-    } catch (...) {
-        Q_Relatorio->close();
-        listasAdiante.reset();
-        throw;
-    }
+    const auto encerrar = qScopeGuard([this] { EncerrarExecucao(); });
+    Preview(Sender, ppRelatorio.get());
+}
+
+void TF_RMapeamentoExpedicaoSaida::EncerrarExecucao()
+{
     Q_Relatorio->close();
     listasAdiante.reset();
 }
@@ -252,14 +252,7 @@ void TF_RMapeamentoExpedicaoSaida::B_ExportarClick(QObject*)
 {
     PrepararRelatorio();
     AutorPlanilha = stm::sessionUser(Data_Base());
-    struct Fechar {
-        TF_RMapeamentoExpedicaoSaida* janela;
-        ~Fechar()
-        {
-            janela->Q_Relatorio->close();
-            janela->listasAdiante.reset();
-        }
-    } fechar{this};
+    const auto encerrar = qScopeGuard([this] { EncerrarExecucao(); });
     exportar_relatorio(Q_Relatorio.get(), ppRelatorio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
         d.GravarLados = [this](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
             stm::GravarPlanilhaLados(*this, caminho, progresso);

@@ -114,6 +114,8 @@ private:
     // that very list last (rows that differ only in what the list does not read): false then,
     // and the row prints no grid.
     bool AbrirListaDaLinha();
+    // The run is over: its master rows closed, its lists fetched ahead let go.
+    void EncerrarExecucao();
     // Queues the sequence lists of the master rows ahead of the one being printed.
     void AnteciparListas();
 
