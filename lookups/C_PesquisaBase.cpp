@@ -71,6 +71,7 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
     modelo_ = new kv::ui::QueryTableModel(nullptr, this);
     DBGrid1->setModel(modelo_);
 
+    kv::ui::useSuiteKeyNames(); // before the first shortcut names its key
     PopupMenu1 = menuDe(DBGrid1->viewport(), "PopupMenu1");
     Pesquisar1 = acaoDeMenu(PopupMenu1, "Pesquisar1", QStringLiteral("&Localizar"), Qt::Key_F3);
     N1 = PopupMenu1->addSeparator();
@@ -104,7 +105,6 @@ QMenu* TPesquisaBase::menuDe(QWidget* dono, const char* nome, QMenu* existente)
 
 QAction* TPesquisaBase::acaoDeMenu(QMenu* menu, const char* nome, const QString& texto, int tecla)
 {
-    kv::ui::useSuiteKeyNames();
     QAction* acao = menu->addAction(texto);
     acao->setObjectName(QLatin1String(nome));
     acao->setShortcut(tecla);

@@ -55,10 +55,11 @@ bool DesktopOpener::open(const QString& path) const
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
         // The desktop's opener reports by its exit status whether a program took the file;
         // without it, the platform's own way is all there is.
-        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty()) {
             if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
                 return true;
-        } else if (started(QStringLiteral("xdg-open"), {file})) {
+        } else if (started(opener, {file})) {
             return true;
         }
 #else
