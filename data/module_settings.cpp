@@ -27,10 +27,7 @@ void ModuleSettings::read(const QString& path, ModuleSettings& s)
         return;
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("database"));
-    const bool secret = !ini.value(QStringLiteral("password")).toString().isEmpty()
-                        || !ini.value(QStringLiteral("role_password")).toString().isEmpty()
-                        || kv::db::addressHoldsPassword(ini.value(QStringLiteral("server")).toString());
-    if (secret && kv::db::openToOtherAccounts(path)) {
+    if (kv::db::settingsHoldPassword(ini) && kv::db::openToOtherAccounts(path)) {
         s.refused = QStringLiteral("O arquivo de configuração %1 guarda uma senha e pode ser lido ou alterado por outras "
                                    "contas; nada foi lido dele. Deixe-o só para o seu dono: chmod 600 %1").arg(path);
         return;

@@ -29,10 +29,7 @@ RoleSettings readRoleSettings()
     const QString file = qEnvironmentVariable("MAPEAMENTO_CONFIG");
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
-        const bool secret = !ini.value(QStringLiteral("database/password")).toString().isEmpty()
-                            || !ini.value(QStringLiteral("database/role_password")).toString().isEmpty()
-                            || db::addressHoldsPassword(ini.value(QStringLiteral("database/server")).toString());
-        if (secret && db::openToOtherAccounts(file))
+        if (db::settingsHoldPassword(ini, QStringLiteral("database/")) && db::openToOtherAccounts(file))
             throw db::Error(QStringLiteral("%1 holds a password and other accounts may read or write it; nothing was read "
                                            "from it. Make it private to its owner: chmod 600 %1").arg(file));
         if (s.name.isEmpty())
