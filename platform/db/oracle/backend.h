@@ -60,7 +60,7 @@ public:
     virtual QString diffMiddle() const { return {}; }
     virtual QString diffClose() const { return {}; }
     // What a divisor is cast to, so that a division of whole numbers keeps its fraction.
-    virtual QString divisorOpen() const = 0;
+    virtual QString divisorOpen() const { return QStringLiteral("CAST("); }
     virtual QString divisorClose() const = 0;
     // A FROM list's separator before the outer joins made of (+): the joins after it must see
     // every table before it.

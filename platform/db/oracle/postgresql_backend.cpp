@@ -59,7 +59,6 @@ QString PostgresqlBackend::diffOpen() const { return QStringLiteral("(EXTRACT(EP
 QString PostgresqlBackend::diffMiddle() const { return QStringLiteral(" - "); }
 QString PostgresqlBackend::diffClose() const { return QStringLiteral(") / 86400)"); }
 
-QString PostgresqlBackend::divisorOpen() const { return QStringLiteral("CAST("); }
 QString PostgresqlBackend::divisorClose() const { return QStringLiteral(" AS DOUBLE PRECISION)"); }
 
 // The server's "a, b LEFT JOIN c ON ..." joins c to b alone: the tables before the outer joins

@@ -38,7 +38,6 @@ public:
     QString diffOpen() const override;
     QString diffMiddle() const override;
     QString diffClose() const override;
-    QString divisorOpen() const override;
     QString divisorClose() const override;
     QString joinSeparator() const override;
     QString derivedTableName(int n) const override;

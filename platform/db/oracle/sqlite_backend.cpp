@@ -47,7 +47,6 @@ QString SqliteBackend::concatOperandClose() const { return {}; }
 // Dates are stored as days since 30/12/1899, the fraction the time of day.
 bool SqliteBackend::datesAreDays() const { return true; }
 
-QString SqliteBackend::divisorOpen() const { return QStringLiteral("CAST("); }
 QString SqliteBackend::divisorClose() const { return QStringLiteral(" AS REAL)"); }
 
 // SQLite joins in the written order: "a, b LEFT JOIN c ON ..." sees a and b.

@@ -22,7 +22,6 @@ public:
     QString concatOperandOpen() const override;
     QString concatOperandClose() const override;
     bool datesAreDays() const override;
-    QString divisorOpen() const override;
     QString divisorClose() const override;
     QString joinSeparator() const override;
     QString derivedTableName(int n) const override;

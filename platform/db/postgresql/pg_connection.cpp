@@ -9,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <array>
 #include <utility>
 #include <libpq-fe.h>
 
