@@ -129,7 +129,7 @@ void DefinirEmpresa(kv::db::Database& db, double codigo_empresa)
 {
     kv::db::Query q(db);
     q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-    q.setFloat(QStringLiteral("empresa"), codigo_empresa);
+    q.bindFloat(QStringLiteral("empresa"), codigo_empresa);
     q.execute();
 }
 

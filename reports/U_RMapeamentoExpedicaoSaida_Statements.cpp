@@ -861,10 +861,10 @@ bool LinhaOferecida(Query& Q_Linha, double idLinhaProducao)
 void setQ_RelatorioParams(Query& q, const Filtro& filtro)
 {
     q.close();
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), dayStart(filtro.dataInicial));
-    q.setDateTime(QStringLiteral("DATA_FINAL"), dayStart(filtro.dataFinal));
-    q.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), filtro.idLinhaProducao);
-    q.setInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), filtro.quebrarAlmoxarifado ? 1 : 0);
+    q.bindDateTime(QStringLiteral("DATA_INICIAL"), dayStart(filtro.dataInicial));
+    q.bindDateTime(QStringLiteral("DATA_FINAL"), dayStart(filtro.dataFinal));
+    q.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"), filtro.idLinhaProducao);
+    q.bindInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), filtro.quebrarAlmoxarifado ? 1 : 0);
 }
 
 SequenceListValues sequenceListValues(const Query& master, const Filtro& filtro)
@@ -924,7 +924,7 @@ void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
     }
     item.close();
     for (size_t i = 0; i < valores.size(); ++i)
-        item.setParam(nomes[i], valores[i]);
+        item.bindParam(nomes[i], valores[i]);
 }
 
 void bindQ_RelatorioItem(Query& item, const Query& master, const Filtro& filtro)

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                 Query q(db);
                 q.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())
-                    q.setFloat(name, 0);
+                    q.bindFloat(name, 0);
                 q.open();
                 out << file << "\n";
                 for (; !q.eof(); q.next())

@@ -61,18 +61,18 @@ void Query::set(const QString& name, ParamType type, QVariant v)
     params_[key] = ParamValue{type, std::move(v)};
 }
 
-void Query::setParam(const QString& name, const ParamValue& v) { set(name, v.type, v.value); }
+void Query::bindParam(const QString& name, const ParamValue& v) { set(name, v.type, v.value); }
 
 ParamValue Query::param(const QString& name) const
 {
     return params_.value(paramKey(name));
 }
 
-void Query::setFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
-void Query::setInteger(const QString& name, qint64 v) { set(name, ParamType::Integer, v); }
-void Query::setText(const QString& name, const QString& v) { set(name, ParamType::Text, v); }
-void Query::setNull(const QString& name) { set(name, ParamType::Null, {}); }
-void Query::setDateTime(const QString& name, const QDateTime& v)
+void Query::bindFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
+void Query::bindInteger(const QString& name, qint64 v) { set(name, ParamType::Integer, v); }
+void Query::bindText(const QString& name, const QString& v) { set(name, ParamType::Text, v); }
+void Query::bindNull(const QString& name) { set(name, ParamType::Null, {}); }
+void Query::bindDateTime(const QString& name, const QDateTime& v)
 {
     if (!v.isValid())
         set(name, ParamType::Null, {});

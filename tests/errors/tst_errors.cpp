@@ -511,9 +511,9 @@ private slots:
             q.setSqlText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
                                      "documento, descricao_erro) values (3, :data, :chave, 'NF-e', 'DOC', :descricao)"));
             for (int i = 0; i < 3; ++i) {
-                q.setDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
-                q.setFloat(QStringLiteral("chave"), 10 + i);
-                q.setText(QStringLiteral("descricao"), i == 0 ? descricaoLonga(300) : QStringLiteral("curta"));
+                q.bindDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
+                q.bindFloat(QStringLiteral("chave"), 10 + i);
+                q.bindText(QStringLiteral("descricao"), i == 0 ? descricaoLonga(300) : QStringLiteral("curta"));
                 q.execute();
             }
         }

@@ -365,7 +365,7 @@ private slots:
         QFETCH(bool, refused);
         TF_Consult_Form5 form;
         auto q = query(sql);
-        q->setInteger(QStringLiteral("minimo"), 1);
+        q->bindInteger(QStringLiteral("minimo"), 1);
         q->open();
         kv::ui::QueryTableModel model(q.get());
         kv::ui::DataGrid grid(&form);

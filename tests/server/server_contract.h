@@ -104,7 +104,7 @@ inline void currentCompanyIsPerSession(const Connect& connect, const QString& us
     for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
         kv::db::Query q(*d);
         q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-        q.setFloat(QStringLiteral("empresa"), company);
+        q.bindFloat(QStringLiteral("empresa"), company);
         q.execute();
     }
     QCOMPARE(scalar(*a, get).toInt(), 2);

@@ -479,7 +479,7 @@ private slots:
         auto d = connect(QStringLiteral("operador"));
         db::Query q(*d);
         q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), raw);
+        q.bindText(QStringLiteral("1"), raw);
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), server::errorWording(raw));
     }

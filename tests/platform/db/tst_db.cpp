@@ -169,9 +169,9 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select :a + :A * 10 + :b * 100, :1 from t where id = 1"));
-        q.setInteger(QStringLiteral("A"), 2);
-        q.setFloat(QStringLiteral(":b"), 3);
-        q.setText(QStringLiteral("1"), QStringLiteral("um"));
+        q.bindInteger(QStringLiteral("A"), 2);
+        q.bindFloat(QStringLiteral(":b"), 3);
+        q.bindText(QStringLiteral("1"), QStringLiteral("um"));
         q.open();
         QCOMPARE(q.field(0).asFloat(), 322.0);
         QCOMPARE(q.field(1).asString(), QStringLiteral("um"));
@@ -183,16 +183,16 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select * from t where id = :id and s = :nome"));
-        q.setInteger(QStringLiteral("id"), 1);
+        q.bindInteger(QStringLiteral("id"), 1);
         try {
             q.open();
             QFAIL("opened with a parameter unset");
         } catch (const Error& e) {
             QVERIFY2(e.message().contains(QStringLiteral("nome")), qPrintable(e.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(Error, q.setInteger(QStringLiteral("nothere"), 1));
+        QVERIFY_THROWS_EXCEPTION(Error, q.bindInteger(QStringLiteral("nothere"), 1));
         // Changing the text closes and forgets the values.
-        q.setNull(QStringLiteral("nome"));
+        q.bindNull(QStringLiteral("nome"));
         q.open();
         QVERIFY(q.isOpen());
         q.setSqlText(QStringLiteral("select * from t where id = :id"));
@@ -217,8 +217,8 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select s from t where id = :id and :extra = 0"));
-        q.setInteger(QStringLiteral("id"), 1);
-        q.setInteger(QStringLiteral("extra"), 0);
+        q.bindInteger(QStringLiteral("id"), 1);
+        q.bindInteger(QStringLiteral("extra"), 0);
         q.open();
         q.replaceSql(sql.split(u'\n'));
         QVERIFY(!q.isOpen());
@@ -366,7 +366,7 @@ private slots:
         for (Query* x : {&ahead, &q})
             x->setSqlText(QStringLiteral("select id, s, d from t where id >= :ID order by id"));
         const auto queue = [&](qint64 id) {
-            ahead.setInteger(QStringLiteral("ID"), id);
+            ahead.bindInteger(QStringLiteral("ID"), id);
             prefetch->enqueue(ahead);
         };
         const auto ids = [&] {
@@ -378,20 +378,20 @@ private slots:
         for (qint64 id : {1, 2, 3, 1})
             queue(id);
         QVERIFY(!prefetch->wantsMore());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         QVERIFY(prefetch->openAhead(q));
         QCOMPARE(ids(), (QList<qint64>{1, 2}));
         QCOMPARE(q.field(2).type(), FieldType::DateTime);
         QCOMPARE(q.fieldAt(0, 1).asString(), QStringLiteral("um"));
         q.close();
-        q.setInteger(QStringLiteral("ID"), 3); // 2 passed over
+        q.bindInteger(QStringLiteral("ID"), 3); // 2 passed over
         QVERIFY(prefetch->openAhead(q));
         QVERIFY(q.isEmpty());
         q.close();
-        q.setInteger(QStringLiteral("ID"), 2); // dropped with the pass: the caller's own
+        q.bindInteger(QStringLiteral("ID"), 2); // dropped with the pass: the caller's own
         QVERIFY(!prefetch->openAhead(q));
         QVERIFY(!q.isOpen());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         QVERIFY(prefetch->openAhead(q));
         QCOMPARE(ids(), (QList<qint64>{1, 2}));
         q.close();
@@ -403,7 +403,7 @@ private slots:
         ahead.setSqlText(QStringLiteral("select id from missing_table where id = :ID"));
         queue(1);
         q.setSqlText(ahead.sqlText());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         try {
             prefetch->openAhead(q);
             QFAIL("the statement's error was not thrown");

@@ -108,13 +108,13 @@ class TstDialect : public QObject {
         for (auto it = params.begin(); it != params.end(); ++it) {
             const QVariant& v = it.value();
             if (v.typeId() == QMetaType::QDateTime)
-                q.setDateTime(it.key(), v.toDateTime());
+                q.bindDateTime(it.key(), v.toDateTime());
             else if (v.typeId() == QMetaType::QString)
-                q.setText(it.key(), v.toString());
+                q.bindText(it.key(), v.toString());
             else if (!v.isValid())
-                q.setNull(it.key());
+                q.bindNull(it.key());
             else
-                q.setFloat(it.key(), v.toDouble());
+                q.bindFloat(it.key(), v.toDouble());
         }
     }
 
