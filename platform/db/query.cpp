@@ -25,7 +25,7 @@ Query::~Query()
 Database& Query::db() const
 {
     if (!database_)
-        throw Error(QStringLiteral("The query's database no longer exists"));
+        throw DatabaseError(QStringLiteral("The query's database no longer exists"));
     return *database_;
 }
 
@@ -55,7 +55,7 @@ void Query::set(const QString& name, ParamType type, QVariant v)
 {
     const QString key = paramKey(name);
     if (!statement_.keys.contains(key))
-        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     if (isOpen())
         close(); // a new value means a new result
     params_[key] = ParamValue{type, std::move(v)};
@@ -174,7 +174,7 @@ bool Query::fetchOne()
 void Query::first()
 {
     if (passed_ > 0)
-        throw Error(QStringLiteral("A forward-only query cannot return to its first row"));
+        throw DatabaseError(QStringLiteral("A forward-only query cannot return to its first row"));
     pos_ = 0;
 }
 
@@ -222,14 +222,14 @@ int Query::fieldIndex(const QString& name) const
 Field Query::field(int index) const
 {
     if (index < 0 || index >= columns_.size())
-        throw Error(QStringLiteral("Field index out of range: %1").arg(index));
+        throw DatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
     return Field(this, index);
 }
 
 Field Query::fieldAt(int row, int column) const
 {
     if (column < 0 || column >= columns_.size())
-        throw Error(QStringLiteral("Field index out of range: %1").arg(column));
+        throw DatabaseError(QStringLiteral("Field index out of range: %1").arg(column));
     return Field(this, column, std::max(row, 0));
 }
 
@@ -237,7 +237,7 @@ Field Query::fieldByName(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
     return Field(this, i);
 }
 

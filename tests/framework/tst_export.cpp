@@ -374,7 +374,7 @@ private slots:
             for (int c : clicks)
                 form.CliqueTitulo(&grid, c);
             QVERIFY(!refused);
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             QVERIFY2(refused, qPrintable(e.message()));
         }
         QCOMPARE(q->sql().mid(q->sql().size() - tail.size()), tail);

@@ -85,7 +85,7 @@ inline bool setRole(kv::db::Database& d, const QString& role, const QString& pas
         execute(d, QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
         [&] { QVERIFY2(error.isEmpty(), "the role was enabled"); }();
         return true;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         [&] {
             QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY(!error.isEmpty());
@@ -123,7 +123,7 @@ inline void failedPostingRecordsAndResetsInconsistencies(kv::db::Database& d)
     try {
         execute(d, post);
         QFAIL("the posting should fail while inconsistencies are pending");
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         QVERIFY2(e.message().contains(u"CTB_ONLINE"), qPrintable(e.message()));
     }
     execute(d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));

@@ -118,7 +118,7 @@ private slots:
     {
         const QString path = dir.filePath(QStringLiteral("existing.db"));
         writeFile(path, "not a database");
-        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(path, {}));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, server::createDatabase(path, {}));
         QCOMPARE(readFile(path), QStringLiteral("not a database"));
 
         // A demo that cannot be generated (the tables already hold its rows) fails half-way.
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(!bad.role.isSet());
         server::createDatabase(target, bad);
         QVERIFY(QFileInfo::exists(target));
-        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(target, bad));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, server::createDatabase(target, bad));
         QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("plant.db")});
     }
 
@@ -176,7 +176,7 @@ private slots:
         try {
             server::createDatabase(path, o);
             QVERIFY2(error.isEmpty(), "created");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY(!e.message().contains(password));
             QCOMPARE(QDir(sub.path()).entryList(QDir::Files), QStringList());

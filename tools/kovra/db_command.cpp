@@ -76,7 +76,7 @@ int create(const QStringList& argv)
         out() << "\n";
         out().flush();
         return 0;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         err() << "kovra db create: " << errorText(e) << "\n";
         return 1;
     }
@@ -106,7 +106,7 @@ int import(const QStringList& argv)
         out().flush();
         err().flush();
         return report.refusedFiles == 0 ? 0 : 1;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         err() << "kovra db import: " << errorText(e) << "\n";
         return 1;
     }
@@ -212,7 +212,7 @@ int sql(const QStringList& argv)
         }
         out().flush();
         return 0;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         out().flush();
         err() << errorText(e) << "\n";
         return 1;

@@ -73,7 +73,7 @@ private slots:
         try {
             db.adopt(other);
             QFAIL("adopted a handle of another session");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("Database handle owned by a different session"));
         }
         QVERIFY(!db.isConnected());
@@ -83,13 +83,13 @@ private slots:
             try {
                 db.adopt(h);
                 QFAIL("adopted an unknown handle");
-            } catch (const Error& e) {
+            } catch (const DatabaseError& e) {
                 QVERIFY(e.message().contains(QStringLiteral("Invalid database handle")));
             }
         }
         Database unnamed;
         const Handle h = engine.open(QStringLiteral("SQLITE"), params());
-        QVERIFY_THROWS_EXCEPTION(Error, unnamed.adopt(h));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, unnamed.adopt(h));
         engine.close(h);
     }
 
@@ -105,7 +105,7 @@ private slots:
         try {
             q.open();
             QFAIL("ran on a handle its owner had closed");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith(u"ORA-03114"), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
@@ -131,11 +131,11 @@ private slots:
         db.close();
         QVERIFY(!Engine::instance().isOpen(own)); // its own connection is really closed
 
-        db.afterConnect = [](Database&) { throw Error(QStringLiteral("role refused")); };
+        db.afterConnect = [](Database&) { throw DatabaseError(QStringLiteral("role refused")); };
         try {
             q.open();
             QFAIL("after-connect failure was swallowed");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("role refused"));
         }
         QVERIFY(!db.isConnected());
@@ -187,17 +187,17 @@ private slots:
         try {
             q.open();
             QFAIL("opened with a parameter unset");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("nome")), qPrintable(e.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(Error, q.bindInteger(QStringLiteral("nothere"), 1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.bindInteger(QStringLiteral("nothere"), 1));
         // Changing the text closes and forgets the values.
         q.bindNull(QStringLiteral("nome"));
         q.open();
         QVERIFY(q.isOpen());
         q.setSqlText(QStringLiteral("select * from t where id = :id"));
         QVERIFY(!q.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, q.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
     }
 
     void replacedStatementKeepsNamedValues_data()
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!q.isOpen());
         QCOMPARE(q.param(QStringLiteral("extra")).type, ParamType::Unset); // not named any more
         if (expected.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(Error, q.open());
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
             return;
         }
         q.open();
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(q.field(1).isNull()); // past the end reads as null too
         q.first();
         QCOMPARE(q.field(0).asInteger(), 1);
-        QVERIFY_THROWS_EXCEPTION(Error, q.fieldByName(QStringLiteral("nope")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nope")));
 
         // A declared type wins over what the driver can tell.
         q.close();
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(q.fieldAt(before + 20, 0).isNull()); // not fetched yet
         QCOMPARE(q.field(0).asInteger(), 10);
         QVERIFY(!q.allFetched());
-        QVERIFY_THROWS_EXCEPTION(Error, q.fieldAt(0, 2));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldAt(0, 2));
         q.close();
         QVERIFY(q.allFetched());
 
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(q.field(0).asInteger(), 1001);
         QVERIFY(q.fieldAt(5, 0).isNull()); // let go
         QVERIFY(!q.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(Error, q.first());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.first());
         q.close();
         q.open(); // reopening starts over
         q.first();
@@ -338,12 +338,12 @@ private slots:
         try {
             q.execute();
             QFAIL("duplicate key accepted");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("UNIQUE constraint failed")), qPrintable(e.message()));
         }
         Database missing(QStringLiteral("m"));
         missing.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("none.db"))});
-        QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, missing.open());
     }
 
     // Statements queued ahead run on a second connection; the query opened with their rows reads
@@ -407,7 +407,7 @@ private slots:
         try {
             prefetch->openAhead(q);
             QFAIL("the statement's error was not thrown");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
             QVERIFY2(e.technical().contains(QStringLiteral("missing_table"), Qt::CaseInsensitive), qPrintable(e.technical()));
         }
@@ -437,7 +437,7 @@ private slots:
         a.open();
         db.reset(); // the database goes first; the queries must not touch it afterwards
         QVERIFY(!a.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, a.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, a.open());
     }
 };
 

@@ -31,7 +31,7 @@ class TstPostgresql : public QObject {
             q.open();
             while (!q.eof())
                 q.next();
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             return e.message();
         }
         return QStringLiteral("(no error)");
@@ -229,7 +229,7 @@ private slots:
                                               "from generate_series(1, 1000) g where g >= :id"));
             q.bindFloat(QStringLiteral("id"), 1);
             if (ending.startsWith(u"failed")) {
-                QVERIFY_THROWS_EXCEPTION(Error, q.open());
+                QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
             } else {
                 q.open();
                 // The settings in force when the server planned and ran it.
@@ -312,7 +312,7 @@ private slots:
         try {
             scalar(QStringLiteral("select count(*) from t"));
             QFAIL("read through another session's lock");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(isLockWait(e), qPrintable(e.message()));
         }
         session.query(QStringLiteral("rollback"));
@@ -328,7 +328,7 @@ private slots:
         try {
             other.open();
             QFAIL("a password in the address was taken");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(!e.message().contains(u"Segredo99") && e.message().contains(u"PGPASSWORD"), qPrintable(e.message()));
         }
         // A wrong password from the settings: the login's error, without the password.
@@ -338,7 +338,7 @@ private slots:
         try {
             wrong.open();
             QFAIL("a wrong password was taken");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith(u"ORA-01017") && !e.message().contains(u"Errada123"), qPrintable(e.message()));
         }
     }
