@@ -132,9 +132,9 @@ class TestFaultInjection : public QObject {
                 click(w->B_Imprime);
             } else if (scenario == u"pdf file") {
                 w->PrepararRelatorio();
-                w->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
-                w->ppRelatorio->outputFileName = pdfPath();
-                w->ppRelatorio->print();
+                w->RelatorioProprio->deviceType = kv::report::DeviceType::PdfFile;
+                w->RelatorioProprio->outputFileName = pdfPath();
+                w->RelatorioProprio->print();
             }
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());

@@ -68,7 +68,7 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         QElapsedTimer t;
         t.start();
         janela->PrepararRelatorio();
-        kv::report::Report& relatorio = *janela->ppRelatorio;
+        kv::report::Report& relatorio = *janela->RelatorioProprio;
         relatorio.deviceType = kv::report::DeviceType::PdfFile;
         relatorio.outputFileName = outPath;
         int paginas = 0;
@@ -193,7 +193,7 @@ int reportPreview(const QStringList& argv)
         t.start();
         janela->PrepararRelatorio();
         const qint64 nsMaster = t.nsecsElapsed();
-        kv::report::Report& relatorio = *janela->ppRelatorio;
+        kv::report::Report& relatorio = *janela->RelatorioProprio;
         relatorio.deviceType = kv::report::DeviceType::Screen;
         TF_Preview preview;
         preview.resize(1000, 800);
@@ -276,7 +276,7 @@ int reportExport(const QStringList& argv)
         // Drawn as it opens, without waiting for anyone.
         TF_RelatorioExportar dialogo;
         dialogo.Q_Registro = mestre;
-        dialogo.ppRelatorio = janela->ppRelatorio.get();
+        dialogo.ppRelatorio = janela->RelatorioProprio.get();
         kv::report::writeImage(shownOffScreen(dialogo), pngPath);
         out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
               << "\n";
