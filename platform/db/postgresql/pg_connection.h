@@ -74,6 +74,7 @@ public:
     // A new server session with the same login, in this one's snapshot when it has one.
     std::unique_ptr<Connection> openReader() const override;
     QString beginSnapshot() override;
+    bool sharesSnapshots() const override { return true; }
     void joinSnapshot(const QString& token) override;
     void endSnapshot() override;
     Session& session() { return core_->session; }
