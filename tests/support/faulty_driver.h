@@ -5,12 +5,25 @@
 #include "db/engine.h"
 #include "db/error.h"
 
+#include <atomic>
+#include <functional>
+
 namespace kvtest {
 
 struct FaultPlan {
-    int failAt = 0;     // the statement to fail, counting from 1 since the last reset; 0: none
-    int statements = 0; // statements given since the last reset
-    void reset(int n) { failAt = n, statements = 0; }
+    int failAt = 0;                // the statement to fail, counting from 1 since the last reset; 0: none
+    std::atomic<int> statements = 0; // statements given since the last reset, on any connection
+    // Set instead of failAt: fails every statement it is true for (set before the run, only read after).
+    std::function<bool(const QString& sql, const kv::db::ParamMap& params)> failWhen;
+    // Whether connections read ahead on readers of their own (which fail as they do); without,
+    // every statement runs on the one connection, in a fixed order.
+    bool readers = false;
+    void reset(int n)
+    {
+        failAt = n, statements = 0;
+        failWhen = nullptr;
+        readers = false;
+    }
 };
 
 inline FaultPlan& faultPlan()
@@ -26,25 +39,32 @@ public:
     explicit FaultyConnection(std::shared_ptr<kv::db::Connection> inner) : inner_(std::move(inner)) {}
     std::unique_ptr<kv::db::Cursor> open(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql, params);
         return inner_->open(sql, params);
     }
     std::unique_ptr<kv::db::Cursor> openOnce(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql, params);
         return inner_->openOnce(sql, params);
     }
     void execute(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count();
+        count(sql, params);
         inner_->execute(sql, params);
+    }
+    std::unique_ptr<kv::db::Connection> openReader() const override
+    {
+        if (!faultPlan().readers)
+            return nullptr;
+        std::shared_ptr<kv::db::Connection> reader = inner_->openReader();
+        return reader ? std::make_unique<FaultyConnection>(std::move(reader)) : nullptr;
     }
 
 private:
-    static void count()
+    static void count(const QString& sql, const kv::db::ParamMap& params)
     {
         FaultPlan& plan = faultPlan();
-        if (++plan.statements == plan.failAt)
+        if (++plan.statements == plan.failAt || (plan.failWhen && plan.failWhen(sql, params)))
             throw kv::db::Error(injectedError());
     }
     std::shared_ptr<kv::db::Connection> inner_;

@@ -61,6 +61,7 @@ TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const Repor
     std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
     janela->FormShow(janela.get());
     filter.requireOffered(janela->AplicarFiltro(filtro));
+    janela->LerEmPartes = !filter.umaLeitura;
     return janela.release();
 }
 
@@ -298,7 +299,8 @@ int reportExport(const QStringList& argv)
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
-        janela->PrepararRelatorio();
+        // Every master row is exported, each with the whole run's TOTAL_GERAL.
+        janela->PrepararRelatorio(U_RMapeamentoExpedicaoSaida::TotalGeral::EmTodas);
         kv::db::Query* mestre = janela->Q_Relatorio.get();
         if (pngPath.isEmpty()) {
             janela->exportar_relatorio(mestre, janela->ppRelatorio.get(), mestre->fieldCount());

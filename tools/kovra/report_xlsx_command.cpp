@@ -23,9 +23,13 @@ int reportXlsx(const QStringList& argv)
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
         kv::db::Query master(db);
-        prepareMaster(db, master, output.filter);
-        master.setUnidirectional(true); // written as it is read: memory stays flat however many rows
-        master.open();
+        const auto filtro = prepareMaster(db, master, output.filter);
+        master.setUnidirectional(true); // written as it is read: the rows are held only while parts are read
+        {
+            // The parts read one view of the data, as one run does.
+            kv::db::SnapshotScope vista(db);
+            openMaster(master, filtro, output.filter);
+        }
         const qint64 rows = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
         out() << output.out << ": " << rows << " master rows\n";
         if (output.timing)
