@@ -207,6 +207,9 @@ private:
                 for (auto& r : rows)
                     prontas_.push_back(std::move(r));
             outrasLinhas_.clear();
+            // Every part is in: their connections (on a server, sessions holding the run's view)
+            // go now rather than when the master rows are closed.
+            leitores_.reset();
         }
         return true;
     }
