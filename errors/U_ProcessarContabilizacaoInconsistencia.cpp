@@ -5,6 +5,7 @@
 
 #include "db/date_time.h"
 #include "report/devices.h"
+#include "report/print_run.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/dialogs.h"
@@ -334,7 +335,7 @@ void TF_ProcessarContabilizacaoInconsistencia::atualizarTotal()
 
 bool TF_ProcessarContabilizacaoInconsistencia::Imprimir(QPrinter& printer)
 {
-    return kv::report::printAsChosen(*Relatorio, printer);
+    return kv::report::printAsChosen(*Relatorio, printer).done;
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)

@@ -109,18 +109,13 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     divider->setFrameShadow(QFrame::Sunken);
     divider->setGeometry(132, 4, 4, 42);
 
+    // The groups take the room their texts need in the font in use (at any screen scale): the
+    // page box holds any page number of the report with its separator, the zoom box its longest
+    // item.
     auto* panel4 = new QFrame(toolBar);
     panel4->setObjectName(QStringLiteral("Panel4"));
-    panel4->setGeometry(138, 0, 543, 50);
-    QFrame* panel2 = loweredPanel(panel4, QRect(0, 0, 155, 49), QStringLiteral("Paginação"));
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    SpeedButton3 = speedButton(panel2, "SpeedButton3", QRect(4, 19, 25, 25), QStringLiteral("Primeira página"),
-                               QStyle::SP_MediaSkipBackward);
-    SpeedButton4 = speedButton(panel2, "SpeedButton4", QRect(29, 19, 25, 25), QStringLiteral("Página anterior"),
-                               QStyle::SP_MediaSeekBackward);
-    NumEdit1 = new TNumEdit(panel2);
+    NumEdit1 = new TNumEdit;
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setGeometry(58, 20, 34, 24);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setAlignment(Qt::AlignHCenter);
     NumEdit1->setDecimals(0);
@@ -130,23 +125,46 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     numFont.setPointSize(10);
     NumEdit1->setFont(numFont);
     NumEdit1->setValue(1);
-    SpeedButton5 = speedButton(panel2, "SpeedButton5", QRect(96, 19, 25, 25), QStringLiteral("Próxima página"),
+    NumEdit1->resize(0, 24);
+    const int pageBoxWidth = QFontMetrics(numFont).horizontalAdvance(QStringLiteral("99.999")) + 6
+                             + (NumEdit1->width() - NumEdit1->visibleTextWidth());
+    L_Paginas = new QLabel;
+    L_Paginas->setObjectName(QStringLiteral("L_Paginas"));
+    const int countWidth = L_Paginas->fontMetrics().horizontalAdvance(QStringLiteral("de 99.999...")) + 2;
+    const int panel2Width = 4 + 50 + 4 + pageBoxWidth + 3 + countWidth + 2 + 50 + 4;
+    QFrame* panel2 = loweredPanel(panel4, QRect(0, 0, panel2Width, 49), QStringLiteral("Paginação"));
+    panel2->setObjectName(QStringLiteral("Panel2"));
+    SpeedButton3 = speedButton(panel2, "SpeedButton3", QRect(4, 19, 25, 25), QStringLiteral("Primeira página"),
+                               QStyle::SP_MediaSkipBackward);
+    SpeedButton4 = speedButton(panel2, "SpeedButton4", QRect(29, 19, 25, 25), QStringLiteral("Página anterior"),
+                               QStyle::SP_MediaSeekBackward);
+    NumEdit1->setParent(panel2);
+    NumEdit1->setGeometry(58, 20, pageBoxWidth, 24);
+    L_Paginas->setParent(panel2);
+    L_Paginas->setGeometry(58 + pageBoxWidth + 3, 20, countWidth, 24);
+    const int right = 58 + pageBoxWidth + 3 + countWidth + 2;
+    SpeedButton5 = speedButton(panel2, "SpeedButton5", QRect(right, 19, 25, 25), QStringLiteral("Próxima página"),
                                QStyle::SP_MediaSeekForward);
-    SpeedButton6 = speedButton(panel2, "SpeedButton6", QRect(121, 19, 25, 25), QStringLiteral("Última página"),
+    SpeedButton6 = speedButton(panel2, "SpeedButton6", QRect(right + 25, 19, 25, 25), QStringLiteral("Última página"),
                                QStyle::SP_MediaSkipForward);
-    QFrame* panel3 = loweredPanel(panel4, QRect(158, 0, 138, 49), QStringLiteral("Zoom"));
-    panel3->setObjectName(QStringLiteral("Panel3"));
-    AdrockComboBox1 = new QComboBox(panel3);
+    AdrockComboBox1 = new QComboBox;
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->setGeometry(7, 20, 124, 22);
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                               QStringLiteral("150%")});
+                               QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%"),
+                               QStringLiteral("400%")});
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int zoomWidth = qMax(124, AdrockComboBox1->sizeHint().width());
+    QFrame* panel3 = loweredPanel(panel4, QRect(panel2Width + 3, 0, zoomWidth + 14, 49), QStringLiteral("Zoom"));
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    AdrockComboBox1->setParent(panel3);
+    AdrockComboBox1->setGeometry(7, 20, zoomWidth, qMax(22, AdrockComboBox1->sizeHint().height()));
+    panel4->setGeometry(138, 0, panel2Width + 3 + zoomWidth + 14, 50);
 
-    B_Indice = toolButton(toolBar, "B_Indice", 684, QStringLiteral("Í&ndice"),
+    B_Indice = toolButton(toolBar, "B_Indice", panel4->geometry().right() + 4, QStringLiteral("Í&ndice"),
                           QStringLiteral("Mostrar ou ocultar a estrutura do relatório e as miniaturas das páginas"),
                           QStyle::SP_FileDialogListView);
     B_Indice->setCheckable(true);
@@ -223,6 +241,21 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     Localizar1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     Localizar1->setShortcutContext(Qt::WindowShortcut);
     addAction(Localizar1);
+    auto zoomKey = [this](const char* name, const QString& caption, QList<QKeySequence> keys) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    // Ctrl+= is Ctrl+plus without Shift on many keyboards.
+    AmpliarZoom1 = zoomKey("AmpliarZoom1", QStringLiteral("Ampliar"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+    ReduzirZoom1 = zoomKey("ReduzirZoom1", QStringLiteral("Reduzir"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
@@ -241,6 +274,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(Zoom1, &QAction::triggered, &TF_Preview::Zoom1Click);
     on(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
     on(Localizar1, &QAction::triggered, &TF_Preview::Localizar1Click);
+    connect(AmpliarZoom1, &QAction::triggered, this, [this] { kv::ui::guarded(this, [&] { ppViewer1->zoomBy(1); }); });
+    connect(ReduzirZoom1, &QAction::triggered, this, [this] { kv::ui::guarded(this, [&] { ppViewer1->zoomBy(-1); }); });
     on(B_Indice, &QToolButton::toggled, &TF_Preview::B_IndiceClick);
     on(AdrockComboBox1, &QComboBox::currentIndexChanged, &TF_Preview::AdrockComboBox1Change);
     // Choosing the item already shown changes no index; it applies the zoom again all the same.
@@ -252,9 +287,14 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     on(NumEdit1, &TNumEdit::exited, &TF_Preview::NumEdit1Exit);
     on(ppViewer1, &Viewer::pageChanged, &TF_Preview::ppViewer1PageChange);
     on(ppViewer1, &Viewer::statusChanged, &TF_Preview::ppViewer1StatusChange);
+    on(ppViewer1, &Viewer::pagesChanged, &TF_Preview::ppViewer1PagesChange);
+    on(ppViewer1, &Viewer::zoomChanged, &TF_Preview::ppViewer1ZoomChange);
     connect(NumEdit1, &TNumEdit::keyDown, this, [this](int key, Qt::KeyboardModifiers m) {
         kv::ui::guarded(this, [&] { NumEdit1KeyDown(key, m); });
     });
+    // The pages have the keyboard at opening: the paging keys work at once, and a click in the
+    // page box brings the focus there (selecting the number, so that typing replaces it).
+    ppViewer1->setFocus(Qt::OtherFocusReason);
     // The window's keys come before what a control would make of them (Ctrl+Z is undo in the
     // page box).
     for (QWidget* w : findChildren<QWidget*>())
@@ -282,8 +322,23 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* a : actions())
-            if (a->shortcut() == pressed && a != Sair1)
+            if (a->shortcuts().contains(pressed) && a != Sair1)
                 return true; // not taken by the control: the window's shortcut runs
+    }
+    if (watched == ppViewer1->scrollBox() && event->type() == QEvent::KeyPress) {
+        // The page area pages as the page box does; Space and Shift+Space read as Page Down and
+        // Page Up there.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        int k = key->key();
+        Qt::KeyboardModifiers m = key->modifiers();
+        if (k == Qt::Key_Space && (m & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            k = m & Qt::ShiftModifier ? Qt::Key_PageUp : Qt::Key_PageDown;
+            m = Qt::NoModifier;
+        }
+        bool paged = false;
+        kv::ui::guarded(this, [&] { paged = TeclaDePaginacao(k, m); });
+        if (paged)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -335,7 +390,11 @@ void TF_Preview::SpeedButton4Click() { ppViewer1->priorPage(); }
 void TF_Preview::SpeedButton5Click() { ppViewer1->nextPage(); }
 void TF_Preview::SpeedButton6Click() { ppViewer1->lastPage(); }
 void TF_Preview::Imprime1Click() { B_Imprime->click(); }
-void TF_Preview::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
+void TF_Preview::Irparapgina1Click()
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+    NumEdit1->selectAll(); // typing replaces the number, also when the box had the focus already
+}
 void TF_Preview::Zoom1Click() { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }
 void TF_Preview::Sair1Click() { B_Sair->click(); }
 
@@ -350,7 +409,7 @@ void TF_Preview::AdrockComboBox1Change()
     else if (t == QStringLiteral("Tamanho Normal"))
         ppViewer1->setZoomPercentage(100);
     else if (t.endsWith(u'%')) {
-        static const QStringList percents{"10%", "25%", "50%", "75%", "100%", "150%"};
+        static const QStringList percents{"10%", "25%", "50%", "75%", "100%", "150%", "200%", "300%", "400%"};
         if (percents.contains(t))
             ppViewer1->setZoomPercentage(t.chopped(1).toInt());
     }
@@ -370,16 +429,20 @@ void TF_Preview::NumEdit1Exit() { ppViewer1->gotoPage(toPageNumber(NumEdit1->val
 
 void TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        NumEdit1Exit();
+    else
+        TeclaDePaginacao(key, modifiers);
+}
+
+bool TF_Preview::TeclaDePaginacao(int key, Qt::KeyboardModifiers modifiers)
+{
     Viewer* v = ppViewer1;
     const auto pos = [v] { return v->scrollPosition(Qt::Vertical); };
     const auto bottom = [v] { return v->scrollRange(Qt::Vertical) - v->clientHeight(); };
     const int step = v->scrollStep(Qt::Vertical);
     const bool ctrlOnly = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit();
-        break;
     case Qt::Key_PageUp:
         if (pos() == 0) {
             v->priorPage();
@@ -421,12 +484,34 @@ void TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         v->setScrollPosition(Qt::Vertical, pos() + step);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void TF_Preview::ppViewer1PageChange() { NumEdit1->setValue(ppViewer1->currentPage()); }
 void TF_Preview::ppViewer1StatusChange() { L_Status->setText(ppViewer1->statusText()); }
+
+void TF_Preview::ppViewer1PagesChange()
+{
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const int count = ppViewer1->pageCount();
+    L_Paginas->setText(count == 0 ? QString()
+                                  : QStringLiteral("de %1%2").arg(brazil.toString(count),
+                                                                  ppViewer1->isGenerating() ? QStringLiteral("...")
+                                                                                            : QString()));
+}
+
+void TF_Preview::ppViewer1ZoomChange()
+{
+    // The zoom box shows the step reached when it is one of its items.
+    const int i = AdrockComboBox1->findText(QStringLiteral("%1%").arg(ppViewer1->zoomPercentage()));
+    if (i < 0)
+        return;
+    const QSignalBlocker block(AdrockComboBox1);
+    AdrockComboBox1->setCurrentIndex(i);
+    zoomApplied_ = i;
+}
 
 void TF_Preview::Localizar1Click()
 {

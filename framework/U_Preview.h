@@ -34,12 +34,16 @@ public:
     QToolButton* SpeedButton5;
     QToolButton* SpeedButton6;
     TNumEdit* NumEdit1;
+    QLabel* L_Paginas; // "de N" beside the page box: the pages laid out, "..." while more come
     QComboBox* AdrockComboBox1;
     QMenu* PopupMenu1;
     QAction* Imprime1;
     QAction* Irparapgina1;
     QAction* Zoom1;
     QAction* Sair1;
+    // Zooming in and out by steps from the keyboard (Ctrl+plus, Ctrl+minus); Ctrl+wheel too.
+    QAction* AmpliarZoom1;
+    QAction* ReduzirZoom1;
     // The find bar (Ctrl+F), below the pages: the text, "n de m", closed by Esc.
     QFrame* PainelLocalizar;
     QLineEdit* EdLocalizar;
@@ -67,6 +71,10 @@ public:
     void NumEdit1Enter();
     void NumEdit1Exit();
     void NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The paging keys of the page box, also read in the page area; false for any other key.
+    bool TeclaDePaginacao(int key, Qt::KeyboardModifiers modifiers);
+    void ppViewer1PagesChange();
+    void ppViewer1ZoomChange();
     void ppViewer1PageChange();
     void ppViewer1StatusChange();
     void Localizar1Click();

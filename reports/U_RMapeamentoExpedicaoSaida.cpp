@@ -117,7 +117,8 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
-    partes.ppSubReport1->child().detail.afterPrint = [this](Band&) { ContarLado(); };
+    // A side prints once in its classification, however many of the list's rows carry it.
+    partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
 }
 
 TF_RMapeamentoExpedicaoSaida::~TF_RMapeamentoExpedicaoSaida() = default;
@@ -195,6 +196,13 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(stm::TotalGeral total)
         listasAdiante = kv::db::QueryPrefetch::start(Data_Base(), 64, 2);
         vista.end();
     }
+    // Both buttons print the same way, proposing files named after the report and its range.
+    const QString nome = QStringLiteral("Mapeamento_Expedicao_%1_a_%2")
+                             .arg(filtro.dataInicial.toString(Qt::ISODate), filtro.dataFinal.toString(Qt::ISODate));
+    ppRelatorio->allowPrintToFile = true;
+    ppRelatorio->printFileName = kv::report::documentsFile(nome + QStringLiteral(".pdf"));
+    ppRelatorio->allowArchive = true;
+    ppRelatorio->archiveFileName = kv::report::documentsFile(nome + QStringLiteral(".raf"));
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupHeaderBand7->visible = filtro.exibirSIFOrigem;
@@ -212,8 +220,6 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     TF_Print_Form5::B_VisualizaClick(Sender);
     PrepararRelatorio();
     if (Sender == B_Imprime) {
-        ppRelatorio->allowPrintToFile = true;
-        ppRelatorio->allowArchive = true;
         ppRelatorio->deviceType = kv::report::DeviceType::Printer;
         ppRelatorio->print();
         return;
@@ -263,7 +269,6 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
 {
     listaImpressa.reset();
     ladosDaClassificacao.clear();
-    totalClassificacao = 0;
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
 }
 
@@ -313,28 +318,25 @@ void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
     }
 }
 
-void TF_RMapeamentoExpedicaoSaida::ContarLado()
+bool TF_RMapeamentoExpedicaoSaida::ContarLado()
 {
-    // A list may hold a side in two rows (lots of two warehouses): it counts once.
+    // A list holds a side once per lot that carries it: a box in lots of two warehouses, or of
+    // two origins when the origin SIF is not shown, is still one side. With the origin shown, a
+    // side is listed under each origin that sent it.
     const kv::db::Query& item = *Q_RelatorioItem;
+    QString lado = item.field(colunaSequencia).asString();
+    if (filtro.exibirSIFOrigem)
+        lado = item.field(colunaSif).asString() + u'|' + lado;
     const qsizetype antes = ladosDaClassificacao.size();
-    ladosDaClassificacao.insert(item.field(colunaSif).asString() + u'|' + item.field(colunaSequencia).asString());
-    contagem.lados += ladosDaClassificacao.size() - antes;
+    ladosDaClassificacao.insert(lado);
+    if (ladosDaClassificacao.size() == antes)
+        return false;
+    ++contagem.lados;
+    return true;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1AfterPrint(Band&)
 {
-    // The grid has run the list to its end; the total reads as on its last row.
-    kv::db::Query& item = *Q_RelatorioItem;
-    if (item.isOpen() && !item.isEmpty()) {
-        if (item.eof()) {
-            const int ultima = item.fetchedCount() - 1;
-            item.first();
-            while (item.recNo() < ultima)
-                item.next();
-        }
-        totalClassificacao += qRound64(item.fieldByName(QStringLiteral("TOTAL")).asFloat());
-    }
-    // Every list of the classification counts, not only the last SIF code's.
-    partes.ppLblTotalClassificacao->caption = QString::number(totalClassificacao);
+    // Every list of the classification counts, not only the last SIF code's; each side once.
+    partes.ppLblTotalClassificacao->caption = QString::number(ladosDaClassificacao.size());
 }

@@ -89,7 +89,9 @@ public:
     Contagem contagem;
 
 private:
-    void ContarLado();
+    // Counts the side on the open list's current row; false when its classification has it
+    // already, so it does not print again.
+    bool ContarLado();
     // Queues the sequence lists of the master rows ahead of the one being printed.
     void AnteciparListas();
 
@@ -99,10 +101,9 @@ private:
     QString descricaoLinha;
 
     U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
-    // The values of the last sequence grid printed in the current classification, the sum of
-    // its grids' totals, and its sides (origin SIF and sequence code) for the count.
+    // The values of the last sequence grid printed in the current classification, and the
+    // sides it has printed (sequence code, with the origin SIF when that is shown): its total.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;
-    qint64 totalClassificacao = 0;
     QSet<QString> ladosDaClassificacao;
     // Where the open list holds a side's origin SIF and sequence code.
     int colunaSif = -1;

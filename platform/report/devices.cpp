@@ -4,10 +4,8 @@
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
-#include "ui/dialogs.h"
 
 #include <QFile>
-#include <QApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -201,18 +199,6 @@ template <class Pages> bool printPages(QPrinter& printer, const QString& docName
     return ok;
 }
 
-// Offers the print dialog, then prints with `print()` or writes the archive chosen with
-// `archive(path)`.
-template <class Print, class Archive>
-bool printOrArchive(QPrinter& printer, kv::ui::PrintOptions options, Print print, Archive archive)
-{
-    if (!kv::ui::dialogs().print(printer, QApplication::activeWindow(), options))
-        return false;
-    if (!options.archive.isEmpty())
-        return archive(options.archive);
-    return print();
-}
-
 } // namespace
 
 bool printReport(Report& report, QPrinter& printer)
@@ -223,28 +209,21 @@ bool printReport(Report& report, QPrinter& printer)
     });
 }
 
-bool printDocument(const Document& doc, QPrinter& printer)
+bool printDocument(const Document& doc, QPrinter& printer, const std::function<bool(int)>& pageDrawn)
 {
     return printPages(printer, doc.title, doc.pageSize, [&](auto draw, int last) {
         PagePainter pp(doc);
         const int count = int(doc.pages.size());
-        for (int i = 0; i < (last > 0 ? qMin(last, count) : count); ++i)
+        for (int i = 0; i < (last > 0 ? qMin(last, count) : count); ++i) {
             draw(pp, i);
+            if (pageDrawn && !pageDrawn(i + 1))
+                return false;
+        }
         return true;
     });
 }
 
-kv::ui::PrintOptions printOptions(const Report& report)
-{
-    kv::ui::PrintOptions options;
-    options.allowPrintToFile = report.allowPrintToFile;
-    options.printFileName = report.printFileName;
-    options.allowArchive = report.allowArchive;
-    options.archiveFileName = report.archiveFileName;
-    return options;
-}
-
-bool archiveReport(Report& report, const QString& path)
+std::shared_ptr<Document> layOutAll(Report& report)
 {
     report.clearCancel();
     Generator gen(report);
@@ -254,41 +233,20 @@ bool archiveReport(Report& report, const QString& path)
         emit report.statusChanged(generatingText(gen.pageCount() + 1));
         if (report.cancelRequested()) {
             emit report.statusChanged(QStringLiteral("Cancelado."));
-            return false;
+            return nullptr;
         }
     }
-    writeArchive(*gen.document(), path);
     emit report.statusChanged(QString());
+    return gen.document();
+}
+
+bool archiveReport(Report& report, const QString& path)
+{
+    const std::shared_ptr<Document> doc = layOutAll(report);
+    if (!doc)
+        return false;
+    writeArchive(*doc, path);
     return true;
-}
-
-bool printAsChosen(Report& report, QPrinter& printer)
-{
-    printer.setDocName(report.documentName);
-    return printOrArchive(
-        printer, printOptions(report), [&] { return printReport(report, printer); },
-        [&](const QString& path) { return archiveReport(report, path); });
-}
-
-bool printAsChosen(const Document& doc, QPrinter& printer)
-{
-    printer.setDocName(doc.title);
-    kv::ui::PrintOptions options;
-    options.allowPrintToFile = true;
-    options.allowArchive = true;
-    return printOrArchive(
-        printer, options, [&] { return printDocument(doc, printer); },
-        [&](const QString& path) {
-            writeArchive(doc, path);
-            return true;
-        });
-}
-
-bool printOnPrinter(Report& report, bool ask)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(report.documentName);
-    return ask ? printAsChosen(report, printer) : printReport(report, printer);
 }
 
 } // namespace kv::report

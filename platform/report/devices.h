@@ -1,8 +1,7 @@
 #pragma once
-#include "ui/print_options.h"
-
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QImage;
@@ -41,27 +40,15 @@ void writeImage(const QImage& image, const QString& path);
 // Generates the report onto a printer already set up (page range: the printer's from/to, 0 for
 // all). Printing to a file goes through a temporary file as for PDF. Returns false when cancelled.
 bool printReport(Report& report, QPrinter& printer);
-// Prints pages already laid out onto a printer already set up (its page range as above).
-bool printDocument(const Document& doc, QPrinter& printer);
+// Prints pages already laid out onto a printer already set up (its page range as above);
+// `pageDrawn` hears of each page (1-based) once it is drawn and returns false to cancel.
+bool printDocument(const Document& doc, QPrinter& printer, const std::function<bool(int)>& pageDrawn = {});
 
-// What the print dialog offers for `report`: printing to a file and to an archive as the report
-// allows, with the files it proposes.
-kv::ui::PrintOptions printOptions(const Report& report);
+// Generates the whole report (Report::cancel stops it: nullptr then).
+std::shared_ptr<Document> layOutAll(Report& report);
 
 // Generates the whole report and writes its pages to a report archive at `path`. Returns false
 // when cancelled (no file then).
 bool archiveReport(Report& report, const QString& path);
-
-// Offers the print dialog for `printer`, then prints there or writes the archive the user chose.
-// False when the dialog or the printing is cancelled.
-bool printAsChosen(Report& report, QPrinter& printer);
-// The same for pages already laid out (an archive opened again): printing to a file and to an
-// archive are offered with the usual proposals.
-bool printAsChosen(const Document& doc, QPrinter& printer);
-
-// Prints the report on a new high-resolution printer named after the report, first offering the
-// print dialog when `ask` (printing to a file or to an archive as the report allows). False when
-// the dialog or the printing is cancelled.
-bool printOnPrinter(Report& report, bool ask);
 
 } // namespace kv::report

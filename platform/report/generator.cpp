@@ -443,10 +443,13 @@ struct Generator::Impl {
             if (m.height > kEps || !m.items.empty()) {
                 ensureRoom(m.height, carriedBy(b));
                 const Mark line = markHere(y, activeGroups);
+                const bool prints = !m.items.empty();
                 emitItems(std::move(m.items), y);
                 y += m.height;
                 if (b.kind() == Band::Kind::Detail)
                     lineLanded(line);
+                else if (prints && b.kind() == Band::Kind::GroupFooter)
+                    keep = Mark{}; // a group that listed nothing closes with its own total
             }
         }
         if (b.afterPrint)
@@ -609,7 +612,9 @@ struct Generator::Impl {
             wantsPage = wantsPage || groups[g]->newPage;
         if (wantsPage && y > freshTop + kEps)
             newPage();
-        if (level < n)
+        // Headers still waiting for a line (their group listed nothing) wait on with these: the
+        // earliest of them moves, so none is left at the foot of a page.
+        if (level < n && !movable(keep))
             keep = markHere(y, activeGroups);
         int outlineLevel = 0;
         for (int g = 0; g < level; ++g)

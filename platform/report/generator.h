@@ -17,7 +17,9 @@ class Report;
 // Keep-together: the headers of the groups that start with a record move to the next page with
 // the first line of what they head (a detail, or the first row of its sub-report), and a group
 // footer or the summary that does not fit takes the body's last line along, so that neither a
-// header ends a page nor a footer stands alone on one. Groups that start a new page still do.
+// header ends a page nor a footer stands alone on one. A group that lists nothing keeps its
+// header waiting for the next group's first line, unless its own footer prints something. Groups
+// that start a new page still do.
 class Generator {
 public:
     explicit Generator(Report& report);

@@ -1,6 +1,7 @@
 #include "report.h"
 #include "devices.h"
 #include "generator.h"
+#include "print_run.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -9,7 +10,9 @@ namespace kv::report {
 
 QString documentsFile(const QString& name)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+    // A file proposed in a folder that is not there could not be written.
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return (documents.exists() ? documents : QDir::home()).filePath(name);
 }
 
 QSizeF PageSetup::pageSize() const
@@ -91,7 +94,7 @@ bool Report::print()
             writePng(*doc, i, pattern.arg(i + 1), pngDpi);
         return true;
     }
-    case DeviceType::Printer: return printOnPrinter(*this, showPrintDialog);
+    case DeviceType::Printer: return printOnPrinter(*this, showPrintDialog).done;
     }
     return false;
 }

@@ -33,7 +33,7 @@ public:
 
 enum class DeviceType { Screen, Printer, PdfFile, PngFile };
 
-// `name` in the user's documents folder.
+// `name` in the user's documents folder, or in the home folder when there is none.
 QString documentsFile(const QString& name);
 
 // A banded report: page set-up, bands, groups, the main pipeline and the events. Generation lays
@@ -67,7 +67,7 @@ public:
     QString outputFileName;      // PDF file; PNG: a pattern where %1 is the page number
     bool showPrintDialog = true; // printer only
     // What the print dialog offers besides the printers, each with the file it proposes (in the
-    // user's documents folder unless set otherwise).
+    // user's documents folder, else the home folder, unless set otherwise).
     bool allowPrintToFile = false;
     QString printFileName = documentsFile(QStringLiteral("Report.pdf"));
     bool allowArchive = false;

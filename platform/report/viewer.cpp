@@ -2,6 +2,8 @@
 #include "devices.h"
 #include "generator.h"
 #include "page_painter.h"
+#include "print_run.h"
+#include "printed_lines.h"
 #include "report.h"
 #include "ui/guard.h"
 
@@ -12,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace kv::report {
 
@@ -63,6 +67,10 @@ Viewer::Viewer(QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &Viewer::generateSlice);
+    // A click on the page gives the page area the keyboard.
+    setFocusProxy(scroll_);
+    scroll_->setFocusPolicy(Qt::StrongFocus);
+    scroll_->viewport()->installEventFilter(this);
 }
 
 Viewer::~Viewer() = default;
@@ -104,7 +112,9 @@ QRectF Viewer::markedRect() const
     const Occurrence& o = matches_[found_];
     if (o.page != current_ - 1 || o.page >= int(doc_->pages.size()))
         return {};
-    const QRectF& r = doc_->pages[o.page].items[o.item].rect;
+    QRectF r;
+    for (int item : o.items)
+        r |= doc_->pages[o.page].items[item].rect;
     const double s = pxPerMm();
     return QRectF(view_->pageRect.topLeft() + r.topLeft() * s, r.size() * s).adjusted(-2, -1, 2, 1);
 }
@@ -127,12 +137,9 @@ bool Viewer::find(const QString& text, bool backward)
         return false;
     if (text != findText_ || matches_.empty()) {
         matches_.clear();
-        for (int p = 0; p < pageCount(); ++p) {
-            const auto& items = doc_->pages[p].items;
-            for (int i = 0; i < int(items.size()); ++i)
-                if (items[i].kind == Item::Kind::Text && items[i].text.contains(text, Qt::CaseInsensitive))
-                    matches_.push_back({p, i});
-        }
+        for (int p = 0; p < pageCount(); ++p)
+            for (std::vector<int>& items : findOnPage(doc_->pages[p], text))
+                matches_.push_back({p, std::move(items)});
         findText_ = text;
         found_ = -1;
         // A new search starts at the page shown.
@@ -297,16 +304,21 @@ void Viewer::setCurrent(int page)
 
 void Viewer::print()
 {
+    PrintOutcome outcome;
     if (report_) {
-        // The preview's own generation ends first: printing walks the same data again.
+        // The preview's own generation ends first: printing walks the same data again, and
+        // makes as many pages as shown here.
         if (!layOutRest())
             return;
-        printOnPrinter(*report_, true);
+        outcome = printOnPrinter(*report_, true, pageCount());
     } else if (doc_) {
         QPrinter printer(QPrinter::HighResolution);
-        printAsChosen(*doc_, printer);
+        outcome = printAsChosen(*doc_, printer);
     }
     updateStatus();
+    // Where the report went stays in the status line until the next page.
+    if (outcome.done)
+        setStatus(outcome.statusText());
 }
 
 void Viewer::setStatus(const QString& text)
@@ -355,9 +367,69 @@ int Viewer::zoomPercentage() const { return qRound(pxPerMm() / (logicalDpiX() / 
 
 void Viewer::setZoomPercentage(int percent)
 {
-    percent_ = qBound(1, percent, 1000);
+    percent_ = qBound(1, percent, kMaxZoom);
     zoomSetting_ = ZoomSetting::Percentage;
     relayout();
+}
+
+void Viewer::zoomBy(int steps)
+{
+    static constexpr int zoomSteps[] = {10, 25, 50, 75, 100, 150, 200, 300, kMaxZoom};
+    int percent = zoomPercentage();
+    for (; steps > 0; --steps) {
+        const int* next = std::upper_bound(std::begin(zoomSteps), std::end(zoomSteps), percent);
+        percent = next == std::end(zoomSteps) ? kMaxZoom : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const int* next = std::lower_bound(std::begin(zoomSteps), std::end(zoomSteps), percent);
+        percent = next == std::begin(zoomSteps) ? zoomSteps[0] : *(next - 1);
+    }
+    setZoomPercentage(percent);
+    emit zoomChanged();
+}
+
+bool Viewer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == scroll_->viewport() && e->type() == QEvent::Wheel)
+        return wheel(static_cast<QWheelEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+bool Viewer::wheel(QWheelEvent* e)
+{
+    const int delta = e->angleDelta().y();
+    if (delta == 0)
+        return false;
+    if (e->modifiers() & Qt::ControlModifier) {
+        // One step a notch; a fine-grained wheel gathers its small turns into notches.
+        wheelPastEnd_ += delta;
+        const int notches = wheelPastEnd_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelPastEnd_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0)
+            zoomBy(notches);
+        return true;
+    }
+    QScrollBar* v = bar(Qt::Vertical);
+    const bool down = delta < 0;
+    const bool atEnd = down ? v->value() >= v->maximum() : v->value() <= v->minimum();
+    const bool morePages = down ? current_ < pageCount() || isGenerating() : current_ > 1;
+    if (!atEnd || !morePages) {
+        wheelPastEnd_ = 0;
+        return false; // the scroll box scrolls
+    }
+    // The page turns once the wheel has gone a notch past its end.
+    wheelPastEnd_ += delta;
+    if (qAbs(wheelPastEnd_) < QWheelEvent::DefaultDeltasPerStep)
+        return true;
+    wheelPastEnd_ = 0;
+    if (down) {
+        nextPage();
+        setScrollPosition(Qt::Vertical, 0);
+    } else {
+        priorPage();
+        setScrollPosition(Qt::Vertical, bar(Qt::Vertical)->maximum());
+    }
+    return true;
 }
 
 void Viewer::relayout()

@@ -41,7 +41,8 @@ public:
     void gotoPage(int page); // 1-based; outside the report: the nearest page
     void print();            // on the printer, through the print dialog
 
-    // Finds `text` in the printed texts (ignoring case), laying out the rest of the report first:
+    // Finds `text` as the pages read (ignoring case; a caption and the value beside it read as one
+    // line, joined by a space), laying out the rest of the report first:
     // the next occurrence after the one found last (the previous one when `backward`), from the
     // page shown when the text is new. Shows its page with the occurrence marked. False: none.
     bool find(const QString& text, bool backward = false);
@@ -58,7 +59,10 @@ public:
     ZoomSetting zoomSetting() const { return zoomSetting_; }
     void setZoomSetting(ZoomSetting setting);
     int zoomPercentage() const; // the effective zoom, also under a fitting setting
-    void setZoomPercentage(int percent);
+    void setZoomPercentage(int percent); // 1 to kMaxZoom
+    static constexpr int kMaxZoom = 400;
+    // The next zoom step above (`steps` > 0) or below the effective zoom, from 10% to kMaxZoom.
+    void zoomBy(int steps);
 
     // The scroll box. A range is the whole extent scrolled over, so a position runs from 0 to
     // range minus the client size.
@@ -75,11 +79,14 @@ signals:
     void statusChanged();
     // The document shown, or the number of its pages laid out, may have changed.
     void pagesChanged();
+    // The zoom changed from the page area (Ctrl+wheel) or through zoomBy.
+    void zoomChanged();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     class PageView;
@@ -102,6 +109,8 @@ private:
     QRectF markedRect() const; // the occurrence found, in the page view's pixels; empty when not shown
     void relayout();
     QScrollBar* bar(Qt::Orientation o) const;
+    // The wheel on the page area: Ctrl zooms; past either end of the page it turns the page.
+    bool wheel(QWheelEvent* e);
 
     QPointer<Report> report_;
     std::unique_ptr<Generator> gen_;
@@ -115,13 +124,14 @@ private:
     bool stopRequested_ = false;
     struct Occurrence {
         int page;
-        int item;
+        std::vector<int> items; // the text items it reads across, on one printed line
     };
     std::vector<Occurrence> matches_;
     int found_ = -1;
     QString findText_;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;
     int percent_ = 100;
+    int wheelPastEnd_ = 0; // wheel turned against an end of the page, in eighths of a degree
 };
 
 } // namespace kv::report

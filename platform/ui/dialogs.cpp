@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "desktop_opener.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -7,14 +8,12 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace kv::ui {
 
@@ -116,7 +115,7 @@ QString QtDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& captio
 
 bool QtDialogs::openDocument(const QString& path)
 {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (openOnDesktop(path))
         return true;
     for (const char* program : {"libreoffice", "soffice"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
@@ -144,7 +143,7 @@ bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)
     if (options.allowArchive) {
         auto* tab = new QWidget;
         tab->setWindowTitle(QStringLiteral("Arquivo de relatório"));
-        toArchive = new QCheckBox(QStringLiteral("Gravar as páginas num arquivo de relatório"), tab);
+        toArchive = new QCheckBox(QStringLiteral("Gravar também as páginas num arquivo de relatório"), tab);
         archiveName = new QLineEdit(options.archiveFileName, tab);
         toArchive->setObjectName(QStringLiteral("toArchive"));
         archiveName->setObjectName(QStringLiteral("archiveName"));

@@ -10,7 +10,7 @@ struct PrintOptions {
     QString printFileName;         // ...proposing this file
     bool allowArchive = false;     // printing to a report archive...
     QString archiveFileName;       // ...proposing this file
-    QString archive;               // chosen: write the pages to this archive instead of printing
+    QString archive;               // chosen: write the pages to this archive too
 };
 
 } // namespace kv::ui

@@ -23,6 +23,8 @@ QMessageBox::StandardButton ScriptedDialogs::captionedMessage(QMessageBox::Icon 
                                                               QMessageBox::StandardButton defaultButton, QWidget*)
 {
     messages.append({icon, caption, text, buttons});
+    if (onMessage)
+        onMessage(messages.constLast());
     if (!answers.isEmpty())
         return answers.takeFirst();
     if (defaultButton != QMessageBox::NoButton)

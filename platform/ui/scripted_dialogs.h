@@ -24,6 +24,8 @@ public:
     // Answers to message boxes, taken in order; when none is left, the default button (or
     // the first of OK, Yes) is pressed.
     QList<QMessageBox::StandardButton> answers;
+    // Runs as each message box comes up, before it is answered.
+    std::function<void(const Message&)> onMessage;
 
     QStringList fileAnswers;   // open and save dialogs, in order; empty = cancelled
     QStringList fileCaptions;  // captions of the file dialogs shown

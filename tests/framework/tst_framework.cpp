@@ -1,5 +1,6 @@
 #include "framework/NumEdit.h"
 #include "framework/U_Preview.h"
+#include "report/display_list.h"
 #include "report/pipeline.h"
 #include "report/report.h"
 #include "report/viewer.h"
@@ -7,6 +8,8 @@
 
 #include <QComboBox>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QTimer>
@@ -299,7 +302,9 @@ private slots:
         QCOMPARE(p.runs, 1);
         QTRY_COMPARE(p.form.L_Status->text(), QString("Página 1 de 6"));
         const QString png = QString(qgetenv("KV_BINARY_DIR")).isEmpty()
-                                ? QString() : QString(qgetenv("KV_BINARY_DIR")) + "/tests/framework/preview.png";
+                                ? QString()
+                                : QString(qgetenv("KV_BINARY_DIR")) + "/tests/framework/preview"
+                                      + (p.form.devicePixelRatio() > 1 ? "-2x" : "") + ".png";
         if (!png.isEmpty())
             QVERIFY(p.form.grab().save(png));
     }
@@ -551,6 +556,172 @@ private slots:
         QVERIFY(p.form.isVisible());
     }
 
+    // The page box holds every page number of a long report, separators and all, with the
+    // count beside it.
+    void previewPageBoxHoldsLongReports_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1487") << 1487 << "1.487";
+        QTest::newRow("12345") << 12345 << "12.345";
+    }
+
+    void previewPageBoxHoldsLongReports()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, shown);
+        PagesPreview p(page);
+        QCOMPARE(p.form.L_Paginas->text(), "de " + shown);
+        p.form.ppViewer1->lastPage();
+        QCOMPARE(p.form.NumEdit1->displayText(), shown);
+        TNumEdit* box = p.form.NumEdit1;
+        QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("99.999")) <= box->visibleTextWidth());
+        // Drawn whole: the ink of the number stays clear of the frame on both sides (in the
+        // grabbed picture's pixels, which a 2x screen doubles).
+        const auto [lo, hi] = ink(box);
+        const int width = qRound(box->width() * box->devicePixelRatioF());
+        QVERIFY2(lo > 3 && hi < width - 4, qPrintable(QString("%1..%2 of %3").arg(lo).arg(hi).arg(width)));
+        QVERIFY(!p.form.L_Paginas->geometry().intersects(box->geometry()));
+        QVERIFY(p.form.L_Paginas->fontMetrics().horizontalAdvance(p.form.L_Paginas->text())
+                <= p.form.L_Paginas->width());
+        // The zoom box shows its longest item whole.
+        QComboBox* zoom = p.form.AdrockComboBox1;
+        QVERIFY(zoom->width() >= zoom->sizeHint().width());
+        QVERIFY(zoom->parentWidget()->geometry().contains(zoom->geometry().translated(zoom->parentWidget()->pos())));
+    }
+
+    // Typing replaces the page number when the box got the focus by a click or by Ctrl+G, also
+    // when it had the focus already for Ctrl+G.
+    void previewPageBoxTypingReplaces_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("ctrl+g") << "ctrl+g";
+        QTest::newRow("ctrl+g again") << "ctrl+g again";
+    }
+
+    void previewPageBoxTypingReplaces()
+    {
+        QFETCH(QString, how);
+        PagesPreview p(1487);
+        TNumEdit* box = p.form.NumEdit1;
+        QCOMPARE(QApplication::focusWidget(), p.form.ppViewer1->scrollBox()); // the pages, at opening
+        if (how == "click") {
+            // The caret would land after the "1".
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+            if (how == "ctrl+g again") {
+                box->deselect();
+                box->setCursorPosition(1);
+                QTest::keyClick(box, Qt::Key_G, Qt::ControlModifier);
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), box);
+        type(box, "1450\r");
+        QCOMPARE(p.form.ppViewer1->currentPage(), 1450);
+        QCOMPARE(box->value(), 1450.0);
+    }
+
+    // The page area pages as the page box does, and the wheel goes on across the ends of a page;
+    // Ctrl with the wheel or with plus and minus zooms by steps.
+    void previewPageAreaKeysAndWheel_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("from"); // top, middle, bottom of page 3
+        QTest::addColumn<int>("expectedPage");
+        QTest::addColumn<QString>("to"); // top, bottom, middle, moved (within the page)
+        const int none = 0, ctrl = int(Qt::ControlModifier), shift = int(Qt::ShiftModifier);
+        QTest::newRow("page down at bottom") << "PageDown" << none << "bottom" << 4 << "top";
+        QTest::newRow("page down inside") << "PageDown" << none << "middle" << 3 << "moved";
+        QTest::newRow("page up at top") << "PageUp" << none << "top" << 2 << "bottom";
+        QTest::newRow("space at bottom") << "Space" << none << "bottom" << 4 << "top";
+        QTest::newRow("space inside") << "Space" << none << "middle" << 3 << "moved";
+        QTest::newRow("shift+space at top") << "Space" << shift << "top" << 2 << "bottom";
+        QTest::newRow("ctrl+end") << "End" << ctrl << "middle" << 6 << "middle";
+        QTest::newRow("ctrl+home") << "Home" << ctrl << "middle" << 1 << "middle";
+        QTest::newRow("end") << "End" << none << "middle" << 3 << "bottom";
+        QTest::newRow("down arrow") << "Down" << none << "middle" << 3 << "moved";
+        QTest::newRow("wheel down at bottom") << "WheelDown" << none << "bottom" << 4 << "top";
+        QTest::newRow("wheel up at top") << "WheelUp" << none << "top" << 2 << "bottom";
+        QTest::newRow("wheel down inside") << "WheelDown" << none << "middle" << 3 << "moved";
+        QTest::newRow("half a notch at bottom") << "HalfWheelDown" << none << "bottom" << 3 << "bottom";
+    }
+
+    void previewPageAreaKeysAndWheel()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, modifiers);
+        QFETCH(QString, from);
+        Preview p;
+        Viewer* v = p.form.ppViewer1;
+        QWidget* area = v->scrollBox();
+        QTest::mouseClick(area->findChildren<QWidget*>().constFirst(), Qt::LeftButton); // on the page
+        QCOMPARE(QApplication::focusWidget(), area);
+        v->gotoPage(3);
+        const int bottom = v->scrollRange(Qt::Vertical) - v->clientHeight();
+        QVERIFY(bottom > 200);
+        const int middle = bottom / 2;
+        v->setScrollPosition(Qt::Vertical, from == "top" ? 0 : from == "bottom" ? bottom : middle);
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        if (input.contains("Wheel")) {
+            const int delta = (input.startsWith("Half") ? 60 : 120) * (input.endsWith("Down") ? -1 : 1);
+            wheel(v, delta, mods);
+        } else {
+            const QHash<QString, Qt::Key> keys{{"PageDown", Qt::Key_PageDown}, {"PageUp", Qt::Key_PageUp},
+                                               {"Space", Qt::Key_Space},       {"End", Qt::Key_End},
+                                               {"Home", Qt::Key_Home},         {"Down", Qt::Key_Down}};
+            QTest::keyClick(area, keys.value(input), mods);
+        }
+        QTEST(v->currentPage(), "expectedPage");
+        QCOMPARE(p.form.NumEdit1->value(), double(v->currentPage()));
+        QFETCH(QString, to);
+        const int now = v->scrollPosition(Qt::Vertical);
+        if (to == "moved")
+            QVERIFY2(now > middle && now < bottom, qPrintable(QString::number(now)));
+        else
+            QCOMPARE(now, to == "top" ? 0 : to == "bottom" ? bottom : middle);
+        QCOMPARE(QApplication::focusWidget(), area);
+    }
+
+    // Zooming by steps reaches 400% and no further, from the wheel and from the keys, and the
+    // zoom box follows; any key of the window still works.
+    void previewZoomSteps()
+    {
+        Preview p;
+        Viewer* v = p.form.ppViewer1;
+        QComboBox* zoom = p.form.AdrockComboBox1;
+        zoom->setCurrentText("400%");
+        QCOMPARE(v->zoomPercentage(), 400);
+        zoom->setCurrentText("100%");
+        QWidget* area = v->scrollBox();
+        area->setFocus();
+        wheel(v, 120, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 150);
+        QCOMPARE(zoom->currentText(), QString("150%"));
+        wheel(v, 60, Qt::ControlModifier); // half a notch: nothing yet
+        QCOMPARE(v->zoomPercentage(), 150);
+        wheel(v, 60, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 200);
+        QTest::keyClick(area, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 300);
+        QTest::keyClick(area, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 400);
+        QCOMPARE(zoom->currentText(), QString("400%"));
+        QCOMPARE(QApplication::focusWidget(), area); // zooming leaves the keyboard where it was
+        // Ctrl+minus from the page box zooms out and does not turn the number negative.
+        p.form.NumEdit1->setFocus();
+        QTest::keyClick(p.form.NumEdit1, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 300);
+        QCOMPARE(p.form.NumEdit1->value(), 1.0);
+        v->setZoomSetting(Viewer::ZoomSetting::WholePage);
+        for (int i = 0; i < 12; ++i)
+            wheel(v, -120, Qt::ControlModifier);
+        QCOMPARE(v->zoomPercentage(), 10);
+    }
+
     // Choosing the zoom already shown applies it again (the user may have scrolled or zoomed).
     void previewSameZoomAgain()
     {
@@ -563,6 +734,30 @@ private slots:
     }
 
 private:
+    static void wheel(Viewer* v, int delta, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* viewport = v->scrollBox()->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &e);
+    }
+
+    // A preview of `count` empty pages laid out earlier, as an archive shows them.
+    struct PagesPreview {
+        TF_Preview form;
+        explicit PagesPreview(int count)
+        {
+            auto doc = std::make_shared<Document>();
+            doc->pages.resize(count);
+            form.resize(979, 692);
+            form.ppViewer1->setDocument(doc);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+        }
+    };
+
     // A preview of a six-page report, shown (not modal) so the test can drive it.
     struct Preview {
         MemoryPipeline data{{"N"}};

@@ -408,4 +408,18 @@ std::vector<Master> report(const Dataset& d, const Filter& f)
     return rows;
 }
 
+qint64 printedSides(const std::vector<Master>& rows, const Filter& f)
+{
+    const auto text = [](const Text& t) { return t.value_or(QString()); };
+    const auto days = [](const Days& d) { return d ? QString::number(*d, 'g', 17) : QString(); };
+    std::set<QStringList> sides;
+    for (const Master& m : rows) {
+        const QStringList group{text(m.descricaoLinha), days(m.dataMovimentacao), days(m.dataAbate),
+                                text(m.almoxarifado),   text(m.descricao),       text(m.resultado)};
+        for (const Item& i : m.itens)
+            sides.insert(group + QStringList{f.exibirSifOrigem ? text(i.codigoSif) : QString(), text(i.sequencia)});
+    }
+    return qint64(sides.size());
+}
+
 } // namespace model

@@ -49,4 +49,9 @@ std::vector<Linha> linhas(const plant::Dataset& d, const QString& user);
 // The master rows in report order, each with its sequence list as the report opens it.
 std::vector<Master> report(const plant::Dataset& d, const Filter& f);
 
+// The sides the printed report lists: each side once per classification group (a line, shipping
+// day, slaughter date, warehouse when broken by it, cut and classification), whatever the number
+// of list rows (lots) that carry it; with the origin SIF shown, once per origin.
+qint64 printedSides(const std::vector<Master>& rows, const Filter& f);
+
 } // namespace model

@@ -858,6 +858,15 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("seed %1, kovra report data %2 %3 (CSV in %4):\n%5")
                                          .arg(seed).arg(db, options.join(u' '), QFileInfo(db).path(), diff)));
                 }
+                // The printed report lists each side once per classification group: one filter a
+                // plant, through the whole report (the lists as the window reads them).
+                if (k == seed % 4) {
+                    const QString pdf = tmp.filePath(QStringLiteral("plant%1.pdf").arg(plants));
+                    const Run pr = run(QStringList{"report", "pdf", db, "--user", kUser, "--out", pdf} + options);
+                    QVERIFY2(pr.code == 0, pr.err.constData());
+                    const QString sides = QString::fromUtf8(pr.out).trimmed().section(u',', -1).trimmed();
+                    QCOMPARE(sides, QStringLiteral("%1 sides").arg(model::printedSides(model::report(d, f), f)));
+                }
                 ++compared;
                 rows += int(expected.size());
             }

@@ -24,8 +24,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +53,7 @@ struct Side {
     qint64 almox = 1;
     Days movimento = day(2023, 12, 2, 10);
     Days abate = day(2023, 12, 1);
+    qint64 alsoInAlmox = 0; // a second lot of the same box, in this warehouse, shipped the same day
 };
 
 } // namespace
@@ -77,6 +81,10 @@ Dataset plantOf(const std::vector<Side>& sides)
         d.registros.push_back({n, s.seq, s.abate, 1, 1});
         d.itens.push_back({n, s.movimento});
         d.lotes.push_back({n, n, n, Int(), s.produto, s.sif, s.almox});
+        if (s.alsoInAlmox) {
+            d.itens.push_back({1000 + n, s.movimento});
+            d.lotes.push_back({1000 + n, n, 1000 + n, Int(), s.produto, s.sif, s.alsoInAlmox});
+        }
         d.quarteios.push_back({n, n, n, s.linha, s.banda});
         d.historicoItens.push_back({1, n, s.banda, s.result});
     }
@@ -211,6 +219,18 @@ class TestReportWindow : public QObject {
     {
         start(from, to, line, almox, sif);
         return layOut();
+    }
+
+    // What `kovra report pdf` says it wrote for the last plant opened, over the tests' shipping days.
+    QString printedCount(const QStringList& switches)
+    {
+        const QString pdf = tmp.filePath(QStringLiteral("count.pdf"));
+        const kvtest::KovraRun run = kovra(QStringList{"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
+                                                       "2023-12-05", "--user", kUser, "--out", pdf}
+                                           + switches);
+        if (run.code != 0)
+            return QString::fromUtf8(run.err);
+        return QString::fromUtf8(run.out).trimmed().mid(pdf.size() + 2);
     }
 
     // Runs `button` of the window; `inPreview` runs inside the preview once page 1 shows.
@@ -443,14 +463,41 @@ private slots:
         QCOMPARE(again.document()->pageTexts(0), g.texts(0));
 
         // The command line counts the sides, not the codes printed.
-        const QString pdf = tmp.filePath(QStringLiteral("sides.pdf"));
-        QStringList args{"report", "pdf", plantDb, "--from", "2023-12-01", "--to", "2023-12-05", "--user", kUser,
-                         "--out", pdf};
-        if (sif)
-            args << "--sif-origin";
-        const kvtest::KovraRun run = kovra(args);
-        QVERIFY2(run.code == 0, run.err.constData());
-        QCOMPARE(QString::fromUtf8(run.out).trimmed(), pdf + ": 1 pages, 3 master rows, 4 sides");
+        QCOMPARE(printedCount(sif ? QStringList{"--sif-origin"} : QStringList{}), "1 pages, 3 master rows, 4 sides");
+    }
+
+    // Each side prints once in its classification's grid and counts once, in the window and on
+    // the command line: a box that lies in two lots (two warehouses, one shipping day) is one side;
+    // the same sequence number on two slaughter dates is two.
+    void eachSideOncePerClassification_data()
+    {
+        QTest::addColumn<QList<Side>>("sides");
+        QTest::addColumn<bool>("almox");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<QString>("count");
+        const QList<Side> twoLots{Side{.seq = 1, .alsoInAlmox = 2}, Side{.seq = 2}};
+        QTest::newRow("two lots, warehouses together")
+            << twoLots << false << QStringList{"1A", "2A"} << QStringList{"2"} << "1 pages, 1 master rows, 2 sides";
+        QTest::newRow("two lots, warehouse break") << twoLots << true << QStringList{"1A", "2A", "1A"}
+                                                   << QStringList{"2", "1"} << "2 pages, 2 master rows, 3 sides";
+        QTest::newRow("one number, two slaughter dates")
+            << QList<Side>{Side{.seq = 1}, Side{.seq = 1, .abate = day(2023, 11, 30)}} << false
+            << QStringList{"1A", "1A"} << QStringList{"1", "1"} << "2 pages, 2 master rows, 2 sides";
+    }
+    void eachSideOncePerClassification()
+    {
+        QFETCH(QList<Side>, sides);
+        QFETCH(bool, almox);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, totals);
+        QFETCH(QString, count);
+        open(plantOf(std::vector<Side>(sides.begin(), sides.end())));
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox);
+        QCOMPARE(g.codes(), codes);
+        QCOMPARE(g.after("Total por Classificação:"), totals);
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(printedCount(almox ? QStringList{"--warehouse-break"} : QStringList{}), count);
     }
 
     void reportWithoutRowsStillNamesUserAndTotal()
@@ -682,6 +729,37 @@ private slots:
         w->hide();
     }
 
+    // The preview's find reads the page as it prints: a caption and its value are one text.
+    void previewFindsWhatThePageReads_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("counted"); // the find bar's count
+        QTest::newRow("a total") << "Classificação: 3" << "1 de 1";
+        QTest::newRow("a date caption and its value") << "Data de Expedição: 02/12/2023" << "1 de 1";
+        QTest::newRow("a code") << "2A" << "1 de 1";
+        QTest::newRow("every total") << "Total" << "1 de 2"; // the classification's and the report's
+        QTest::newRow("what no line reads") << "Classificação: 4" << "Nenhuma ocorrência";
+    }
+    void previewFindsWhatThePageReads()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, counted);
+        open(plantOf({Side{.seq = 1}, Side{.seq = 2}, Side{.seq = 3}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        QString shown;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            p.EdLocalizar->setText(needle);
+            QTest::keyClick(p.EdLocalizar, Qt::Key_Return);
+            shown = p.L_Localizar->text();
+        }));
+        QCOMPARE(shown, counted);
+        QVERIFY(errors.isEmpty());
+        w->hide();
+    }
+
     void failedRunReachesTheHandlerAndShowsNoPreview()
     {
         open(plantOf({Side{}}));
@@ -719,6 +797,50 @@ private slots:
         QVERIFY(w->Q_Relatorio->isOpen()); // until the next run
         QVERIFY(errors.isEmpty());
         QVERIFY(!w->BotaoClicado);
+        w->hide();
+    }
+
+    // Both print buttons offer the printer, a PDF file and an archive, proposing files named
+    // after the report and its range; from the preview the PDF is written and its status line
+    // says where.
+    void bothPrintButtonsOfferTheSameFiles()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        const QString pdf = tmp.filePath("from-preview.pdf");
+        QList<kv::ui::PrintOptions> offered;
+        kv::ui::ScriptedDialogs d;
+        d.answers = {QMessageBox::No}; // not opened
+        d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions& o) {
+            offered << o;
+            if (offered.size() == 1)
+                return false; // from the filter window: dismissed
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        w->B_Imprime->click();
+        QString status;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            p.B_Imprime->click();
+            status = p.L_Status->text();
+        }));
+        QCOMPARE(offered.size(), 2);
+        const QString name = QStringLiteral("Mapeamento_Expedicao_2023-12-01_a_2023-12-05");
+        for (const kv::ui::PrintOptions& o : offered) {
+            QVERIFY(o.allowPrintToFile && o.allowArchive);
+            QCOMPARE(QFileInfo(o.printFileName).fileName(), name + ".pdf");
+            QCOMPARE(QFileInfo(o.archiveFileName).fileName(), name + ".raf");
+            QVERIFY(QFileInfo(o.printFileName).absoluteDir().exists());
+        }
+        QCOMPARE(status, QString("Relatório gravado em %1.").arg(pdf));
+        QCOMPARE(d.messageTexts(),
+                 QStringList{QString("Relatório gravado em:\r\n%1\r\n\r\nDeseja abrir o arquivo PDF?").arg(pdf)});
+        QVERIFY(d.openedDocuments.isEmpty());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(errors.isEmpty());
         w->hide();
     }
 

@@ -5,6 +5,8 @@
 #include "report/generator.h"
 #include "report/navigation_panel.h"
 #include "report/pipeline.h"
+#include "report/print_run.h"
+#include "report/printed_lines.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "report/text_format.h"
@@ -16,6 +18,9 @@
 
 #include <QListView>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -264,6 +269,117 @@ private slots:
         for (const Page& page : doc->pages) // nothing runs into the page footer
             for (const Item& it : page.items)
                 QVERIFY(it.text.startsWith('P') || it.rect.bottom() <= 277 + 1e-6);
+    }
+
+    // A heading never ends a page, also when the group it opens lists nothing: an empty group
+    // waits for the next group's first line, or closes with its own total. Rows: outer O, inner I
+    // (a blank footer, as the origin SIF's), and how many codes the record's grid lists; a filler
+    // group before them puts them at every height of the page's foot.
+    void noHeadingEndsAPage_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("outer heading, its first group empty") << Rows{{"B", "b1", 0}, {"B", "b2", 3}};
+        QTest::newRow("inner heading of an empty group") << Rows{{"A", "a2", 0}, {"A", "a3", 3}};
+        QTest::newRow("two empty groups") << Rows{{"B", "b1", 0}, {"B", "b2", 0}, {"B", "b3", 20}};
+        QTest::newRow("an empty outer group, closed by its total") << Rows{{"B", "b1", 0}, {"C", "c1", 3}};
+    }
+    void noHeadingEndsAPage()
+    {
+        QFETCH(Rows, rows);
+        for (int fillerRows = 44; fillerRows <= 54; ++fillerRows) {
+            Fixture f;
+            Group* outer = f.report.addGroup("outer", "O");
+            outer->header.height = 5;
+            outer->header.addDataText("o", {0, 0, 40, 5}, "O");
+            outer->footer.height = 5;
+            outer->footer.addLabel("fo", {0, 0, 10, 5}, "fo");
+            Group* inner = f.report.addGroup("inner", "I");
+            inner->header.height = 5;
+            inner->header.addDataText("i", {0, 0, 40, 5}, "I");
+            inner->footer.height = 2.117;
+            f.addGrid(0);
+            f.report.detail.element("n")->visible = false; // the grid alone, as the report's detail
+            f.report.detail.height = 8.202;
+            QHash<QString, int> codes{{"a1", 17 * fillerRows}};
+            QStringList headings{"A", "a1"}, expected;
+            for (const QVariantList& r : rows) {
+                codes[r[1].toString()] = r[2].toInt();
+                headings << r[0].toString() << r[1].toString();
+            }
+            f.report.detail.beforePrint = [&](Band&) {
+                f.grid.clear();
+                const QString group = f.data.value("I").toString();
+                for (int i = 1; i <= codes.value(group); ++i)
+                    f.grid.addRow({QString("%1-%2").arg(group).arg(i)});
+            };
+            f.addRows({{"A", "a1", 0}});
+            f.addRows(rows);
+            for (const QVariantList& r : Rows{{"A", "a1", 0}} + rows)
+                for (int i = 1; i <= codes.value(r[1].toString()); ++i)
+                    expected << QString("%1-%2").arg(r[1].toString()).arg(i);
+            const auto doc = f.run();
+            QStringList printed;
+            for (int p = 0; p < int(doc->pages.size()); ++p) {
+                const Item* lowest = nullptr;
+                for (const Item& it : doc->pages[p].items) {
+                    if (it.kind != Item::Kind::Text || it.text.startsWith('P') || it.text == "SUM")
+                        continue;
+                    QVERIFY(it.rect.bottom() <= 277 + 1e-6);
+                    if (it.text.contains('-'))
+                        printed << it.text;
+                    if (!lowest || it.rect.top() >= lowest->rect.top())
+                        lowest = &it;
+                }
+                QVERIFY2(lowest && !headings.contains(lowest->text),
+                         qPrintable(QString("filler of %1 rows: page %2 ends with %3")
+                                        .arg(fillerRows).arg(p + 1).arg(lowest ? lowest->text : "nothing")));
+            }
+            QCOMPARE(printed, expected);
+        }
+    }
+
+    // The find reads a page as it prints: a caption and its value on one line are one text, in
+    // reading order whatever the order they were laid out in; two rows of a grid are not.
+    void findReadsPrintedLines_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("found"); // per occurrence, its items' texts joined by '|'
+        QTest::newRow("caption and value") << "Classificação: 2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("case and spaces") << "classificação:   2" << QStringList{"Total por Classificação:|2"};
+        QTest::newRow("date caption and value")
+            << "Data de Expedição: 02/12/2023" << QStringList{"Data de Expedição:|02/12/2023"};
+        QTest::newRow("a code, in three") << "1A" << QStringList{"1A", "11A", "21A"};
+        QTest::newRow("twice in one text, once") << "11" << QStringList{"11A"};
+        QTest::newRow("codes of one grid row") << "11A 21A" << QStringList{"11A|21A"};
+        QTest::newRow("codes of two grid rows") << "21A 3A" << QStringList{};
+        QTest::newRow("nothing but spaces") << "  " << QStringList{};
+    }
+    void findReadsPrintedLines()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, found);
+        Page page;
+        const auto text = [&](const QString& t, QRectF r) {
+            Item it;
+            it.text = t;
+            it.rect = r;
+            page.items.push_back(it);
+        };
+        text("2", {147.393, 100, 19.554, 4.233}); // the value laid out before its caption
+        text("Total por Classificação:", {105.834, 100, 39.963, 4.149});
+        text("Data de Expedição:", {0.794, 50.794, 29.633, 4.233});
+        text("02/12/2023", {32.015, 50.794, 32.279, 3.175});
+        for (int c = 0; c < 3; ++c)
+            text(QString("%1A").arg(c * 10 + 1), {kSequenceColumns[c], 70, 7.938, 4.233});
+        text("3A", {0, 74.498, 7.938, 4.233});
+        QStringList got;
+        for (const std::vector<int>& items : findOnPage(page, needle)) {
+            QStringList texts;
+            for (int i : items)
+                texts << page.items[i].text;
+            got << texts.join('|');
+        }
+        QCOMPARE(got, found);
     }
 
     // A grid's last row is what a footer that does not fit takes along, under the grid's column
@@ -843,29 +959,203 @@ private slots:
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
 
-    // The print dialog proposes the report's files; choosing an archive writes one instead of
-    // printing.
-    void printToArchiveFromTheDialog()
+    // The print dialog's proposals go in a folder that exists: the documents folder, else home.
+    void printProposesAFolderThatExists()
     {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        QCOMPARE(documentsFile("a.pdf"), QDir(home.path()).filePath("a.pdf"));
+        QVERIFY(QDir(home.path()).mkdir("Documents"));
+        QCOMPARE(documentsFile("a.pdf"), QDir(home.path()).filePath("Documents/a.pdf"));
+        qputenv("HOME", oldHome);
+    }
+
+    // PDF and archive chosen together write both, the same pages; the message says where and
+    // offers to open the PDF, which goes to the desktop (or says that nothing opened it).
+    void printPdfAndArchiveTogether_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("nothing opens it") << false;
+    }
+
+    void printPdfAndArchiveTogether()
+    {
+        QFETCH(bool, opens);
         Fixture f;
         f.addDetails(60);
-        f.report.deviceType = DeviceType::Printer;
         f.report.allowPrintToFile = true;
         f.report.allowArchive = true;
+        f.report.printFileName = dir.filePath("proposed.pdf");
+        f.report.archiveFileName = dir.filePath("proposed.raf");
+        const QString pdf = dir.filePath("both.pdf"), raf = dir.filePath("both.raf");
         kv::ui::PrintOptions offered;
-        const QString path = dir.filePath("printed.raf");
         kv::ui::ScriptedDialogs d;
-        d.onPrint = [&](QPrinter&, kv::ui::PrintOptions& o) {
+        d.openDocumentAnswer = opens;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
             offered = o;
-            o.archive = path;
+            printer.setOutputFileName(pdf);
+            o.archive = raf;
             return true;
         };
-        QVERIFY(f.report.print());
-        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QCOMPARE(offered.printFileName, QDir(docs).filePath("Report.pdf"));
-        QCOMPARE(offered.archiveFileName, QDir(docs).filePath("ReportArchive.raf"));
+        // The messages come once the work is over: no progress window, no busy cursor.
+        bool busyAtAMessage = false;
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) {
+            for (QWidget* w : QApplication::allWidgets())
+                busyAtAMessage |= qobject_cast<QProgressDialog*>(w) != nullptr;
+            busyAtAMessage |= QApplication::overrideCursor() != nullptr;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        const PrintOutcome done = printAsChosen(f.report, printer);
+        QVERIFY(done.done);
+        QVERIFY(!busyAtAMessage);
+        QCOMPARE(offered.printFileName, f.report.printFileName);
+        QCOMPARE(offered.archiveFileName, f.report.archiveFileName);
         QVERIFY(offered.allowPrintToFile && offered.allowArchive);
-        QCOMPARE(readArchive(path)->pages.size(), size_t(2));
+        QCOMPARE(readArchive(raf)->pages.size(), size_t(2));
+        QCOMPARE(pdfPageCount(pdf), 2);
+        QCOMPARE(done.statusText(), QString("Relatório gravado em %1 e %2.").arg(pdf, raf));
+        QStringList expected{QString("Relatório gravado em:\r\n%1\r\n%2\r\n\r\nDeseja abrir o arquivo PDF?").arg(pdf, raf)};
+        if (!opens)
+            expected << QString("Nenhum programa deste computador abriu o arquivo %1.").arg(pdf);
+        QCOMPARE(d.messageTexts(), expected);
+        QCOMPARE(d.openedDocuments, QStringList{pdf});
+        QVERIFY(!QFile::exists(pdf + ".part"));
+        QFile::remove(pdf);
+        QFile::remove(raf);
+    }
+
+    // A file the dialog chose where it cannot be written is refused before anything is made:
+    // the message says why and the dialog comes again (here dismissed); nothing is written.
+    void printRefusesFilesThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("PDF in a missing folder") << "missing/r.pdf" << ""
+                                                 << "A pasta %1/missing não existe.\r\nEscolha outra pasta para o arquivo r.pdf.";
+        QTest::newRow("archive in a missing folder") << "r.pdf" << "missing/r.raf"
+                                                     << "A pasta %1/missing não existe.\r\nEscolha outra pasta para o arquivo r.raf.";
+        QTest::newRow("folder that is a file") << "plain/r.pdf" << ""
+                                               << "A pasta %1/plain não existe.\r\nEscolha outra pasta para o arquivo r.pdf.";
+        QTest::newRow("a folder as the file") << "sub" << "" << "%1/sub é uma pasta.\r\nEscolha um nome de arquivo.";
+        QTest::newRow("one name for both") << "r.pdf" << "r.pdf"
+                                           << "O arquivo PDF e o arquivo de relatório devem ter nomes diferentes.";
+    }
+
+    void printRefusesFilesThatCannotBeWritten()
+    {
+        QFETCH(QString, pdf);
+        QFETCH(QString, archive);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        QVERIFY(QDir(out.path()).mkdir("sub"));
+        QFile plain(out.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        Fixture f;
+        f.addDetails(10);
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+            if (d.printDialogs > 1)
+                return false;
+            printer.setOutputFileName(out.filePath(pdf));
+            o.archive = archive.isEmpty() ? QString() : out.filePath(archive);
+            return true;
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        QVERIFY(!printAsChosen(f.report, printer).done);
+        QCOMPARE(d.printDialogs, 2);
+        QCOMPARE(d.messageTexts(), QStringList{message.arg(out.path())});
+        QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"plain", "sub"}));
+        QVERIFY(QDir(out.filePath("sub")).isEmpty());
+    }
+
+    // Paper with no printer to take it: the message says so and offers the PDF file, which the
+    // dialog then shows chosen.
+    void printWithoutAPrinterOffersThePdf_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    void printWithoutAPrinterOffersThePdf()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has a printer");
+        QFETCH(bool, accept);
+        Fixture f;
+        f.addDetails(10);
+        const QString pdf = dir.filePath("offered.pdf");
+        f.report.printFileName = pdf;
+        kv::ui::ScriptedDialogs d;
+        d.answers = {accept ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
+        QString secondFile;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions&) {
+            if (d.printDialogs == 2)
+                secondFile = printer.outputFileName();
+            return true; // paper, as the dialog came
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        QCOMPARE(printAsChosen(f.report, printer).done, accept);
+        QCOMPARE(d.messages.value(0).text,
+                 QString("Nenhuma impressora está instalada neste computador.\r\n"
+                         "Deseja gravar o relatório no arquivo PDF %1?").arg(pdf));
+        QCOMPARE(d.printDialogs, accept ? 2 : 1);
+        QCOMPARE(secondFile, accept ? pdf : QString());
+        QCOMPARE(QFile::exists(pdf), accept);
+        QFile::remove(pdf);
+    }
+
+    // A long print counts its pages in a window with Cancel under the busy cursor; Cancel
+    // stops it and leaves no file, of either kind.
+    void printCancelLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("withArchive");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("PDF, pages not known") << false << 0 << "Gerando página 3...";
+        QTest::newRow("PDF, pages known") << false << 10 << "Gerando página 3 de 10...";
+        QTest::newRow("PDF and archive") << true << 0 << "Gerando página 3...";
+    }
+
+    void printCancelLeavesNoFile()
+    {
+        QFETCH(bool, withArchive);
+        QFETCH(int, expected);
+        QFETCH(QString, progress);
+        QTemporaryDir out;
+        Fixture f;
+        f.addDetails(300);
+        kv::ui::ScriptedDialogs d;
+        d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+            printer.setOutputFileName(out.filePath("r.pdf"));
+            if (withArchive)
+                o.archive = out.filePath("r.raf");
+            return true;
+        };
+        QString shown;
+        bool busy = false;
+        QObject context;
+        connect(&f.report, &Report::pageGenerated, &context, [&](int page) {
+            if (page != 3)
+                return;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* window = qobject_cast<QProgressDialog*>(w)) {
+                    shown = window->labelText();
+                    window->findChild<QPushButton*>()->click();
+                }
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        QPrinter printer(QPrinter::HighResolution);
+        QVERIFY(!printAsChosen(f.report, printer, expected).done);
+        QCOMPARE(shown, progress);
+        QVERIFY(busy);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(QDir(out.path()).isEmpty());
+        QVERIFY(d.messages.isEmpty());
     }
 
     // Pages from an archive show in the viewer without a report behind them.

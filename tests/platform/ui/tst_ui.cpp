@@ -1,5 +1,6 @@
 #include "ui/abort.h"
 #include "ui/application.h"
+#include "ui/desktop_opener.h"
 #include "ui/format_settings.h"
 #include "ui/guard.h"
 #include "ui/language_dispatcher.h"
@@ -60,6 +61,38 @@ class TstUi : public QObject {
     };
 
 private slots:
+    // The desktop's opener counts as having opened a file only when it says so, or when it is
+    // still with the program it started once the wait is over.
+    void desktopOpenerChecksTheOpener_data()
+    {
+        QTest::addColumn<QString>("opener"); // the body of a stand-in for xdg-open
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << "exit 0" << true;
+        QTest::newRow("no program for the file") << "exit 3" << false;
+        QTest::newRow("the program failed") << "exit 4" << false;
+        QTest::newRow("stays with its program") << "exec sleep 5" << true;
+    }
+
+    void desktopOpenerChecksTheOpener()
+    {
+        QFETCH(QString, opener);
+        QTemporaryDir bin;
+        QFile script(bin.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\n" + opener + "\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        const bool opened = kv::ui::openOnDesktop("/tmp/some report.pdf", 500);
+        qputenv("PATH", path);
+        QTEST(opened, "opened");
+        QTRY_VERIFY(QFile::exists(bin.filePath("asked")));
+        QFile asked(bin.filePath("asked"));
+        QVERIFY(asked.open(QIODevice::ReadOnly));
+        QCOMPARE(asked.readAll(), QByteArray("/tmp/some report.pdf\n"));
+    }
+
     void cleanup() { Application::instance().clearExceptionHandler(); }
 
     void errorsReachOneHandler_data()

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+
+class QPrinter;
+
+namespace kv::report {
+
+class Document;
+class Report;
+
+// Where a print run put the report.
+struct PrintOutcome {
+    bool done = false; // printed or written whole; false when cancelled or dismissed
+    QString printer;   // the printer it went to, when it went to paper
+    QString pdf;       // the PDF file written
+    QString archive;   // the report archive written
+    // What a status line says of it ("Relatório gravado em ..."); empty when nothing was done.
+    QString statusText() const;
+};
+
+// The one way a report window prints: the print dialog offering the printers, a PDF file and a
+// report archive (the PDF and the archive may go together), asked again until the files chosen
+// can be written; the pages made with a progress window whose Cancel leaves no file behind; then
+// a message saying where the files went, offering to open the PDF. The report is generated
+// anew; `expectedPages` (0: not known) is how many pages it is expected to make.
+PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages = 0);
+// The same for pages laid out earlier (an archive opened again).
+PrintOutcome printAsChosen(const Document& doc, QPrinter& printer);
+
+// Prints the report on a new high-resolution printer named after the report, through the print
+// dialog as above when `ask`, else on the default printer at once.
+PrintOutcome printOnPrinter(Report& report, bool ask, int expectedPages = 0);
+
+} // namespace kv::report
