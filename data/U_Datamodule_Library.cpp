@@ -28,12 +28,17 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     siLangDispatcher_Main.setParent(this);
+    TraducaoToolkit.setDispatcher(&siLangDispatcher_Main);
     kv::ui::setSuiteLocalizer(&cxLocalizer); // the grids of every window read their texts from it
     // A server address names its driver; a file takes the configured one.
     Database1.setDriverName(kv::db::isServerAddress(settings_.serverName) ? QStringLiteral("POSTGRESQL") : settings_.driver);
     Database1.setParams(parametrosIniciais(settings_));
     Database1.afterConnect = [this](kv::db::Database& db) { Database1AfterConnect(db); };
-    // A failing creation handler is reported and the load goes on.
+    // A refused settings file and a failing creation handler are reported, and the load goes on.
+    kv::ui::guarded(this, [this] {
+        if (!settings_.refused.isEmpty())
+            throw kv::db::Error(settings_.refused);
+    });
     kv::ui::guarded(this, [this] { DataModuleCreate(this); });
 }
 
@@ -93,6 +98,12 @@ void TDataModule_Library::DBSync(kv::db::Handle handle, kv::ui::Application::Exc
     if (!ok)
         idioma = 1;
     siLangDispatcher_Main.setActiveLanguage(idioma);
+    // 10: the host's session works for the company the host names. The adopted session never
+    // runs the after-connect steps, so without this the company lookups (the logo) find none;
+    // a host that names no company keeps the one it set on its own session.
+    const auto empresa = kv::ui::moduleFormat().toFloat(Database1.param(QStringLiteral("DEFAULT COMPANY")));
+    if (empresa)
+        DefinirEmpresa(Database1, *empresa);
 }
 
 QString TDataModule_Library::LerParametrosSessao()

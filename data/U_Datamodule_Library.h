@@ -5,11 +5,13 @@
 #include "ui/application.h"
 #include "ui/language_dispatcher.h"
 #include "ui/suite_localizer.h"
+#include "ui/toolkit_translation.h"
 
 #include <QObject>
 
 // The data module: the module's one database connection "Data_Base", the language dispatcher
-// every translator links to, and the localizer of the standard controls' texts.
+// every translator links to, the localizer of the standard controls' texts and the toolkit's
+// own texts in the module's language.
 class TDataModule_Library : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
     kv::ui::LanguageDispatcher siLangDispatcher_Main;
     kv::db::Database Database1;
     kv::ui::SuiteLocalizer cxLocalizer;
+    kv::ui::ToolkitTranslation TraducaoToolkit; // follows siLangDispatcher_Main
 
     // The handshake with the host: adopts `handle`, takes the session rows over as the
     // parameter list and sets the language. `tratador` becomes the application's error handler.

@@ -2,6 +2,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "db/query.h"
+#include "ui/abort.h"
 
 QString NomeEmpresa(double codigo)
 {
@@ -22,24 +23,20 @@ QString NomeEmpresa(double codigo)
 
 QImage LogotipoEmpresa()
 {
-    try {
-        kv::db::Query q(Data_Base());
-        q.setSql({QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA"),
-                  QStringLiteral(" WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA")});
-        q.open();
-        if (q.eof())
-            return {};
-        const kv::db::Field logotipo = q.fieldByName(QStringLiteral("LOGOTIPO"));
-        if (logotipo.isNull())
-            return {};
-        QImage bitmap;
-        if (!bitmap.loadFromData(logotipo.asBlob(), "BMP"))
-            return {};
-        return bitmap;
-    } catch (...) {
-        // The report prints without a logo; nothing to tell the user.
+    kv::db::Query q(Data_Base());
+    q.setSql({QStringLiteral("SELECT LOGOTIPO FROM KOVRA_FIS.EMPRESA"),
+              QStringLiteral(" WHERE CODIGO_EMPRESA = KOVRA.PKG_KOVRA.GET_EMPRESA")});
+    q.open();
+    if (q.eof())
         return {};
-    }
+    const kv::db::Field logotipo = q.fieldByName(QStringLiteral("LOGOTIPO"));
+    if (logotipo.isNull())
+        return {};
+    // Stored data that is not a bitmap counts as no logo, as before.
+    QImage bitmap;
+    if (!bitmap.loadFromData(logotipo.asBlob(), "BMP"))
+        return {};
+    return bitmap;
 }
 
 QVariant EmpresaAtual()
@@ -58,4 +55,20 @@ QDateTime DataServidor()
     const QDateTime agora = q.fieldByName(QStringLiteral("Data")).asDateTime();
     q.close();
     return agora;
+}
+
+QString MensagemErroServidor(const QString& mensagemTecnica)
+{
+    try {
+        kv::db::Query q(Data_Base());
+        q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+        q.setText(QStringLiteral("1"), mensagemTecnica);
+        q.open();
+        return q.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const kv::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // The caller shows the raw message instead.
+        return {};
+    }
 }

@@ -1,5 +1,7 @@
 #include "module_settings.h"
 
+#include "db/private_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -24,6 +26,13 @@ void ModuleSettings::read(const QString& path, ModuleSettings& s)
         return;
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("database"));
+    const bool secret = !ini.value(QStringLiteral("password")).toString().isEmpty()
+                        || !ini.value(QStringLiteral("role_password")).toString().isEmpty();
+    if (secret && kv::db::openToOtherAccounts(path)) {
+        s.refused = QStringLiteral("O arquivo de configuração %1 guarda uma senha e pode ser lido ou alterado por outras "
+                                   "contas; nada foi lido dele. Deixe-o só para o seu dono: chmod 600 %1").arg(path);
+        return;
+    }
     const auto take = [&](const char* key, QString& into) {
         const QString k = QString::fromLatin1(key);
         if (ini.contains(k))

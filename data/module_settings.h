@@ -11,9 +11,13 @@ struct ModuleSettings {
     QString password;
     QString roleName;
     QString rolePassword;
+    // Why a file was refused: one that holds a password and that other accounts may read or
+    // write, from which nothing was read. Empty when none was.
+    QString refused;
 
     static ModuleSettings load();
-    // Reads one file over `settings`; keys it lacks keep their value.
+    // Reads one file over `settings`; keys it lacks keep their value. A file that holds a password
+    // must be private to its owner (mode 0600), or it is refused.
     static void read(const QString& path, ModuleSettings& settings);
     // The configuration file beside the module.
     static QString besideModule();

@@ -2,6 +2,7 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
 
 #include "db/error.h"
 #include "db/query.h"
@@ -142,20 +143,10 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
     sMensagemTecnica = mensagem;
     QString texto;
     // Only the database's errors are worded by the server; the others already speak to the user.
-    if (dynamic_cast<const kv::db::Error*>(&E)) {
-        try {
-            kv::db::Query q(Data_Base());
-            q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-            q.setText(QStringLiteral("1"), mensagem);
-            q.open();
-            texto = q.fieldByName(QStringLiteral("mensagem")).asString();
-        } catch (const kv::Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            // Without the server's wording the user still learns that something failed: the raw
-            // message takes its place rather than showing nothing at all.
-        }
-    }
+    if (dynamic_cast<const kv::db::Error*>(&E))
+        texto = MensagemErroServidor(mensagem);
+    // Without the server's wording the user still learns that something failed: the raw message
+    // takes its place rather than showing nothing at all.
     if (texto.trimmed().isEmpty())
         texto = mensagem;
     mostrar(texto);

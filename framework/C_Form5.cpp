@@ -154,8 +154,10 @@ QToolButton* TForm5ToolStrip::addSpeedButton(const char* name, int left, const Q
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(12, 12));
     b->setFont(Form5Font(true));
+    // Disabled, the caption keeps the style's grey: a button that cannot act looks it.
     QPalette pal = b->palette();
-    pal.setColor(QPalette::ButtonText, Navy);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(group, QPalette::ButtonText, Navy);
     b->setPalette(pal);
     return b;
 }
@@ -305,6 +307,9 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* e)
 
 void TF_Single_Form5::showEvent(QShowEvent* e)
 {
+    // A window worked from the keyboard shows where the focus is from the start, not only after
+    // the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     TF_Global_Form5::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

@@ -2,6 +2,8 @@
 #include "U_Preview.h"
 
 #include "data/U_Datamodule_Library.h"
+#include "data/U_KOVRA.h"
+#include "db/error.h"
 #include "report/report.h"
 #include "ui/abort.h"
 #include "ui/application.h"
@@ -17,29 +19,29 @@
 
 namespace {
 
-// Message-box titles and buttons by their English text: Portuguese, Spanish, English.
+// Message-box titles and buttons by their English text: Spanish and English (Portuguese is the
+// platform's own).
 struct MessageText {
     const char* key;
-    const char* portuguese;
     const char* spanish;
     const char* english;
 };
 const MessageText messageTexts[] = {
-    {"Warning", "Warning", "Advertencia", "Warning"},
-    {"Error", "Error", "Error", "Error"},
-    {"Information", "Information", "Información", "Information"},
-    {"Confirm", "Confirm", "Confirmar", "Confirm"},
-    {"&Yes", "&Yes", "&Sí", "&Yes"},
-    {"&No", "&No", "&No", "&No"},
-    {"OK", "OK", "OK", "OK"},
-    {"Cancel", "Cancel", "Cancelar", "Cancel"},
-    {"&Abort", "&Abort", "&Abortar", "&Abort"},
-    {"&Retry", "&Retry", "&Reintente", "&Retry"},
-    {"&Ignore", "&Ignore", "&Pasar por alto", "&Ignore"},
-    {"&All", "&All", "&Todo", "&All"},
-    {"N&o to All", "N&o to All", "N&o a todo", "N&o to All"},
-    {"Yes to &All", "Yes to &All", "Sí &a todo", "Yes to &All"},
-    {"&Help", "&Help", "&Ayudar", "&Help"},
+    {"Warning", "Advertencia", "Warning"},
+    {"Error", "Error", "Error"},
+    {"Information", "Información", "Information"},
+    {"Confirm", "Confirmar", "Confirm"},
+    {"&Yes", "&Sí", "&Yes"},
+    {"&No", "&No", "&No"},
+    {"OK", "OK", "OK"},
+    {"Cancel", "Cancelar", "Cancel"},
+    {"&Abort", "&Abortar", "&Abort"},
+    {"&Retry", "&Reintente", "&Retry"},
+    {"&Ignore", "&Pasar por alto", "&Ignore"},
+    {"&All", "&Todo", "&All"},
+    {"N&o to All", "N&o a todo", "N&o to All"},
+    {"Yes to &All", "Sí &a todo", "Yes to &All"},
+    {"&Help", "&Ayudar", "&Help"},
 };
 
 } // namespace
@@ -88,8 +90,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : Guarded<QDialog>(parent), Prin
     t->add(B_Envia, "toolTip", "Enviar E-mail", "Enviar correo", "Send E-mail");
     t->add(B_Sair, "toolTip", "Fechar a janela", "Cierre la ventana", "Close the window");
     for (const MessageText& m : messageTexts)
-        t->addText(QLatin1String(m.key), QString::fromUtf8(m.portuguese), QString::fromUtf8(m.spanish),
-                   QString::fromUtf8(m.english));
+        t->addText(QLatin1String(m.key), kv::ui::builtInMessageCaption(QLatin1String(m.key)),
+                   QString::fromUtf8(m.spanish), QString::fromUtf8(m.english));
     // Message boxes shown from now on read the active language's titles and buttons.
     connect(t, &kv::ui::Translator::languageApplied, this, [t] {
         for (const MessageText& m : messageTexts)
@@ -132,7 +134,24 @@ void TF_Print_Form5::runGuarded(QObject* Sender, const std::function<void(QObjec
         bool& flag;
         ~Clear() { flag = false; }
     } clear{BotaoClicado};
-    handler(Sender);
+    // Data another session holds locked: after the bounded wait the person decides whether to
+    // wait once more or to give the run up.
+    for (;;) {
+        try {
+            handler(Sender);
+            return;
+        } catch (const kv::db::Error& e) {
+            if (!kv::db::isLockWait(e))
+                throw;
+            QString texto = MensagemErroServidor(e.message());
+            if (texto.trimmed().isEmpty())
+                texto = e.message();
+            if (kv::ui::dialogs().message(QMessageBox::Warning, texto, QMessageBox::Retry | QMessageBox::Cancel,
+                                          QMessageBox::Retry, this)
+                != QMessageBox::Retry)
+                throw kv::Abort();
+        }
+    }
 }
 
 void TF_Print_Form5::FormShow(QObject*) {}
@@ -180,6 +199,9 @@ void TF_Print_Form5::ArrumarBotoes()
 void TF_Print_Form5::showEvent(QShowEvent* e)
 {
     ArrumarBotoes();
+    // A window worked from the keyboard shows where the focus is from the start, not only after
+    // the first Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     Guarded<QDialog>::showEvent(e);
     if (!e->spontaneous())
         FormShow(this);

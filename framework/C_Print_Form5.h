@@ -2,6 +2,7 @@
 #include "C_Form5.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -78,6 +79,9 @@ public:
     bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
     // The export dialog over the query and the report, modally.
     void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+    // The window the exports' message boxes open over (centred on it); the launcher itself when
+    // unset. A hidden launcher working for a dialog names the dialog.
+    QPointer<QWidget> donoDasMensagens;
 
 protected:
     void FormCreate(QObject* Sender);
@@ -86,6 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QWidget* janelaDasMensagens();
     // Opens a saved workbook for the user, or says that nothing could.
     void abrir_planilha(const QString& arquivo);
     // The question before replacing an existing file; true to go on.

@@ -1,6 +1,7 @@
 // The launcher's exports: spreadsheet and PDF files from a query or a report.
 #include "C_Print_Form5.h"
 #include "U_RelatorioExportar.h"
+#include "motivo_da_falha.h"
 
 #include "db/error.h"
 #include "db/field.h"
@@ -53,13 +54,18 @@ kv::report::QuerySheet FolhaExportarExcel2()
     return folha;
 }
 
+QWidget* TF_Print_Form5::janelaDasMensagens()
+{
+    return donoDasMensagens ? donoDasMensagens.data() : this;
+}
+
 bool TF_Print_Form5::podeGravar(const QString& caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
     return dialogs().message(QMessageBox::Warning,
                              QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
            == QMessageBox::Yes;
 }
 
@@ -71,16 +77,18 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
         if (!Q_Registro)
             throw kv::Error(QStringLiteral("Não há consulta para exportar."));
         kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The suite's sentence, then what really stood in the way.
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
-                                         "Office ou OpenOffice."),
-                          QMessageBox::Ok, QMessageBox::NoButton, this);
+                                         "Office ou OpenOffice.\r\n")
+                              + MotivoDaFalhaAoGravar(caminho, kv::ui::errorMessage(e)),
+                          QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
         return false;
     }
     if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
                                    QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, this)
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
         == QMessageBox::Yes)
         abrir_planilha(caminho);
     return true;
@@ -105,7 +113,7 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
         kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
     }
     dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+                      QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -121,7 +129,7 @@ bool TF_Print_Form5::exportar_pdf(kv::report::Report* ppRelatorio, const QString
     if (!ppRelatorio->print())
         return false; // cancelled: the device wrote nothing
     dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, this);
+                      QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 
@@ -147,5 +155,5 @@ void TF_Print_Form5::abrir_planilha(const QString& arquivo)
     dialogs().captionedMessage(QMessageBox::Warning, QStringLiteral(".:: Advertência ::."),
                                QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                                               "Verifique se algum destes softwares estão instalado!"),
-                               QMessageBox::Ok, QMessageBox::NoButton, this);
+                               QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
 }

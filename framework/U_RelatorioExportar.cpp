@@ -12,13 +12,32 @@
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 
+const std::vector<TFormatoExportar>& TF_RelatorioExportar::Formatos()
+{
+    static const std::vector<TFormatoExportar> formatos = {
+        {QStringLiteral("Excel"), QStringLiteral("xlsx"), [](const TF_RelatorioExportar& d) { return d.Q_Registro != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_excel2(d.Q_Registro, caminho); }},
+        {QStringLiteral("PDF"), QStringLiteral("pdf"), [](const TF_RelatorioExportar& d) { return d.ppRelatorio != nullptr; },
+         [](TF_RelatorioExportar& d, const QString& caminho) { d.F_Print_Form5->exportar_pdf(d.ppRelatorio, caminho); }},
+    };
+    return formatos;
+}
+
+QString ComExtensao(const QString& caminho, const QString& extensao)
+{
+    if (caminho.endsWith(u'.' + extensao, Qt::CaseInsensitive))
+        return caminho;
+    return caminho.endsWith(u'.') ? caminho + extensao : caminho + u'.' + extensao;
+}
+
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(parent)
 {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
     setWindowTitle(QStringLiteral("Exportar"));
     resize(489, 168);
 
-    B_Localiza->setText(QStringLiteral("&Salvar"));
+    // Alt+S belongs to "&Sair": the save button answers to Alt+A.
+    B_Localiza->setText(QStringLiteral("S&alvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
     B_Localiza->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     b_detalhe->hide();
@@ -35,9 +54,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     Label1 = rotulo("Label1", "Formato", 24, 78, 38);
     cxComboFormaExportar = new QComboBox(this);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
-    cxComboFormaExportar->setEditable(true);
-    cxComboFormaExportar->setInsertPolicy(QComboBox::NoInsert);
-    cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
+    for (const TFormatoExportar& formato : Formatos())
+        cxComboFormaExportar->addItem(formato.Texto);
     cxComboFormaExportar->setGeometry(75, 74, 219, 21);
     Label11 = rotulo("Label11", "Caminho", 23, 108, 41);
     caminho = new QLineEdit(this);
@@ -59,12 +77,18 @@ void TF_RelatorioExportar::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     F_Print_Form5 = kv::ui::Application::instance().createForm<TF_Print_Form5>();
+    F_Print_Form5->donoDasMensagens = this;
 }
 
 void TF_RelatorioExportar::FormShow(QObject* Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
+    // What the caller gave the dialog nothing for is not offered.
+    for (const TFormatoExportar& formato : Formatos())
+        if (!formato.Disponivel(*this))
+            cxComboFormaExportar->removeItem(cxComboFormaExportar->findText(formato.Texto));
     cxComboFormaExportar->setCurrentIndex(0);
+    B_Localiza->setEnabled(cxComboFormaExportar->count() > 0);
 }
 
 void TF_RelatorioExportar::FormDestroy(QObject* Sender)
@@ -93,9 +117,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         caminho->setFocus();
         return;
     }
-    // A typed format that is not one of the items counts as the second.
-    if (cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchExactly) == 0)
-        F_Print_Form5->exportar_excel2(Q_Registro, caminho->text());
-    else
-        F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+    for (const TFormatoExportar& formato : Formatos())
+        if (formato.Texto == cxComboFormaExportar->currentText() && formato.Disponivel(*this))
+            formato.Exportar(*this, ComExtensao(caminho->text(), formato.Extensao));
 }

@@ -7,6 +7,7 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/format_settings.h"
+#include "ui/key_names.h"
 #include "ui/query_table_model.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
     : Guarded<QDialog>(parent), teclas_(teclas)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
+    setFont(Form5Font()); // the suite's window font: the lists' texts fit their boxes as designed
     resize(areaCliente);
 
     layout_ = new QVBoxLayout(this);
@@ -36,6 +38,8 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
     B_Tabela->hide();
     for (QToolButton* b : {B_OK, B_Cancela, B_Tabela})
         b->resize(70, 26);
+    legendaSimples(B_Cancela);
+    legendaSimples(B_Tabela);
     layout_->addWidget(Panel_ToolBar);
 
     Panel1 = new QWidget(this);
@@ -57,6 +61,11 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
     DBGrid1->horizontalHeader()->setFont(titulos);
     DBGrid1->setFitsFirstScreen(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    // The row OK would return stays marked while the focus is in the search panel.
+    QPalette cores = DBGrid1->palette();
+    for (const QPalette::ColorRole papel : {QPalette::Highlight, QPalette::HighlightedText})
+        cores.setColor(QPalette::Inactive, papel, cores.color(QPalette::Active, papel));
+    DBGrid1->setPalette(cores);
     layout_->addWidget(DBGrid1, 1);
 
     modelo_ = new kv::ui::QueryTableModel(nullptr, this);
@@ -78,6 +87,12 @@ TPesquisaBase::TPesquisaBase(const Teclas& teclas, QSize areaCliente, QWidget* p
             kv::ui::guard(this, [this](int coluna) { DBGrid1TitleClick(coluna); }));
 }
 
+void TPesquisaBase::legendaSimples(QToolButton* botao)
+{
+    botao->setFont(Form5Font());
+    botao->setPalette(QPalette());
+}
+
 QMenu* TPesquisaBase::menuDe(QWidget* dono, const char* nome, QMenu* existente)
 {
     QMenu* menu = existente ? existente : new QMenu(this);
@@ -89,6 +104,7 @@ QMenu* TPesquisaBase::menuDe(QWidget* dono, const char* nome, QMenu* existente)
 
 QAction* TPesquisaBase::acaoDeMenu(QMenu* menu, const char* nome, const QString& texto, int tecla)
 {
+    kv::ui::useSuiteKeyNames();
     QAction* acao = menu->addAction(texto);
     acao->setObjectName(QLatin1String(nome));
     acao->setShortcut(tecla);
@@ -152,8 +168,7 @@ void TPesquisaBase::reabrir()
     q.open();
     modelo_->setQuery(&q);
     QueryAfterOpen();
-    if (QAbstractItemModel* vista = DBGrid1->model(); vista && vista->rowCount() > 0)
-        DBGrid1->setCurrentIndex(vista->index(0, qMax(0, DBGrid1->selectedColumn())));
+    DBGrid1->setCurrentRow(0);
 }
 
 void TPesquisaBase::fecharConsulta()
@@ -199,7 +214,9 @@ bool TPesquisaBase::executar()
         ~Remover() { qApp->removeEventFilter(self); }
     } remover{this};
     setResult(QDialog::Rejected);
-    return kv::ui::dialogs().exec(*this) == QDialog::Accepted;
+    confirmou_ = kv::ui::dialogs().exec(*this) == QDialog::Accepted;
+    confirmouUmaLinha_ = confirmou_ && linhaAtual() >= 0;
+    return confirmou_;
 }
 
 TPesquisaBase::Regiao TPesquisaBase::regiao(QWidget* foco) const
@@ -246,6 +263,13 @@ bool TPesquisaBase::eventFilter(QObject* watched, QEvent* e)
     if (w->window() != this)
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Down && w == Word_Search && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+        if (DBGrid1->firstVisibleRow() < 0)
+            return false;
+        DBGrid1->setCurrentRow(DBGrid1->firstVisibleRow());
+        moverFocoParaAGrade();
+        return true;
+    }
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape && key != Qt::Key_F3)
         return false;
     kv::ui::guarded(this, [&] { tecla(key, w); });

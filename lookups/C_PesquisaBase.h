@@ -28,7 +28,9 @@ QString TextoDoValor(const QVariant& valor);
 // What the lookup dialogs of every generation share: the tool bar with "&OK" and "&Cancela", the
 // search panel's place, the read-only grid over `Query`, the popup menu with its three shortcuts,
 // and one key filter for Enter, Esc and F3 (two shortcuts on one key would cancel each other).
-// `Query` is made at the first Open, on the data module's connection, never at load.
+// Down in the search box goes into the grid; the grid's current row is always the highlighted
+// one, and it is the row OK returns. `Query` is made at the first Open, on the data module's
+// connection, never at load.
 class TPesquisaBase : public kv::ui::Guarded<QDialog> {
     Q_OBJECT
 public:
@@ -76,6 +78,9 @@ public:
     int linhaAtual() const;
     // Value of field `campo` (0-based over all fields) in row `linha`; null outside the result.
     QVariant valor(int linha, int campo) const;
+    // How the last modal run ended: with OK, and with OK on a row (an empty grid offers none).
+    bool confirmou() const { return confirmou_; }
+    bool confirmouUmaLinha() const { return confirmouUmaLinha_; }
 
     // The query on the data module's connection, made on first use.
     kv::db::Query& consulta();
@@ -96,6 +101,8 @@ protected:
     virtual void QueryAfterOpen() {}
 
     void moverFocoParaAGrade();
+    // A tool-bar caption as plain as the window's own text; only "&OK" stands out.
+    static void legendaSimples(QToolButton* botao);
     // A popup menu of `dono` (for the search box, the panel, the grid or the window itself).
     QMenu* menuDe(QWidget* dono, const char* nome, QMenu* existente = nullptr);
     // An entry of `menu` whose shortcut is shown there; the key filter is what acts on the key.
@@ -109,6 +116,8 @@ private:
     void tecla(int key, QWidget* foco);
 
     Teclas teclas_;
+    bool confirmou_ = false;
+    bool confirmouUmaLinha_ = false;
     QVBoxLayout* layout_;
     kv::ui::QueryTableModel* modelo_;
 };

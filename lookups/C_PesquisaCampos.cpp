@@ -14,8 +14,9 @@ TPesquisaCampos::TPesquisaCampos(const Teclas& teclas, const QStringList& operad
     ComboBox1->setFixedWidth(145);
     ComboBox2 = new QComboBox(Panel1);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setFixedWidth(81);
     ComboBox2->addItems(operadores);
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ajustarOperadores();
     Word_Search->setFixedWidth(196);
 
     QFont caixa(QStringLiteral("Tahoma"));
@@ -32,9 +33,25 @@ TPesquisaCampos::TPesquisaCampos(const Teclas& teclas, const QStringList& operad
     RadioMaiuscula->setChecked(true);
 }
 
-void TPesquisaCampos::selecionar(QComboBox* lista, int posicao)
+namespace {
+
+void selecionar(QComboBox* lista, int posicao, int reserva)
 {
-    lista->setCurrentIndex(posicao >= 1 && posicao <= lista->count() ? posicao - 1 : -1);
+    lista->setCurrentIndex(posicao >= 1 && posicao <= lista->count() ? posicao - 1 : qMin(reserva, lista->count() - 1));
+}
+
+} // namespace
+
+void TPesquisaCampos::ajustarOperadores()
+{
+    ComboBox2->setFixedWidth(qMax(81, ComboBox2->sizeHint().width()));
+}
+
+void TPesquisaCampos::selecionarCampo(int posicao) { selecionar(ComboBox1, posicao, 0); }
+
+void TPesquisaCampos::selecionarOperador(int posicao)
+{
+    selecionar(ComboBox2, posicao, ComboBox2->findText(QStringLiteral("Contendo")));
 }
 
 QStringList TPesquisaCampos::nomesDosCampos() const
@@ -50,8 +67,8 @@ void TPesquisaCampos::preencherCampos(int campoPadrao, int operadorPadrao)
 {
     ComboBox1->clear();
     ComboBox1->addItems(nomesDosCampos());
-    selecionar(ComboBox1, campoPadrao);
-    selecionar(ComboBox2, operadorPadrao);
+    selecionarCampo(campoPadrao);
+    selecionarOperador(operadorPadrao);
 }
 
 QString TPesquisaCampos::linhaWhere() const

@@ -27,10 +27,15 @@ public:
 
 protected:
     // Fills the field list with the result's field names and selects `campoPadrao` and
-    // `operadorPadrao` (1-based; outside a list nothing is selected).
+    // `operadorPadrao` (1-based).
     void preencherCampos(int campoPadrao, int operadorPadrao);
-    // Selects entry `posicao` (1-based) of `lista`, or none.
-    static void selecionar(QComboBox* lista, int posicao);
+    // Select entry `posicao` (1-based) of the field list and of the operator list. A position
+    // outside its list selects the first field and "Contendo": a search always names a column
+    // and an operator the server knows.
+    void selecionarCampo(int posicao);
+    void selecionarOperador(int posicao);
+    // The operator list 81 wide, unless its font needs more for the longest operator.
+    void ajustarOperadores();
     // The statement with this search's WHERE line in place of the previous one.
     QStringList comBusca(QStringList linhas) const;
     // Steps of a search shared by the generations: the new WHERE line written and the query

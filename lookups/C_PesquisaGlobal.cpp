@@ -59,9 +59,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     connect(Pesquisar2, &QAction::triggered, this, kv::ui::guard(this, [this] { Pesquisar2Click(Pesquisar2); }));
 }
 
-QString TF_PesquisaGlobal::padrao() const
+QString TF_PesquisaGlobal::padrao(const QString& digitado) const
 {
-    const QString texto = Word_Search->text().toUpper().trimmed();
+    const QString texto = digitado.toUpper().trimmed();
     if (RadioButton2->isChecked())
         return texto + u'%';
     if (RadioButton3->isChecked())
@@ -72,13 +72,14 @@ QString TF_PesquisaGlobal::padrao() const
 void TF_PesquisaGlobal::FormShow(QObject*)
 {
     Pesquisar1->setEnabled(WordSearch);
-    Word_Search->clear();
+    Word_Search->setText(ultimaBusca_);
     kv::db::Query& q = consulta();
     q.close();
     Panel1->setVisible(WordSearch);
     if (WordSearch) {
         Word_Search->setFocus(Qt::OtherFocusReason);
-        q.setText(QStringLiteral("WordSearch"), padrao());
+        Word_Search->selectAll(); // typing replaces it; Enter searches it again
+        q.setText(QStringLiteral("WordSearch"), padrao({}));
     }
     reabrir();
 }
@@ -94,7 +95,8 @@ void TF_PesquisaGlobal::Pesquisar() { B_PesquisaClick(B_Pesquisa); }
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
     kv::db::Query& q = consulta();
-    q.setText(QStringLiteral("WordSearch"), padrao());
+    ultimaBusca_ = Word_Search->text();
+    q.setText(QStringLiteral("WordSearch"), padrao(ultimaBusca_));
     reabrir();
 }
 

@@ -9,6 +9,7 @@ class QRadioButton;
 // (with a parameter :WordSearch when it is meant for searching), sets ResultField and
 // WordSearch, and calls Open. The search fills the parameter with an upper-case pattern; a title
 // click rewrites the statement's own WHERE and ORDER BY, ascending and descending in turn.
+// Each show lists the statement unfiltered, with the last search's text in the box, selected.
 class TF_PesquisaGlobal : public TPesquisaBase {
     Q_OBJECT
 public:
@@ -43,9 +44,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    // The pattern the search mode makes of the search box's text.
-    QString padrao() const;
+    // The pattern the search mode makes of `texto`.
+    QString padrao(const QString& texto) const;
     QVariantList Results;
+    QString ultimaBusca_; // offered again at the next show
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;

@@ -28,6 +28,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     QFont negrito = ComboBox2->font();
     negrito.setBold(true);
     ComboBox2->setFont(negrito);
+    ajustarOperadores();
 
     B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));

@@ -35,6 +35,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
                                                 QStringLiteral("Localiza um registro"));
     B_Localiza->resize(70, 26);
     B_Localiza->setEnabled(false);
+    legendaSimples(B_Localiza);
 
     Panel1->setFixedHeight(54);
     auto* linha = new QHBoxLayout(Panel1);

@@ -6,6 +6,7 @@
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"
 #include "ui/query_table_model.h"
+#include "ui/suite_localizer.h"
 #include "ui/wait_cursor.h"
 
 #include <QCheckBox>
@@ -22,12 +23,14 @@ TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 
-// The grid's own title sort: the rows not fetched yet come first, so none is left out.
+// The grid's own title sort: the rows not fetched yet come first, so none is left out. Over a
+// long list both take a while: the hourglass shows.
 class OrdemDaGrade final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void sort(int column, Qt::SortOrder order) override
     {
+        kv::ui::WaitCursor ampulheta;
         if (column >= 0)
             static_cast<TModeloPesquisaReport*>(sourceModel())->buscarTudo();
         QSortFilterProxyModel::sort(column, order);
@@ -136,6 +139,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     DBGrid1->setPalette(cores);
     DBGrid1->setColumnWidth(TModeloPesquisaReport::ColunaMarca, 41);
 
+    // The current row keeps its place in the new order, in sight.
+    connect(ordem_, &QAbstractItemModel::layoutChanged, this, [this] {
+        DBGrid1->doItemsLayout(); // the scroll range for every row first
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    });
+
     disconnect(DBGrid1, &QAbstractItemView::doubleClicked, this, nullptr);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             kv::ui::guard(this, [this] { cxGrid1DBTableView1DblClick(DBGrid1); }));
@@ -208,6 +217,8 @@ void TF_PesquisaGlobal5Report::configurarGrade()
         titulos->setSectionResizeMode(TModeloPesquisaReport::ColunaMarca, QHeaderView::Fixed);
         DBGrid1->setColumnWidth(TModeloPesquisaReport::ColunaMarca, 41);
     }
+    // The columns shown have changed: the current cell moves onto one of them.
+    DBGrid1->setCurrentRow(qMax(0, DBGrid1->currentIndex().row()));
 }
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
@@ -216,6 +227,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
     try {
         const bool multipla = parametrosPesquisa.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multipla);
+        DBGrid1->setEmptyText(kv::ui::suiteText(QStringLiteral("scxGridNoDataInfoText"),
+                                                QStringLiteral("<Sem dados para exibir>")));
         campoAtivo_.clear();
         pnlAtivo->setVisible(false);
         MontarConsulta();
@@ -250,8 +263,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         configurarGrade();
         if (multipla)
             ComboBox1->removeItem(0);
-        selecionar(ComboBox1, parametrosPesquisa.DefaultField.toInt());
-        selecionar(ComboBox2, parametrosPesquisa.DefaultOperator.toInt());
+        selecionarCampo(parametrosPesquisa.DefaultField.toInt());
+        selecionarOperador(parametrosPesquisa.DefaultOperator.toInt());
 
         if (executar())
             lista = std::make_unique<QStringList>(resultado());

@@ -1,5 +1,7 @@
 #include "modelo_pesquisa_report.h"
 
+#include "ui/wait_cursor.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -132,6 +134,9 @@ void TModeloPesquisaReport::fetchMore(const QModelIndex& parent)
 
 void TModeloPesquisaReport::buscarTudo()
 {
+    if (!canFetchMore({}))
+        return;
+    kv::ui::WaitCursor ampulheta;
     while (canFetchMore({}))
         fetchMore({});
 }

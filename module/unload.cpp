@@ -1,5 +1,6 @@
 // Only in the shared library: what the module created and still owns goes before its code is
-// unmapped, and with it the QApplication the module made for a host that had none.
+// unmapped, and with it the QApplication the module made for a host that had none. The error
+// handler is the module's code too: a host that loads the module again must not find it.
 #include "ui/application.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,11 @@ namespace {
 struct Descarga {
     ~Descarga()
     {
-        if (auto* app = kv::ui::Application::existing(); app && QCoreApplication::instance())
+        auto* app = kv::ui::Application::existing();
+        if (!app)
+            return;
+        app->clearExceptionHandler();
+        if (QCoreApplication::instance())
             app->shutdown();
     }
 } descarga;

@@ -9,6 +9,7 @@
 #include "report/query_pipeline.h"
 #include "report/report.h"
 #include "ui/application.h"
+#include "ui/date_edit.h"
 #include "ui/format_settings.h"
 #include "ui/translator.h"
 #include "ui/wait_cursor.h"
@@ -40,11 +41,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QRect g
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new kv::ui::DateEdit(parent); // its calendar opens on Alt+Down and F4
     d->setObjectName(QLatin1String(name));
     d->setGeometry(left, top, 105, 21);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
     d->setDateRange(U_RMapeamentoExpedicaoSaida::PrimeiroDiaDoFiltro(), U_RMapeamentoExpedicaoSaida::UltimoDiaDoFiltro());
     return d;
 }
@@ -117,6 +117,7 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
+    ppRelatorio->summary.beforePrint = [this](Band& b) { ppSummaryBand1BeforePrint(b); };
     // A side prints once in its classification, however many of the list's rows carry it.
     partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
 }
@@ -245,7 +246,8 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
         try {
             partes.ppImage1->picture = CarregarLogotipo ? CarregarLogotipo() : QImage();
         } catch (...) {
-            // The header prints without a logo.
+            // The person learns why the logo is missing; the pages print without it.
+            kv::ui::Application::instance().handleException(this, std::current_exception());
         }
     }
     partes.ppLabel20->caption = QStringLiteral("Linha de Produção: ") + descricaoLinha;
@@ -257,6 +259,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
         Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
     contagem.lados = 0;
+    ppRelatorio->statusNote.clear();
     listaImpressa.reset();
     // Every generation walks the master rows from the first.
     if (listasAdiante)
@@ -270,6 +273,15 @@ void TF_RMapeamentoExpedicaoSaida::ppGroupHeaderBand5BeforePrint(Band&)
     listaImpressa.reset();
     ladosDaClassificacao.clear();
     partes.ppLblTotalClassificacao->caption = QStringLiteral("0");
+}
+
+void TF_RMapeamentoExpedicaoSaida::ppSummaryBand1BeforePrint(Band&)
+{
+    // Counted as the rows were printed, however the master statement was read.
+    const bool vazio = contagem.linhasMestre == 0;
+    partes.ppLblRelatorioVazio->visible = vazio;
+    partes.ppLblRelatorioVazio->caption = vazio ? stm::AvisoRelatorioVazio(filtro) : QString();
+    ppRelatorio->statusNote = partes.ppLblRelatorioVazio->caption;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)

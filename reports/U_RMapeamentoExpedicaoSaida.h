@@ -60,6 +60,8 @@ public:
     void ppDetailBand1AfterPrint(kv::report::Band& Sender);
     // A classification starts: its grids and its total start again.
     void ppGroupHeaderBand5BeforePrint(kv::report::Band& Sender);
+    // After the last master row: a run that printed none says why.
+    void ppSummaryBand1BeforePrint(kv::report::Band& Sender);
 
     // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
     // the controls, binds and opens the master and the first sequence list, and switches the

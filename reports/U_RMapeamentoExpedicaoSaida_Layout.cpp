@@ -193,6 +193,10 @@ Layout CriarLayout(Report& r, Pipeline* PipelineRelatorio, Pipeline* ppBDEPipeli
     s.addDataText(QStringLiteral("ppDBText9"), {147.393, 1.588, 17.992, 4.233}, QStringLiteral("TOTAL_GERAL"),
                   arial(10, true))
         ->nullText = QStringLiteral("0"); // a report without rows
+    // Left of the total, where a report with rows has nothing: shown only when it has none.
+    feito.ppLblRelatorioVazio = s.addLabel(QStringLiteral("ppLblRelatorioVazio"), {2.646, 1.323, 110.0, 4.233},
+                                           QString(), arial(10, true, true));
+    feito.ppLblRelatorioVazio->visible = false;
     return feito;
 }
 

@@ -21,6 +21,7 @@ struct Layout {
     kv::report::Label* ppLabel24;               // "Data Expedição: ... a ..."
     kv::report::Label* ppLblTotalClassificacao; // the classification's total
     kv::report::DataText* ppDBText10;           // the user in the page footer
+    kv::report::Label* ppLblRelatorioVazio;     // in the summary: why a report without rows is empty
     kv::report::SubReport* ppSubReport1;        // the sequence grid
     kv::report::Band* ppDetailBand1;
     kv::report::Band* ppGroupHeaderBand5; // classification

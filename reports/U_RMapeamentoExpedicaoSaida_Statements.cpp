@@ -839,6 +839,17 @@ void prepareQ_RelatorioItem(Query& q)
 QDate PrimeiroDiaDoFiltro() { return QDate(1752, 9, 14); } // the first day of the calendar the edits show
 QDate UltimoDiaDoFiltro() { return QDate(9999, 12, 31); }
 
+bool PeriodoInvertido(const Filtro& filtro)
+{
+    return filtro.dataInicial.isValid() && filtro.dataFinal.isValid() && filtro.dataFinal < filtro.dataInicial;
+}
+
+QString AvisoRelatorioVazio(const Filtro& filtro)
+{
+    return PeriodoInvertido(filtro) ? QStringLiteral("A data final é anterior à inicial.")
+                                    : QStringLiteral("Nenhuma expedição no período.");
+}
+
 bool LinhaOferecida(Query& Q_Linha, double idLinhaProducao)
 {
     for (Q_Linha.first(); !Q_Linha.eof(); Q_Linha.next())

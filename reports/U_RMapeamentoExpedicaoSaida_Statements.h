@@ -40,6 +40,11 @@ struct Filtro {
     bool operator==(const Filtro&) const = default;
 };
 
+// Whether the filter's last day comes before its first (both days given).
+bool PeriodoInvertido(const Filtro& filtro);
+// Why a run of `filtro` that found no master rows is empty, as the page and the preview say it.
+QString AvisoRelatorioVazio(const Filtro& filtro);
+
 // Whether the open line query `Q_Linha` lists this line (0 is its first row, "<Todas>"), so that
 // a run for it is one the filter window offers. Walks the query from its first row.
 bool LinhaOferecida(kv::db::Query& Q_Linha, double idLinhaProducao);

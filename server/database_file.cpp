@@ -3,6 +3,8 @@
 #include "sqlite_file.h"
 
 #include "db/error.h"
+#include "db/private_file.h"
+#include "db/sql_lexer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +32,26 @@ RoleSettings readRoleSettings()
     const QString file = qEnvironmentVariable("MAPEAMENTO_CONFIG");
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
+        const bool secret = !ini.value(QStringLiteral("database/password")).toString().isEmpty()
+                            || !ini.value(QStringLiteral("database/role_password")).toString().isEmpty();
+        if (secret && db::openToOtherAccounts(file))
+            throw db::Error(QStringLiteral("%1 holds a password and other accounts may read or write it; nothing was read "
+                                           "from it. Make it private to its owner: chmod 600 %1").arg(file));
         if (s.name.isEmpty())
             s.name = ini.value(QStringLiteral("database/role")).toString();
         if (s.password.isEmpty())
             s.password = ini.value(QStringLiteral("database/role_password")).toString();
     }
     return s;
+}
+
+QString RoleSettings::enableStatement() const
+{
+    // Both go into the statement as written: anything but a plain identifier could change it.
+    if (!db::isPlainIdentifier(name) || !db::isPlainIdentifier(password))
+        throw db::Error(QStringLiteral("KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD must each be a letter followed by "
+                                       "letters, digits, _, $ or #"));
+    return QStringLiteral("SET ROLE ") + name + QStringLiteral(" IDENTIFIED BY ") + password;
 }
 
 namespace {

@@ -9,11 +9,15 @@ namespace kv::server {
 // The role the module enables on a connection of its own. Both values are settings, never
 // built in: the environment variables KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD, or else the keys
 // role and role_password of section [database] in the module's configuration file named by
-// MAPEAMENTO_CONFIG.
+// MAPEAMENTO_CONFIG. A file that holds a password and that other accounts may read or write is
+// refused (kv::db::Error naming it and the fix); nothing is read from it.
 struct RoleSettings {
     QString name;
     QString password;
     bool isSet() const { return !name.isEmpty() && !password.isEmpty(); }
+    // SET ROLE name IDENTIFIED BY password, as the module enables the role; throws for a name or
+    // password that is not a plain identifier.
+    QString enableStatement() const;
 };
 RoleSettings readRoleSettings();
 

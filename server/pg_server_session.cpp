@@ -1,11 +1,12 @@
 // The plant server's session objects on the database server, as every connection of the server
-// driver needs them: the private session table and the role check. The rest (tables, permitted
+// driver needs them: the private session table and the way through the role's gate. The rest (tables, permitted
 // companies, packages) are the server's own objects, made by createServerDatabase.
 #include "db/error.h"
 #include "db/postgresql/pg_session.h"
 #include "db/sql_lexer.h"
-#include "role_password.h"
 #include "server_session.h"
+
+#include <libpq-fe.h>
 
 namespace kv::server {
 
@@ -13,28 +14,40 @@ namespace {
 
 using db::postgresql::Session;
 
-// SET ROLE name IDENTIFIED BY password: checked against the role's stored salted hash, then the
-// server's own role of that name is enabled. The password never reaches the server or an error.
+// Runs `gate` (a statement of the server's gate answering the role's name or a token) and
+// enables the role it let in, in one transaction of its own (or a savepoint of the host's): the
+// membership the gate grants lasts only until that transaction ends.
+QString throughGate(Session& s, const QString& gate, const QVector<QVariant>& args, const QString& role)
+{
+    const bool own = PQtransactionStatus(s.conn) == PQTRANS_IDLE;
+    s.query(own ? QStringLiteral("begin") : QStringLiteral("savepoint kv_papel"));
+    try {
+        const QString answer = s.query(gate, args).value(0).value(0).toString();
+        s.query(QStringLiteral("set role ") + (role.isEmpty() ? answer : role));
+        s.query(own ? QStringLiteral("commit") : QStringLiteral("release kv_papel"));
+        return answer;
+    } catch (...) {
+        PQclear(PQexec(s.conn, own ? "rollback" : "rollback to kv_papel; release kv_papel"));
+        throw;
+    }
+}
+
+// SET ROLE name IDENTIFIED BY password: the server's gate checks the password against the role's
+// stored salted hash, which no login reads. The password never reaches an error. Connections
+// opened later for this one (a report's lists) join with the gate's token instead.
 void setRole(Session& s, const QVector<QVariant>& args)
 {
     if (args.size() != 2)
         throw db::Error(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'SET ROLE'"));
     const QString name = args[0].toString().trimmed().toUpper();
-    std::optional<RoleSecret> secret;
-    if (db::isPlainIdentifier(name)) {
-        const auto installed = s.query(QStringLiteral("select to_regprocedure('kovra.papel_segredo(text)') is not null"));
-        if (installed.value(0).value(0).toString() == u"t") {
-            const auto rows = s.query(QStringLiteral("select sal, hash, iteracoes from kovra.papel_segredo($1)"), {name});
-            if (!rows.isEmpty()) {
-                secret.emplace();
-                secret->salt = QByteArray::fromHex(rows[0][0].toString().toLatin1());
-                secret->hash = QByteArray::fromHex(rows[0][1].toString().toLatin1());
-                secret->iterations = rows[0][2].toInt();
-            }
-        }
-    }
-    requireRolePassword(name, args[1].toString(), secret);
-    s.query(QStringLiteral("set role ") + name.toLower());
+    const auto installed = s.query(QStringLiteral("select to_regprocedure('kovra.papel_habilitar(text,text)') is not null"));
+    if (!db::isPlainIdentifier(name) || installed.value(0).value(0).toString() != u"t")
+        throw db::Error(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
+    const QString token = throughGate(s, QStringLiteral("select kovra.papel_habilitar($1, $2)"), {name, args[1]},
+                                      name.toLower());
+    s.carriedOver = [token](Session& other) {
+        throughGate(other, QStringLiteral("select kovra.papel_juntar($1)"), {token}, {});
+    };
 }
 
 void setupSession(Session& s)
@@ -43,8 +56,8 @@ void setupSession(Session& s)
     // PASSWORD) are invisible to every other session.
     s.query(QStringLiteral("create temp table if not exists kovra_session ("
                            "name varchar(255), c_value varchar(4000), n_value double precision)"));
-    // The session goes on as the role SET ROLE enables.
-    s.query(QStringLiteral("grant select, insert, update, delete on pg_temp.kovra_session to public"));
+    // The session goes on as the role SET ROLE enables, which writes its rows and deletes them.
+    s.query(QStringLiteral("grant select, insert, delete on pg_temp.kovra_session to public"));
     s.objects.insert(QStringLiteral("kovra.kovra_session"), QStringLiteral("pg_temp.kovra_session"));
     for (const QString& schema : serverSchemas())
         if (!s.schemas.contains(schema))

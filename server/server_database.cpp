@@ -2,6 +2,7 @@
 #include "error_wording.h"
 #include "role_password.h"
 #include "schema.h"
+#include "server_access.h"
 #include "server_session.h"
 #include "sqlite_file.h"
 
@@ -45,8 +46,8 @@ QString serverTable(const QString& table)
 }
 
 // The packages the module calls, as functions (a package's procedure A.B.C is the function
-// a.b__c), the permitted companies, the role check's secret and the error wording.
-QStringList serverObjects(const QString& group)
+// a.b__c), the permitted companies and the error wording.
+QStringList serverObjects()
 {
     QStringList out{
         u"create view kovra.empresas_permitidas as select codigo_empresa from kovra.usuario_empresa "
@@ -57,15 +58,16 @@ QStringList serverObjects(const QString& group)
         "$$ select cast(nullif(current_setting('kovra.empresa', true), '') as double precision) $$"_s,
         u"create function kovra.set_nls_parameters() returns void language sql as "
         "$$ select set_config('kovra.nls_date_format', 'DD/MM/YYYY', false) $$"_s,
-        // The role check reads a role's salt and hash, never a password; nobody reads the table itself.
-        u"create function kovra.papel_segredo(p_nome text) returns table (sal text, hash text, iteracoes integer) "
-        "language sql stable security definer set search_path = pg_catalog as "
-        "$$ select sal, hash, cast(iteracoes as integer) from kovra.papel where nome = p_nome $$"_s,
-        u"create function kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia() returns void language sql as "
+        // The posting's two procedures write what the module's role may only read: as the
+        // administrator, for the session's permitted companies.
+        u"create function kovra_fis.pkg_inconsistencia_contabil__grava_inconsistencia() returns void language sql "
+        "security definer set search_path = pg_catalog as "
         "$$ insert into kovra_fis.inconsistencia_contabilizacao select * from kovra_fis.inconsistencia_pendente "
-        "order by data, especie $$"_s,
-        u"create function kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() returns void language sql as "
-        "$$ delete from kovra_fis.inconsistencia_pendente $$"_s,
+        "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) order by data, especie $$"_s,
+        u"create function kovra_fis.pkg_inconsistencia_contabil__zera_inconsistencia() returns void language sql "
+        "security definer set search_path = pg_catalog as "
+        "$$ delete from kovra_fis.inconsistencia_pendente "
+        "where codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas) $$"_s,
         u"create function kovra_fis.pkg_contabilizacao__contabiliza_online() returns void language plpgsql as $$ "
         "declare n bigint; begin select count(*) into n from kovra_fis.inconsistencia_pendente; "
         "if n > 0 then raise exception using message = format(%1, n); end if; end $$"_s.arg(literal(postingFailure(u"%s"_s))),
@@ -92,15 +94,6 @@ begin
   return %2 || t;
 end $$)"_s.arg(literal(genericWording({})), literal(genericWording(u"\u0001"_s).chopped(1)));
 
-    // Every statement the module sends is read or run by the group role.
-    for (const QString& schema : serverSchemas()) {
-        out << u"grant usage on schema %1 to %2"_s.arg(schema, group);
-        out << u"grant select, insert, update, delete on all tables in schema %1 to %2"_s.arg(schema, group);
-        out << u"grant execute on all functions in schema %1 to %2"_s.arg(schema, group);
-    }
-    out << u"revoke all on kovra.papel from %1"_s.arg(group);
-    // Whoever logs in sees the companies granted to them, none for a user of no company.
-    out << u"grant usage on schema kovra to public"_s << u"grant select on kovra.empresas_permitidas to public"_s;
     return out;
 }
 
@@ -306,8 +299,9 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
             s.query(u"create schema "_s + schema);
         for (const QString& sql : tableStatements())
             s.query(serverStatement(sql));
+        requireModuleRole(s, group);
         createRoleIfAbsent(s, group, u"nologin"_s);
-        for (const QString& sql : serverObjects(group))
+        for (const QString& sql : serverObjects())
             s.query(sql);
         if (options.role.isSet()) {
             const RoleSecret secret = hashRolePassword(options.role.password);
@@ -315,11 +309,11 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
                     {options.role.name.trimmed().toUpper(), QString::fromLatin1(secret.salt.toHex()),
                      QString::fromLatin1(secret.hash.toHex()), qint64(secret.iterations)});
         }
-        for (const auto& user : kDemoUsers) {
-            const QString role = QString::fromLatin1(user.name).toLower();
-            createRoleIfAbsent(s, role, u"nologin"_s);
-            s.query(u"grant %1 to %2"_s.arg(group, role));
-        }
+        // The demo's users are no members of the group: only the gate lets a session in.
+        for (const auto& user : kDemoUsers)
+            createRoleIfAbsent(s, QString::fromLatin1(user.name).toLower(), u"nologin"_s);
+        for (const QString& sql : accessStatements(group))
+            s.query(sql);
         if (options.demo)
             summary = loadDemo(s, *options.demo, options.progress);
         for (const QString& sql : indexStatements())

@@ -9,11 +9,12 @@ namespace kv::server {
 // Builds the plant's schemas in the existing, empty database at `address` (a postgresql://
 // address; the password comes from PGPASSWORD, ~/.pgpass or nowhere): the tables, the permitted
 // companies, the packages as functions, the error wording, the group role that reads the
-// schemas (the role of `options` when set, with its salted hash for the role check), demo data
-// loaded with COPY when asked, indexes and planner statistics. The demo's users become server
-// roles (without a login of their own: an administrator gives them one) in that group.
-// Refuses a database that holds the schemas already. Everything happens in one transaction:
-// a failure leaves the database as it was.
+// schemas (the role of `options` when set, with its salted hash for the gate), who may do what
+// (server_access.h), demo data loaded with COPY when asked, indexes and planner statistics. The
+// demo's users become server roles without a login of their own (an administrator gives them
+// one) and outside the group. Refuses a database that holds the schemas already, and a group
+// role that exists for something else (requireModuleRole). Everything happens in one
+// transaction: a failure leaves the database as it was.
 DemoSummary createServerDatabase(const QString& address, const CreateOptions& options);
 
 // Loads every FOLDER/<schema>.<table>.csv into the plant's schemas at `address`, read, checked and

@@ -11,6 +11,7 @@
 #include "db/database.h"
 #include "db/postgresql/pg_session.h"
 #include "db/query.h"
+#include "server/server_access.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -92,8 +93,12 @@ int run(QCoreApplication& app, int argc, char** argv)
     const QString file = kvbench::demoDatabase(dir, QStringLiteral("month"));
     Cluster cluster(dir);
 
-    // The same demo on the server, and the demo's operator with a login of its own.
+    // The same demo on the server, the module's role (which `kovra report` enables), and the demo's
+    // operator with a login of its own.
     const QString password = QStringLiteral("B") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString rolePassword = QStringLiteral("R") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    qputenv("KOVRA_ROLE_NAME", "KOVRA_USER");
+    qputenv("KOVRA_ROLE_PASSWORD", rolePassword.toUtf8());
     {
         kv::db::Database admin;
         admin.setAddress(cluster.address);
@@ -113,8 +118,29 @@ int run(QCoreApplication& app, int argc, char** argv)
         kv::db::postgresql::serverSession(admin.connection())
             ->query(QStringLiteral("alter role operador login password '%1'").arg(password));
     }
-    qputenv("PGPASSWORD", password.toUtf8()); // the operator's, for every connection from here on
+    {
+        // The operator's password beside the administrator's, for every connection from here on.
+        QFile pass(cluster.state + QStringLiteral(".pgpass"));
+        const QString host = cluster.address.mid(cluster.address.indexOf(u"host=") + 5);
+        if (!pass.open(QIODevice::Append) || pass.write((host + QStringLiteral(":5432:*:operador:") + password + u'\n').toUtf8()) < 0)
+            throw std::runtime_error("cannot write the password file");
+    }
     const QString server = withUser(cluster.address, QStringLiteral("operador"), QStringLiteral("month"));
+    const QString owner = withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month"));
+    const auto enableRole = [&](kv::db::Database& db) {
+        kv::db::Query q(db);
+        q.setSqlText(QStringLiteral("SET ROLE KOVRA_USER IDENTIFIED BY ") + rolePassword);
+        q.execute();
+    };
+    // The companies' row security on or off, as the administrator.
+    const auto setPolicies = [&](bool on) {
+        kv::db::Database admin;
+        admin.setAddress(owner);
+        admin.open();
+        for (const QString& table : kv::server::companyTables())
+            kv::db::postgresql::serverSession(admin.connection())
+                ->query(QStringLiteral("alter table %1 %2 row level security").arg(table, on ? u"enable"_qs : u"disable"_qs));
+    };
 
     const kvbench::DemoSpan span = kvbench::demoSpan(file);
     const QDate day = span.first.addDays(span.first.daysTo(span.last) / 2);
@@ -140,6 +166,22 @@ int run(QCoreApplication& app, int argc, char** argv)
         std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s; output %lld bytes, %s\n", w.name,
                     onFile, onServer, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
         std::fflush(stdout);
+        // What the companies' row security costs: runs with and without it, in alternating pairs.
+        std::vector<double> with, without;
+        bool same = true;
+        for (int pair = 0; pair < 5; ++pair) {
+            for (const bool on : {false, true}) {
+                setPolicies(on);
+                double seconds = 0;
+                same = kvbench::runKovra(args, &seconds) == b && same;
+                (on ? with : without).push_back(seconds);
+            }
+        }
+        std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
+                    "output %s\n",
+                    w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
+                    same ? "identical" : "DIFFERENT");
+        std::fflush(stdout);
     }
 
     // One host's session, open all day as the window's is: its first typical run plans the
@@ -148,6 +190,7 @@ int run(QCoreApplication& app, int argc, char** argv)
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setAddress(server);
         db.open();
+        enableRole(db);
         std::vector<double> later;
         double first = 0;
         for (int r = 0; r < 4; ++r) {
@@ -171,8 +214,8 @@ int run(QCoreApplication& app, int argc, char** argv)
     qint64 written = 0;
     std::thread writer([&] {
       try {
-        kv::db::Database db; // the floor writes as a plant user too
-        db.setAddress(server);
+        kv::db::Database db; // the floor writes through an application of its own, not the module's role
+        db.setAddress(owner);
         db.open();
         auto& s = *kv::db::postgresql::serverSession(db.connection());
         const double dayCount = double(QDate(1899, 12, 30).daysTo(day));
@@ -205,6 +248,7 @@ int run(QCoreApplication& app, int argc, char** argv)
                 kv::db::Database db(QStringLiteral("Data_Base"));
                 db.setAddress(server);
                 db.open();
+                enableRole(db);
                 for (int r = 0; r < runsPerHost; ++r) {
                     QElapsedTimer t;
                     t.start();

@@ -26,6 +26,9 @@ public:
     // other connections); a cursor that reads its own statement never makes the caller wait
     // for another, and says so with the default.
     virtual int fetchable() { return std::numeric_limits<int>::max(); }
+    // How many rows a statement that writes changed, once fetch has returned false; -1 when the
+    // driver does not say or the statement wrote nothing.
+    virtual qint64 rowsChanged() const { return -1; }
 };
 
 // The result of a statement that has none (an anonymous block).

@@ -28,4 +28,12 @@ public:
     using kv::Error::Error;
 };
 
+// How long a statement waits for data another session holds locked before it fails. A person
+// is then asked whether to try again; a script gets the error.
+constexpr int kLockWaitMs = 5000;
+
+// Whether `error` is the server giving up that wait: Oracle's resource-busy codes (which the
+// server driver reports for its lock timeout) or the embedded engine's locked database.
+KVDB_EXPORT bool isLockWait(const Error& error);
+
 } // namespace kv::db

@@ -145,6 +145,8 @@ void Query::execute()
     db().connection().execute(statementForDriver(), params_);
 }
 
+qint64 Query::rowsChanged() const { return cursor_ ? cursor_->rowsChanged() : -1; }
+
 void Query::close()
 {
     cursor_.reset();

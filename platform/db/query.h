@@ -52,6 +52,8 @@ public:
     const QString& statementForDriver() const;
     const ParamMap& paramValues() const { return params_; }
     void execute(); // a statement without rows (DML, anonymous blocks)
+    // Rows the open statement changed, when it wrote and has been read to its end (Cursor::rowsChanged).
+    qint64 rowsChanged() const;
     void close();
     bool isOpen() const { return cursor_ != nullptr; }
 

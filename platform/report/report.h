@@ -59,6 +59,9 @@ public:
 
     // Runs at the start of every generation (every preview, regeneration and print).
     std::function<void(Report&)> beforePrint;
+    // Something the report's events found worth saying about the pages laid out (why a report
+    // is empty, for instance); the screen shows it beside the page count. The events set it.
+    QString statusNote;
     // The clock that date-time system variables read, once per generation.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 

@@ -335,8 +335,12 @@ void Viewer::updateStatus()
         setStatus(QString());
     else if (gen_ && !gen_->isDone())
         setStatus(generatingText(gen_->pageCount() + 1));
-    else
-        setStatus(QStringLiteral("Página %1 de %2").arg(current_).arg(pageCount()));
+    else {
+        QString text = QStringLiteral("Página %1 de %2").arg(current_).arg(pageCount());
+        if (report_ && !report_->statusNote.isEmpty())
+            text += QStringLiteral(" - ") + report_->statusNote;
+        setStatus(text);
+    }
     emit pagesChanged();
 }
 

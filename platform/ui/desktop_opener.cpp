@@ -1,8 +1,11 @@
 #include "desktop_opener.h"
 
-#include <QCoreApplication>
+#include "wait_cursor.h"
+
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -10,19 +13,19 @@
 
 namespace kv::ui {
 
-bool openOnDesktop(const QString& path, int waitMs)
+DesktopOpener::DesktopOpener(QStringList fallbacks) : fallbacks_(std::move(fallbacks)) {}
+
+bool DesktopOpener::started(const QString& program, const QStringList& arguments) const
 {
-    // Where the desktop opens files through xdg-open, its exit status is the only word on
-    // whether a program took the file (the toolkit's own call only says that xdg-open started).
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(opener);
-    process->setArguments({path});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        return false;
+    auto* process = new QProcess;
+    process->setProgram(found);
+    process->setArguments(arguments);
+    // Its messages go where ours go; a pipe nobody reads could stop a program that stays.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The verdict is awaited with the windows still painting (not answering input meanwhile).
     QEventLoop wait;
     QTimer timeUp;
     timeUp.setSingleShot(true);
@@ -30,19 +33,39 @@ bool openOnDesktop(const QString& path, int waitMs)
     QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
     QObject::connect(process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
     process->start();
-    timeUp.start(waitMs);
+    timeUp.start(verdictTimeout_);
     if (process->state() != QProcess::NotRunning)
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     if (process->state() != QProcess::NotRunning) {
-        // Some desktops' opener stays with the program it started: let it be, and forget it
-        // when it ends.
+        // Still running: it has the file. It lives on by itself and is forgotten when it ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return true;
     }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->error() != QProcess::FailedToStart
-                        && process->exitCode() == 0;
-    process->deleteLater();
-    return opened;
+    const bool ok = process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit
+                    && process->exitCode() == 0;
+    delete process;
+    return ok;
+}
+
+bool DesktopOpener::open(const QString& path) const
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    {
+        WaitCursor hourglass;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+        // The desktop's opener reports by its exit status whether a program took the file.
+        if (started(QStringLiteral("xdg-open"), {file}))
+            return true;
+#else
+        // Elsewhere the system's own call says whether a program took the file.
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            return true;
+#endif
+        for (const QString& program : fallbacks_)
+            if (started(program, {file}))
+                return true;
+    }
+    return false;
 }
 
 } // namespace kv::ui

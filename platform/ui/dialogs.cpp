@@ -12,8 +12,6 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace kv::ui {
 
@@ -32,7 +30,29 @@ QHash<QString, QString>& captions()
 Dialogs::Dialogs() = default;
 Dialogs::~Dialogs() = default;
 
-QString messageCaption(const QString& key) { return captions().value(key, key); }
+QString builtInMessageCaption(const QString& key)
+{
+    static const QHash<QString, QString> portuguese = {
+        {QStringLiteral("Warning"), QStringLiteral("Aviso")},
+        {QStringLiteral("Error"), QStringLiteral("Erro")},
+        {QStringLiteral("Information"), QStringLiteral("Informação")},
+        {QStringLiteral("Confirm"), QStringLiteral("Confirmação")},
+        {QStringLiteral("&Yes"), QStringLiteral("&Sim")},
+        {QStringLiteral("&No"), QStringLiteral("&Não")},
+        {QStringLiteral("OK"), QStringLiteral("OK")},
+        {QStringLiteral("Cancel"), QStringLiteral("Cancelar")},
+        {QStringLiteral("&Abort"), QStringLiteral("&Anular")},
+        {QStringLiteral("&Retry"), QStringLiteral("&Tentar novamente")},
+        {QStringLiteral("&Ignore"), QStringLiteral("&Ignorar")},
+        {QStringLiteral("&All"), QStringLiteral("&Todos")},
+        {QStringLiteral("N&o to All"), QStringLiteral("N&ão para todos")},
+        {QStringLiteral("Yes to &All"), QStringLiteral("Sim para t&odos")},
+        {QStringLiteral("&Help"), QStringLiteral("Aj&uda")},
+    };
+    return portuguese.value(key, key);
+}
+
+QString messageCaption(const QString& key) { return captions().value(key, builtInMessageCaption(key)); }
 
 void setMessageCaption(const QString& key, const QString& text) { captions().insert(key, text); }
 
@@ -115,14 +135,7 @@ QString QtDialogs::saveFileNameWithSuffix(QWidget* parent, const QString& captio
 
 bool QtDialogs::openDocument(const QString& path)
 {
-    if (openOnDesktop(path))
-        return true;
-    for (const char* program : {"libreoffice", "soffice"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!found.isEmpty() && QProcess::startDetached(found, {path}))
-            return true;
-    }
-    return false;
+    return DesktopOpener({QStringLiteral("libreoffice"), QStringLiteral("soffice")}).open(path);
 }
 
 bool QtDialogs::print(QPrinter& printer, QWidget* parent, PrintOptions& options)

@@ -59,8 +59,10 @@ Dialogs& dialogs();
 Dialogs* setDialogs(Dialogs* service);
 
 // Titles and button texts of message boxes, by their English text ("Warning", "Error",
-// "Information", "Confirm", "OK", "Cancel", "&Yes", "&No"...). A translator may replace them.
+// "Information", "Confirm", "OK", "Cancel", "&Yes", "&No"...). A translator may replace them;
+// until one does, they read in Portuguese (builtInMessageCaption).
 QString messageCaption(const QString& key);
+QString builtInMessageCaption(const QString& key);
 void setMessageCaption(const QString& key, const QString& text);
 QString messageTitle(QMessageBox::Icon icon);
 

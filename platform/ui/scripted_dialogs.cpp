@@ -20,9 +20,9 @@ QStringList ScriptedDialogs::messageTexts() const
 
 QMessageBox::StandardButton ScriptedDialogs::captionedMessage(QMessageBox::Icon icon, const QString& caption,
                                                               const QString& text, QMessageBox::StandardButtons buttons,
-                                                              QMessageBox::StandardButton defaultButton, QWidget*)
+                                                              QMessageBox::StandardButton defaultButton, QWidget* parent)
 {
-    messages.append({icon, caption, text, buttons});
+    messages.append({icon, caption, text, buttons, parent});
     if (onMessage)
         onMessage(messages.constLast());
     if (!answers.isEmpty())

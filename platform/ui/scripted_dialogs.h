@@ -19,6 +19,7 @@ public:
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        QWidget* parent; // the window it would open over
     };
     QList<Message> messages;
     // Answers to message boxes, taken in order; when none is left, the default button (or

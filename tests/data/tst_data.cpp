@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using Row = FakeServer::SessionRow;
 Q_DECLARE_METATYPE(QList<FakeServer::SessionRow>)
@@ -27,6 +28,7 @@ class TstData : public QObject {
         QFile f(dir.filePath(QStringLiteral("mapeamento.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[database]\n" + database);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // it holds passwords
     }
 
 private slots:
@@ -73,33 +75,43 @@ private slots:
         QTest::addColumn<QList<Row>>("rows");
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<int>("language");
+        QTest::addColumn<double>("company"); // the session's afterwards; the host's own was 99
         QTest::newRow("ordered by n_value")
             << QList<Row>{{"*BDE*USER NAME", "operador", 2}, {"*BDE*LANGUAGE", "3", 1}}
-            << QStringList{"LANGUAGE=3", "USER NAME=operador"} << 3;
-        QTest::newRow("every prefix removed") << QList<Row>{{"*BDE*A*BDE*B", "x", 1}} << QStringList{"AB=x"} << 1;
+            << QStringList{"LANGUAGE=3", "USER NAME=operador"} << 3 << 99.0;
+        QTest::newRow("every prefix removed") << QList<Row>{{"*BDE*A*BDE*B", "x", 1}} << QStringList{"AB=x"} << 1 << 99.0;
         QTest::newRow("null value") << QList<Row>{{"*BDE*SQLQRYMODE", QVariant(), 1}} << QStringList{"SQLQRYMODE="}
-                                    << 1;
+                                    << 1 << 99.0;
         QTest::newRow("first LANGUAGE wins")
             << QList<Row>{{"*BDE*LANGUAGE", "3", 5}, {"*BDE*LANGUAGE", "2", 4}}
-            << QStringList{"LANGUAGE=2", "LANGUAGE=3"} << 2;
-        QTest::newRow("no rows") << QList<Row>{} << QStringList{} << 1;
+            << QStringList{"LANGUAGE=2", "LANGUAGE=3"} << 2 << 99.0;
+        QTest::newRow("no rows") << QList<Row>{} << QStringList{} << 1 << 99.0;
         QTest::newRow("language not a number") << QList<Row>{{"*BDE*LANGUAGE", "en", 1}}
-                                               << QStringList{"LANGUAGE=en"} << 1;
+                                               << QStringList{"LANGUAGE=en"} << 1 << 99.0;
+        QTest::newRow("the host's company")
+            << QList<Row>{{"*BDE*LANGUAGE", "1", 1}, {"*BDE*DEFAULT COMPANY", "2", 2}}
+            << QStringList{"LANGUAGE=1", "DEFAULT COMPANY=2"} << 1 << 2.0;
+        QTest::newRow("a company that is not a number")
+            << QList<Row>{{"*BDE*DEFAULT COMPANY", "dois", 1}} << QStringList{"DEFAULT COMPANY=dois"} << 1 << 99.0;
         QTest::newRow("other rows ignored") << QList<Row>{{"OTHER", "1", 1}, {"*BDE*LANGUAGE", "2", 2}}
-                                            << QStringList{"LANGUAGE=2"} << 2;
+                                            << QStringList{"LANGUAGE=2"} << 2 << 99.0;
     }
     void sessionRowsBecomeParameters()
     {
         QFETCH(QList<Row>, rows);
         QFETCH(QStringList, params);
         QFETCH(int, language);
+        QFETCH(double, company);
         server.session = rows;
+        server.company = 99;
         dm->siLangDispatcher_Main.setActiveLanguage(3);
         const auto h = server.open();
         bool handlerCalled = false;
         dm->DBSync(h, [&](QObject*, const std::exception&) { handlerCalled = true; });
         QCOMPARE(dm->Database1.params(), params);
         QCOMPARE(dm->siLangDispatcher_Main.activeLanguage(), language);
+        QCOMPARE(dm->TraducaoToolkit.language(), language);
+        QCOMPARE(server.company, company);
         QCOMPARE(dm->Database1.handle(), h);
         QVERIFY(dm->Database1.isBorrowed());
         QVERIFY(kv::ui::Application::instance().hasExceptionHandler());
@@ -295,18 +307,20 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("image");
-        QTest::newRow("a bitmap") << 0 << true;
-        QTest::newRow("null logo") << 1 << false;
-        QTest::newRow("no company row") << 2 << false;
-        QTest::newRow("not a bitmap") << 3 << false;
-        QTest::newRow("a png is not a bitmap") << 4 << false;
-        QTest::newRow("statement fails") << 5 << false;
-        QTest::newRow("no connection") << 6 << false;
+        QTest::addColumn<QString>("error"); // what the lookup raises; empty: it returns
+        QTest::newRow("a bitmap") << 0 << true << QString();
+        QTest::newRow("null logo") << 1 << false << QString();
+        QTest::newRow("no company row") << 2 << false << QString();
+        QTest::newRow("not a bitmap") << 3 << false << QString();
+        QTest::newRow("a png is not a bitmap") << 4 << false << QString();
+        QTest::newRow("statement fails") << 5 << false << QStringLiteral("ORA-03113: end-of-file");
+        QTest::newRow("no connection") << 6 << false << QStringLiteral("ORA-12541: no listener");
     }
     void logotipo()
     {
         QFETCH(int, kind);
         QFETCH(bool, image);
+        QFETCH(QString, error);
         QImage red(4, 3, QImage::Format_RGB32);
         red.fill(Qt::red);
         const auto encoded = [&](const char* format) {
@@ -329,7 +343,14 @@ private slots:
             server.failures.insert(QStringLiteral("CONNECT"), QStringLiteral("ORA-12541: no listener"));
         else
             dm->Database1.adopt(h = server.open());
-        const QImage logo = LogotipoEmpresa();
+        QImage logo;
+        QString raised;
+        try {
+            logo = LogotipoEmpresa();
+        } catch (const kv::db::Error& e) {
+            raised = e.message();
+        }
+        QCOMPARE(raised, error);
         QCOMPARE(!logo.isNull(), image);
         if (image)
             QCOMPARE(logo.size(), QSize(4, 3));
@@ -373,6 +394,45 @@ private slots:
         QCOMPARE(s.driver, QStringLiteral("SQLITE"));
         QVERIFY(s.password.isEmpty());
         QVERIFY(ModuleSettings::besideModule().endsWith(u"/mapeamento.ini"));
+    }
+
+    // A file with a password is read only when no other account may read or write it; one
+    // without secrets is read whatever its mode.
+    void settingsFileWithAPasswordMustBePrivate_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("read");
+        const QByteArray login = "[database]\nserver=s\npassword=segredo\n";
+        const QByteArray role = "[database]\nserver=s\nrole=R\nrole_password=ABC\n";
+        QTest::newRow("0600") << login << 0600 << true;
+        QTest::newRow("0400") << role << 0400 << true;
+        QTest::newRow("0640: the group reads it") << login << 0640 << false;
+        QTest::newRow("0620: the group writes it") << role << 0620 << false;
+        QTest::newRow("0604: everyone reads it") << role << 0604 << false;
+        QTest::newRow("0602: everyone writes it") << login << 0602 << false;
+        QTest::newRow("0644 without a password") << QByteArray("[database]\nserver=s\nrole=R\n") << 0644 << true;
+    }
+    void settingsFileWithAPasswordMustBePrivate()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, mode);
+        QFETCH(bool, read);
+        QTemporaryDir d;
+        const QString path = d.filePath(QStringLiteral("mapeamento.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        ModuleSettings s;
+        ModuleSettings::read(path, s);
+        QCOMPARE(s.serverName.isEmpty(), !read);
+        QCOMPARE(s.refused.isEmpty(), read);
+        if (!read) {
+            QVERIFY(s.refused.contains(path) && s.refused.contains(u"chmod 600"));
+            QVERIFY(!s.refused.contains(u"segredo") && !s.refused.contains(u"ABC"));
+        }
     }
 };
 

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <QDirIterator>
 #include <QPointer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -29,17 +32,21 @@ using kv::ui::ScriptedDialogs;
 
 namespace {
 
-const QString overwrite = QStringLiteral("Warning|O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString overwrite = QStringLiteral("Aviso|O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString concluded = QStringLiteral(".:: Processo Concluído ::.|Exportação concluída! \r\nDeseja visualizar a planilha?");
 const QString failed = QStringLiteral(
-    "Information|Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
-const QString exported = QStringLiteral("Information|Relatório exportado com sucesso");
+    "Informação|Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+const QString exported = QStringLiteral("Informação|Relatório exportado com sucesso");
 
+// Title and text of each message; the failure's cause, on the lines after the suite's sentence,
+// is left for the tests that look at it.
 QStringList seen(const ScriptedDialogs& d)
 {
     QStringList out;
-    for (const auto& m : d.messages)
-        out << m.title + u'|' + m.text;
+    for (const auto& m : d.messages) {
+        const QString text = m.title + u'|' + m.text;
+        out << (text.startsWith(failed) ? failed : text);
+    }
     return out;
 }
 
@@ -334,6 +341,8 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
+    // The dialog over a query and a report: the formats it offers, the empty path, saves in
+    // both formats, the file button; every message box opens over the dialog.
     void exportDialog()
     {
         ScriptedDialogs d;
@@ -344,23 +353,29 @@ private slots:
         const QString mapa = here.filePath(QStringLiteral("mapa"));
         QStringList shown;
         QPointer<TF_Print_Form5> hidden;
+        QWidget* janela = nullptr;
         d.onExec = [&](QDialog& dialog) {
             auto& e = static_cast<TF_RelatorioExportar&>(dialog);
             dialog.show();
+            janela = &e;
             hidden = e.F_Print_Form5;
-            shown << e.windowTitle() << e.cxComboFormaExportar->currentText()
-                  << QString::number(e.NumeroTotalColunas) << (e.F_Print_Form5->isVisible() ? "visible" : "hidden");
+            QStringList formatos;
+            for (int i = 0; i < e.cxComboFormaExportar->count(); ++i)
+                formatos << e.cxComboFormaExportar->itemText(i);
+            shown << e.windowTitle() << formatos.join(u',') << e.cxComboFormaExportar->currentText()
+                  << (e.cxComboFormaExportar->isEditable() ? "editable" : "a list") << QString::number(e.NumeroTotalColunas)
+                  << (e.F_Print_Form5->isVisible() ? "visible" : "hidden");
             const auto salvar = [&] { e.B_Localiza->click(); };
             salvar(); // empty path
             shown << (e.focusWidget() == e.caminho ? "focus on the path" : "focus elsewhere");
             e.caminho->setText(mapa);
             d.answers = {QMessageBox::No};
-            salvar(); // Excel: the path as typed
+            salvar(); // Excel: the workbook's extension added
             e.cxComboFormaExportar->setCurrentIndex(1);
-            salvar(); // PDF: ".pdf" appended
-            e.cxComboFormaExportar->setEditText(QStringLiteral("pdf"));
+            salvar(); // PDF
+            e.caminho->setText(mapa + QStringLiteral(".pdf"));
             d.answers = {QMessageBox::Yes};
-            salvar(); // not an item: PDF again, replacing the file after the question
+            salvar(); // PDF again to the same file, typed with its extension: the question first
             d.fileAnswers = {here.filePath(QStringLiteral("escolhido"))};
             e.b_arquivo->click(); // the dialog adds its default suffix
             shown << QFileInfo(e.caminho->text()).fileName();
@@ -373,18 +388,208 @@ private slots:
         TF_Print_Form5 launcher;
         launcher.exportar_relatorio(q.get(), &r.report, 7);
         QCOMPARE(d.executed, QStringList{"TF_RelatorioExportar"});
-        QCOMPARE(shown, (QStringList{"Exportar", "Excel", "7", "hidden", "focus on the path", "escolhido.xlsx",
-                                     "escolhido.xlsx"}));
+        QCOMPARE(shown, (QStringList{"Exportar", "Excel,PDF", "Excel", "a list", "7", "hidden", "focus on the path",
+                                     "escolhido.xlsx", "escolhido.xlsx"}));
         QCOMPARE(seen(d), (QStringList{
-            QStringLiteral("Information|Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+            QStringLiteral("Informação|Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
             concluded, exported, overwrite, exported}));
-        QVERIFY(bytes(mapa).startsWith("PK"));
+        for (const auto& m : d.messages)
+            QVERIFY2(m.parent == janela, qPrintable(m.text));
+        QVERIFY(bytes(mapa + ".xlsx").startsWith("PK"));
         QVERIFY(bytes(mapa + ".pdf").startsWith("%PDF"));
         QCOMPARE(QDir(here.path()).entryList(QDir::Files).size(), 2);
         // The dialog and its launcher are released together.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(hidden.isNull());
+    }
+
+    // The name as typed gets the format's extension unless it already ends in it.
+    void exportExtension_data()
+    {
+        QTest::addColumn<int>("formato"); // 0 Excel, 1 PDF
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("Excel, without") << 0 << "mapa" << "mapa.xlsx";
+        QTest::newRow("Excel, with") << 0 << "mapa.xlsx" << "mapa.xlsx";
+        QTest::newRow("Excel, with in capitals") << 0 << "mapa.XLSX" << "mapa.XLSX";
+        QTest::newRow("Excel, other") << 0 << "mapa.pdf" << "mapa.pdf.xlsx";
+        QTest::newRow("PDF, without") << 1 << "mapa" << "mapa.pdf";
+        QTest::newRow("PDF, with") << 1 << "mapa.pdf" << "mapa.pdf";
+        QTest::newRow("PDF, other (the file dialog's default)") << 1 << "mapa.xlsx" << "mapa.xlsx.pdf";
+        QTest::newRow("PDF, a dot and nothing after") << 1 << "mapa." << "mapa.pdf";
+        QTest::newRow("PDF, a dotted folder") << 1 << "a.b/mapa" << "a.b/mapa.pdf";
+    }
+    void exportExtension()
+    {
+        QFETCH(int, formato);
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::No};
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        SmallReport r;
+        QTemporaryDir here;
+        QVERIFY(QDir(here.path()).mkpath(QStringLiteral("a.b")));
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            dialog.show();
+            e.cxComboFormaExportar->setCurrentIndex(formato);
+            e.caminho->setText(here.filePath(digitado));
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(q.get(), &r.report, 0);
+        QStringList files;
+        QDirIterator it(here.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(here.path()).relativeFilePath(it.next());
+        QCOMPARE(files, QStringList{gravado});
+        QVERIFY(bytes(here.filePath(gravado)).startsWith(formato == 0 ? "PK" : "%PDF"));
+    }
+
+    // Only what the caller gave the dialog something for is offered (the consult window has rows
+    // and no report); with nothing at all, there is nothing to save.
+    void exportOffersWhatCanWork_data()
+    {
+        QTest::addColumn<bool>("consulta");
+        QTest::addColumn<bool>("relatorio");
+        QTest::addColumn<QString>("formatos");
+        QTest::newRow("both") << true << true << "Excel,PDF";
+        QTest::newRow("rows only") << true << false << "Excel";
+        QTest::newRow("report only") << false << true << "PDF";
+        QTest::newRow("nothing") << false << false << "";
+    }
+    void exportOffersWhatCanWork()
+    {
+        QFETCH(bool, consulta);
+        QFETCH(bool, relatorio);
+        QFETCH(QString, formatos);
+        ScriptedDialogs d;
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        SmallReport r;
+        QStringList vistos;
+        bool salva = true;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            dialog.show();
+            for (int i = 0; i < e.cxComboFormaExportar->count(); ++i)
+                vistos << e.cxComboFormaExportar->itemText(i);
+            salva = e.B_Localiza->isEnabled();
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(consulta ? q.get() : nullptr, relatorio ? &r.report : nullptr, 0);
+        QCOMPARE(vistos.join(u','), formatos);
+        QCOMPARE(salva, !formatos.isEmpty());
+    }
+
+    // Real message boxes open centred on the export dialog, not on its hidden launcher.
+    void messageBoxesCentredOnTheDialog()
+    {
+        // Real boxes; only the dialog's own modal run is scripted.
+        struct Caixas : kv::ui::QtDialogs {
+            std::function<int(QDialog&)> onExec;
+            int exec(QDialog& d) override { return onExec(d); }
+        } caixas;
+        kv::ui::Dialogs* anterior = kv::ui::setDialogs(&caixas);
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        QTemporaryDir here;
+        QStringList vistas; // each box: its text's first words and how far its centre is from the dialog's
+        QWidget* dialogo = nullptr;
+        const std::function<void()> responder = [&] {
+            auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caixa) {
+                QTimer::singleShot(10, responder);
+                return;
+            }
+            const QPoint distancia = caixa->frameGeometry().center() - dialogo->frameGeometry().center();
+            vistas << caixa->text().section(u' ', 0, 1) + QStringLiteral(" %1").arg(distancia.manhattanLength() <= 4);
+            caixa->button(caixa->standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok)->click();
+        };
+        caixas.onExec = [&](QDialog& d) {
+            auto& e = static_cast<TF_RelatorioExportar&>(d);
+            dialogo = &e;
+            d.move(200, 300); // away from the top left, within the 800 x 600 screen of the tests
+            d.show();
+            if (!QTest::qWaitForWindowExposed(&d))
+                qWarning("the dialog did not show");
+            for (const QString& caminho : {here.filePath(QStringLiteral("falta/mapa")), here.filePath(QStringLiteral("mapa"))}) {
+                e.caminho->setText(caminho);
+                QTimer::singleShot(10, responder);
+                e.B_Localiza->click();
+            }
+            return int(QDialog::Rejected);
+        };
+        TF_Print_Form5 launcher;
+        launcher.exportar_relatorio(q.get(), nullptr, 0);
+        kv::ui::setDialogs(anterior);
+        QCOMPARE(vistas, (QStringList{"Erro ao 1", "Exportação concluída! 1"}));
+    }
+
+    // Under the suite's sentence, the line that says what stood in the way.
+    void failureSaysItsCause_data()
+    {
+        QTest::addColumn<QString>("pasta");  // relative to a fresh folder, or absolute
+        QTest::addColumn<QString>("motivo"); // %1: the folder
+        QTest::newRow("missing folder") << "falta" << "A pasta \"%1\" não existe.";
+        QTest::newRow("missing folders") << "falta/tambem" << "A pasta \"%1\" não existe.";
+        QTest::newRow("a folder no file can be made in") << "/proc" << "Não é permitido gravar na pasta \"%1\".";
+        QTest::newRow("a file where the folder should be") << "arquivo" << "A pasta \"%1\" não existe.";
+    }
+    void failureSaysItsCause()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, motivo);
+        QTemporaryDir here;
+        QFile arquivo(here.filePath(QStringLiteral("arquivo")));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        const QString folder = QDir::isAbsolutePath(pasta) ? pasta : here.filePath(pasta);
+        ScriptedDialogs d;
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        QVERIFY(!launcher.exportar_excel2(q.get(), folder + QStringLiteral("/mapa.xlsx")));
+        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages[0].text.section(QStringLiteral("\r\n"), 0, 0) + u'|' + d.messages[0].text.section(QStringLiteral("\r\n"), 1),
+                 failed.section(u'|', 1) + u'|' + motivo.arg(QDir::toNativeSeparators(folder)));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/mapa.xlsx")));
+    }
+
+    // "Sim" to opening the workbook when the desktop's opener fails (exit 3, as it does without a
+    // program for the file) and no office program is there: the warning, the file kept.
+    void openerFailingShowsTheWarning()
+    {
+        QTemporaryDir bin;
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The real opener of the dialogs service; the boxes scripted.
+        struct Abrir : ScriptedDialogs {
+            bool openDocument(const QString& path) override { return kv::ui::QtDialogs().openDocument(path); }
+        } d;
+        d.answers = {QMessageBox::Yes};
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id from t"));
+        q->open();
+        QTemporaryDir here;
+        const QString planilha = here.filePath(QStringLiteral("a.xlsx"));
+        const bool gravou = launcher.exportar_excel2(q.get(), planilha);
+        qputenv("PATH", path);
+        QVERIFY(gravou);
+        QCOMPARE(seen(d), (QStringList{concluded, QStringLiteral(".:: Advertência ::.|Não foi possível iniciar o Microsoft "
+                                                                 "Excel ou o OpenOffice.\r\nVerifique se algum destes "
+                                                                 "softwares estão instalado!")}));
+        QVERIFY(bytes(planilha).startsWith("PK"));
     }
 
     // The consult window over a large table, as a person opens it: the first screen, not the table.

@@ -126,7 +126,7 @@ private slots:
         QTest::addColumn<QStringList>("boxes"); // warning title, yes, cancel
         QTest::newRow("portuguese") << 1
                                     << QStringList{"Relatorio", "&Visualiza", "&Imprime", "&Sair", "Fechar a janela"}
-                                    << QStringList{"Warning", "&Yes", "Cancel"};
+                                    << QStringList{"Aviso", "&Sim", "Cancelar"};
         QTest::newRow("spanish") << 2 << QStringList{"Reporte", "&Ver", "&Imprime", "&Salir", "Cierre la ventana"}
                                  << QStringList{"Advertencia", "&Sí", "Cancelar"};
         QTest::newRow("english") << 3 << QStringList{"Report", "&View", "&Print", "E&xit", "Close the window"}

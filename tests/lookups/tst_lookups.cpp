@@ -214,6 +214,230 @@ private slots:
         QVERIFY(errors.isEmpty());
     }
 
+    // Search, move with the keys, Enter: the row returned is the one highlighted, in every
+    // generation, with a hidden first column (a ROWID, the report lookup's unused check-box
+    // column) and without. 300 rows: End fetches past the first batch.
+    void keysPickTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("geracao");
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<int>("esperado"); // the row's ID; 0: wherever PgDown lands
+        const struct {
+            const char* geracao;
+        } geracoes[] = {{"current"}, {"current rowid"}, {"report"}, {"second"}, {"first"}};
+        const struct {
+            const char* teclas;
+            int esperado;
+        } roteiros[] = {{"Enter Down Down", 3}, {"Enter Down Down Up", 2}, {"Enter End", 300}, {"Enter End Home", 1},
+                        {"Enter PgDown", 0},    {"search Down Down", 2}, {"search Down", 1}};
+        for (const auto& g : geracoes)
+            for (const auto& r : roteiros)
+                QTest::addRow("%s: %s", g.geracao, r.teclas) << g.geracao << r.teclas << r.esperado;
+    }
+    void keysPickTheHighlightedRow()
+    {
+        QFETCH(QString, geracao);
+        QFETCH(QString, teclas);
+        QFETCH(int, esperado);
+        const QString linhas = QStringLiteral("with n(x) as (select 1 from dual union all select x + 1 from n where x < 300) ");
+        const QString colunas = geracao == u"current rowid" ? QStringLiteral("select 'R' || x rowid, x id, 'linha ' || x descricao from n")
+                                                            : QStringLiteral("select x id, 'linha ' || x descricao from n");
+        kv::ui::ScriptedDialogs script;
+        int destacada = -1;
+        bool colunaVisivel = false;
+        roteiro(script, [&](QDialog& d) {
+            auto& base = static_cast<TPesquisaBase&>(d);
+            digitar(base.Word_Search, QStringLiteral("linha"));
+            for (const QString& tecla : teclas.split(u' ')) {
+                QWidget* foco = QApplication::focusWidget();
+                if (tecla == u"search")
+                    base.Pesquisar(); // the search button: the focus stays in the search box
+                else
+                    QTest::keyClick(foco, tecla == u"Enter" ? Qt::Key_Return
+                                          : tecla == u"Down" ? Qt::Key_Down
+                                          : tecla == u"Up"   ? Qt::Key_Up
+                                          : tecla == u"End"  ? Qt::Key_End
+                                          : tecla == u"Home" ? Qt::Key_Home
+                                                             : Qt::Key_PageDown);
+            }
+            QVERIFY(base.DBGrid1->hasFocus());
+            const QModelIndexList selecionadas = base.DBGrid1->selectionModel()->selectedRows();
+            QCOMPARE(selecionadas.size(), 1);
+            QCOMPARE(selecionadas[0].row(), base.DBGrid1->currentIndex().row());
+            colunaVisivel = !base.DBGrid1->isColumnHidden(base.DBGrid1->currentIndex().column());
+            QVERIFY(base.DBGrid1->viewport()->rect().intersects(base.DBGrid1->visualRect(base.DBGrid1->currentIndex())));
+            QAbstractItemModel* m = base.DBGrid1->model();
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == u"ID")
+                    destacada = m->index(selecionadas[0].row(), c).data().toInt();
+            QTest::keyClick(base.DBGrid1, Qt::Key_Return);
+        });
+        int devolvida = -1;
+        if (geracao.startsWith(u"current")) {
+            const bool rowid = geracao == u"current rowid";
+            devolvida = g5->Open(linhas + colunas, rowid ? 2 : 1, rowid ? 3 : 2, 3, pgWordSearch, {}).toInt();
+        } else if (geracao == u"report") {
+            rep->parametrosPesquisa.Sql = linhas + colunas;
+            rep->parametrosPesquisa.ResultField = 1;
+            const auto lista = rep->Open();
+            QVERIFY(lista && lista->size() == 1);
+            devolvida = lista->first().toInt();
+        } else if (geracao == u"second") {
+            devolvida = g2->Open(linhas + colunas, 1, 2, 1, pgWordSearch).toInt();
+        } else {
+            g1->consulta().setSqlText(linhas + colunas + QStringLiteral(" where upper(descricao) like :WordSearch"));
+            g1->WordSearch = true;
+            g1->ResultField = 1;
+            devolvida = g1->Open().toInt();
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QVERIFY(colunaVisivel);
+        QCOMPARE(devolvida, destacada);
+        if (esperado > 0)
+            QCOMPARE(devolvida, esperado);
+        else
+            QVERIFY2(devolvida > 2, qPrintable(QString::number(devolvida)));
+    }
+
+    // The first generation lists its statement unfiltered at every show, and offers the last
+    // search's text again, selected.
+    void firstGenerationOffersTheLastSearch()
+    {
+        kv::ui::ScriptedDialogs script;
+        roteiro(script, [&](QDialog& d) {
+            auto& g = static_cast<TF_PesquisaGlobal&>(d);
+            digitar(g.Word_Search, QStringLiteral("quarteio"));
+            QTest::keyClick(g.Word_Search, Qt::Key_Return);
+            QCOMPARE(linhasNaGrade(g), 2);
+        });
+        g1->consulta().setSqlText(kLinhas + QStringLiteral(" where Upper(descricao) like :WordSearch"));
+        g1->WordSearch = true;
+        g1->Open();
+        QString texto, selecionado;
+        int linhas = -1;
+        roteiro(script, [&](QDialog& d) {
+            auto& g = static_cast<TF_PesquisaGlobal&>(d);
+            texto = g.Word_Search->text();
+            selecionado = g.Word_Search->selectedText();
+            linhas = linhasNaGrade(g);
+        });
+        g1->Open();
+        QCOMPARE(texto, QStringLiteral("quarteio"));
+        QCOMPARE(selecionado, texto);
+        QCOMPARE(linhas, 6);
+    }
+
+    // Defaults outside their lists (a one-column report list keeps DefaultField at 2) select the
+    // first field and "Contendo": the list shows and the server sees a search it can run.
+    void defaultsOutsideTheirLists_data()
+    {
+        QTest::addColumn<QString>("geracao");
+        QTest::addColumn<int>("campo");
+        QTest::addColumn<int>("operador");
+        QTest::newRow("report, one column, defaults") << "report" << 2 << 3;
+        QTest::newRow("report, operator 0") << "report" << 1 << 0;
+        QTest::newRow("report, operator 10") << "report" << 1 << 10;
+        QTest::newRow("current, field 0") << "current" << 0 << 3;
+        QTest::newRow("current, field 9, operator 12") << "current" << 9 << 12;
+        QTest::newRow("second, field -1, operator 0") << "second" << -1 << 0;
+    }
+    void defaultsOutsideTheirLists()
+    {
+        QFETCH(QString, geracao);
+        QFETCH(int, campo);
+        QFETCH(int, operador);
+        kv::ui::ScriptedDialogs script;
+        QString selecao;
+        int linhas = -1, depois = -1;
+        roteiro(script, [&](QDialog& d) {
+            auto& g = static_cast<TPesquisaCampos&>(d);
+            selecao = g.ComboBox1->currentText() + u'|' + g.ComboBox2->currentText();
+            linhas = linhasNaGrade(g);
+            digitar(g.Word_Search, QStringLiteral("quarteio"));
+            QTest::keyClick(g.Word_Search, Qt::Key_F3);
+            depois = linhasNaGrade(g);
+        });
+        const QString umaColuna = QStringLiteral("select descricao from kovra_pcp.linha_producao");
+        if (geracao == u"report") {
+            rep->Word_Search->clear();
+            rep->parametrosPesquisa.Sql = umaColuna;
+            rep->parametrosPesquisa.DefaultField = campo;
+            rep->parametrosPesquisa.DefaultOperator = operador;
+            rep->Open();
+        } else if (geracao == u"current") {
+            g5->Open(umaColuna, 1, campo, operador, pgWordSearch, {});
+        } else {
+            g2->Open(umaColuna, 1, campo, operador, pgWordSearch);
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(selecao, QStringLiteral("DESCRICAO|Contendo"));
+        QCOMPARE(linhas, 6);
+        QCOMPARE(depois, 2);
+    }
+
+    // "&Localizar" reads grey while the search box is empty and dark once it holds text; "&OK" is
+    // the tool bar's navy caption.
+    void disabledCaptionLooksDisabled()
+    {
+        kv::ui::ScriptedDialogs script;
+        QImage vazia, cheia;
+        QColor ok;
+        roteiro(script, [&](QDialog& d) {
+            auto& g = static_cast<TF_PesquisaGlobal5&>(d);
+            g.Word_Search->clear();
+            vazia = g.B_Localiza->grab().toImage();
+            QTest::keyClicks(g.Word_Search, QStringLiteral("a"));
+            cheia = g.B_Localiza->grab().toImage();
+            ok = g.B_OK->palette().color(QPalette::Active, QPalette::ButtonText);
+        });
+        g5->Open(kLinhas, 1, 2, 3, pgWordSearch, {});
+        // The darkest pixel of the caption, as lightness.
+        const auto maisEscuro = [](const QImage& img) {
+            int menor = 255;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    menor = qMin(menor, QColor(img.pixel(x, y)).lightness());
+            return menor;
+        };
+        QCOMPARE(vazia.size(), cheia.size());
+        QVERIFY(vazia != cheia);
+        QVERIFY2(maisEscuro(vazia) > maisEscuro(cheia) + 60,
+                 qPrintable(QStringLiteral("%1 / %2").arg(maisEscuro(vazia)).arg(maisEscuro(cheia))));
+        QCOMPARE(ok, QColor(0, 0, 128));
+        QCOMPARE(g5->B_Localiza->palette().color(QPalette::Active, QPalette::ButtonText),
+                 g5->palette().color(QPalette::Active, QPalette::ButtonText));
+        QVERIFY(!g5->B_Localiza->font().bold());
+        QVERIFY(g5->B_OK->font().bold());
+    }
+
+    // The report lookup's title sort and its fetch of the whole list run under the hourglass.
+    void reportSortShowsTheHourglass()
+    {
+        kv::ui::ScriptedDialogs script;
+        QList<int> cursores;
+        roteiro(script, [&](QDialog& d) {
+            auto& r = static_cast<TF_PesquisaGlobal5Report&>(d);
+            const auto ver = [&] {
+                cursores << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+            };
+            connect(r.DBGrid1->model(), &QAbstractItemModel::layoutAboutToBeChanged, &r, ver);
+            connect(r.DBGrid1->model(), &QAbstractItemModel::rowsInserted, &r, ver);
+            r.DBGrid1->sortByColumn(1, Qt::DescendingOrder);
+            QObject::disconnect(r.DBGrid1->model(), nullptr, &r, nullptr);
+            // The current row stays in sight in the new order.
+            QVERIFY(r.DBGrid1->viewport()->rect().intersects(r.DBGrid1->visualRect(r.DBGrid1->currentIndex())));
+        });
+        rep->Word_Search->clear();
+        rep->parametrosPesquisa.Sql =
+            QStringLiteral("with n(x) as (select 1 from dual union all select x + 1 from n where x < 2000) select x from n");
+        rep->parametrosPesquisa.DefaultField = 1;
+        rep->Open();
+        QVERIFY(cursores.size() >= 2); // rows fetched, then the order changed
+        for (int c : cursores)
+            QCOMPARE(c, int(Qt::WaitCursor));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     // One row closes the dialog with that row; several leave the first current; none leaves an
     // empty grid, and OK then returns null.
     void searchFindsNoneOneOrMany_data()
@@ -395,14 +619,18 @@ private slots:
         bool aberto = false;
         roteiro(script, [&](QDialog& d) {
             auto& g = static_cast<TF_PesquisaGlobal5&>(d);
-            // No field selected: the server has no column of an empty name.
-            QCOMPARE(g.ComboBox1->currentIndex(), -1);
+            // A number compared as it stands with a text that is none.
+            g.ComboBox1->setCurrentIndex(0);
+            g.ComboBox2->setCurrentIndex(g.ComboBox2->findText(QStringLiteral("<")));
+            g.RadioIdentico->setChecked(true);
+            digitar(g.Word_Search, QStringLiteral("x1"));
             QTest::keyClick(g.Word_Search, Qt::Key_Return);
             aberto = d.isVisible();
             QCOMPARE(linhasNaGrade(g), 0);
             QTest::keyClick(g.ComboBox1, Qt::Key_Return);
         });
-        const QVariant v = g5->Open(kLinhas, 1, 0, 3, pgWordSearch, {});
+        const QVariant v = g5->Open(kLinhas, 1, 1, 3, pgWordSearch, {});
+        g5->RadioMaiuscula->setChecked(true);
         QVERIFY(aberto);
         QCOMPARE(errors.size(), 1);
         QVERIFY(v.isNull());
@@ -695,20 +923,32 @@ private slots:
         }
     }
 
-    // An empty grid says so in the words of the suite's localization file.
-    void emptyGridTextFromTheLocalizer()
+    // Only the report lookup's grid says it is empty, in the words of the suite's localization
+    // file (Portuguese without one); the plain grids of the other generations say nothing.
+    void emptyGridText()
     {
         QFile ini(tmp.filePath(QStringLiteral("traducaodevexpress.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[English]\nscxGridNoDataInfoText=<No data>\n[Portugues]\nscxGridNoDataInfoText=<Nenhum registro>\n");
         ini.close();
-        QCOMPARE(kv::ui::DataGrid::emptyText(), QStringLiteral("<No data to display>"));
+        kv::ui::ScriptedDialogs script;
+        QString texto;
+        roteiro(script, [&](QDialog& d) { texto = static_cast<TPesquisaBase&>(d).DBGrid1->emptyText(); });
+        const auto vazia = [&] {
+            rep->Word_Search->clear();
+            rep->parametrosPesquisa.Sql = kLinhas + QStringLiteral(" where 1 = 0");
+            rep->Open();
+            return texto;
+        };
+        QCOMPARE(vazia(), QStringLiteral("<Sem dados para exibir>"));
         auto& loc = DataModule_Library->cxLocalizer;
         loc.loadFromFile(ini.fileName());
         loc.setLanguageIndex(1);
         loc.setActive(true);
-        QCOMPARE(kv::ui::DataGrid::emptyText(), QStringLiteral("<Nenhum registro>"));
+        QCOMPARE(vazia(), QStringLiteral("<Nenhum registro>"));
         loc.setActive(false);
+        for (TPesquisaBase* d : std::initializer_list<TPesquisaBase*>{g5.get(), g2.get(), g1.get()})
+            QCOMPARE(d->DBGrid1->emptyText(), QString());
     }
 
     // `kovra lookup` draws each dialog as it shows over the plant database and cancels: nothing
@@ -736,6 +976,53 @@ private slots:
         QCOMPARE(r.out, QByteArray());
         QCOMPARE(QImage(png).size(), tamanho);
     }
+    // `kovra lookup` typing as a person: what it prints and how it exits.
+    void kovraLookupExitCodes_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QByteArray>("saida");
+        const QString nulos = QStringLiteral("select id_linha_producao, null nada from kovra_pcp.linha_producao where id_linha_producao <= 2");
+        const QString vazia = kLinhas + QStringLiteral(" where 1 = 0");
+        QTest::newRow("OK on a value") << QStringList{"--sql", kLinhas, "--result-field", "2", "--keys", "Down Down Enter"} << 0
+                                       << QByteArray("DESOSSA 02\n");
+        QTest::newRow("OK on a null") << QStringList{"--sql", nulos, "--result-field", "2", "--keys", "Down Enter"} << 0
+                                      << QByteArray("\n");
+        QTest::newRow("OK on an empty grid") << QStringList{"--sql", vazia, "--keys", "Enter Enter"} << 0 << QByteArray();
+        QTest::newRow("report, OK on a value")
+            << QStringList{"--sql", kLinhas, "--dialog", "report", "--result-field", "2", "--keys", "\"quarteio\" Enter Down Enter"}
+            << 0 << QByteArray("QUARTEIO 02\n");
+        QTest::newRow("report, OK on a null")
+            << QStringList{"--sql", nulos, "--dialog", "report", "--result-field", "2", "--default-field", "1", "--keys",
+                           "Down Enter"}
+            << 0 << QByteArray("\n");
+        QTest::newRow("report, OK on an empty grid") << QStringList{"--sql", vazia, "--dialog", "report", "--keys", "Enter Enter"}
+                                                     << 0 << QByteArray();
+        QTest::newRow("second, OK on a null")
+            << QStringList{"--sql", nulos, "--dialog", "second", "--result-field", "2", "--keys", "Down Enter"} << 0
+            << QByteArray("\n");
+        QTest::newRow("first, OK on a value")
+            << QStringList{"--sql", kLinhas + " where Upper(descricao) like :WordSearch", "--dialog", "first", "--keys",
+                           "\"quarteio\" Enter Enter"}
+            << 0 << QByteArray("4\n");
+        QTest::newRow("Cancel") << QStringList{"--sql", kLinhas, "--keys", "Down Esc"} << 1 << QByteArray();
+        QTest::newRow("keys run out: cancelled") << QStringList{"--sql", kLinhas, "--keys", "Down"} << 1 << QByteArray();
+        QTest::newRow("a refused statement") << QStringList{"--sql", "select nada from lugar_nenhum", "--keys", "Enter"} << 2
+                                             << QByteArray();
+        QTest::newRow("no such key") << QStringList{"--sql", kLinhas, "--keys", "Dwon"} << 2 << QByteArray();
+    }
+    void kovraLookupExitCodes()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, codigo);
+        QFETCH(QByteArray, saida);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const kvtest::KovraRun r = kvtest::runKovra(QStringList{"lookup", tmp.filePath(QStringLiteral("plant.db"))} + argumentos, env);
+        QVERIFY2(r.code == codigo, r.err.constData());
+        QCOMPARE(r.out, saida);
+    }
+
     void kovraLookupRefusesARejectedStatement()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

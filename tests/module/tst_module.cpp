@@ -2,6 +2,9 @@
 
 #include "data/U_Datamodule_Library.h"
 #include "errors/U_Erro.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/U_Preview.h"
+#include "framework/U_RelatorioExportar.h"
 #include "lookups/C_PesquisaGlobal.h"
 #include "lookups/C_PesquisaGlobal2.h"
 #include "lookups/C_PesquisaGlobal5.h"
@@ -13,6 +16,7 @@
 #include "ui/format_settings.h"
 #include "ui/scripted_dialogs.h"
 
+#include <QAbstractButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +47,7 @@ private slots:
         QFile f(dir.filePath(QStringLiteral("mapeamento.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[database]\ndriver=FAKE\nrole=KOVRA_USER\nrole_password=ABC123XYZ\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         f.close();
         qputenv("MAPEAMENTO_CONFIG", f.fileName().toLocal8Bit());
     }
@@ -144,6 +149,45 @@ private slots:
         QVERIFY(!first);
         QVERIFY(second && second->isVisible());
         QCOMPARE(reportWindows().size(), 1);
+    }
+
+    // In every window of the module, no two buttons a person can see answer to the same
+    // Alt+letter (two would cancel each other out: the key would do nothing). The accounting
+    // window, which reads the server as it is made, has "&Imprime" and "&Sair" only.
+    void acceleratorsAreUniqueInEveryWindow()
+    {
+        kv::ui::ScriptedDialogs script;
+        Ex_F_RMapeamentoExpedicaoSaida(0, 0);
+        QPointer<QWidget> relatorio = F_RMapeamentoExpedicaoSaida.data();
+        TF_RelatorioExportar exportar;
+        TF_Consult_Form5 consulta;
+        TF_Print_Form5 lancador;
+        TF_Preview previa;
+        const QList<QWidget*> janelas = {relatorio.data(), &exportar, &consulta, &lancador, &previa,
+                                         F_Erro, F_PesquisaGlobal5, F_PesquisaGlobal5Report, F_PesquisaGlobal2,
+                                         F_PesquisaGlobal};
+        for (QWidget* janela : janelas) {
+            QVERIFY(janela);
+            QHash<QChar, QString> donos;
+            for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(janela) || b->window() != janela)
+                    continue;
+                const QString texto = b->text();
+                for (qsizetype i = texto.indexOf(u'&'); i >= 0 && i + 1 < texto.size(); i = texto.indexOf(u'&', i + 2)) {
+                    if (texto[i + 1] == u'&')
+                        continue;
+                    const QChar letra = texto[i + 1].toLower();
+                    QVERIFY2(!donos.contains(letra), qPrintable(QStringLiteral("%1: \"%2\" and \"%3\"")
+                                                                    .arg(janela->objectName(), donos.value(letra), texto)));
+                    donos.insert(letra, texto);
+                    break;
+                }
+            }
+            QVERIFY2(!donos.isEmpty(), qPrintable(janela->objectName()));
+        }
+        if (relatorio)
+            relatorio->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void errorsStopAtTheExportBoundary()

@@ -7,6 +7,7 @@
 #include "reports/U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/pg_cluster.h"
 
 #include "db/database.h"
@@ -533,8 +534,8 @@ private slots:
             << lines << day2 << QStringList{"ID_LINHA_PRODUCAO", "itens"} << QStringList{"10|1A", "11|2A"};
         QTest::newRow("one line") << lines << day2 + QStringList{"--line", "10"} << QStringList{"ID_LINHA_PRODUCAO", "itens"}
                                   << QStringList{"10|1A"};
-        QTest::newRow("first day after the last: nothing")
-            << plantOf({Side{}}) << QStringList{"--from", "2024-03-03", "--to", "2024-03-02"} << cls << QStringList{};
+        // A first day after the last is refused by the command (emptyAndReversedRuns); the window
+        // runs it and finds nothing (tst_report_window).
     }
     void rules()
     {
@@ -641,6 +642,79 @@ private slots:
         if (!message.startsWith(u"--"))
             QCOMPARE(err.count(u'\n'), 1);
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("nowhere.db"))));
+    }
+
+    // A run with no rows says why and ends well, with its file written; a range whose end comes
+    // before its start is refused before anything is written.
+    void emptyAndReversedRuns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QStringList empty{"--from", "2024-03-03", "--to", "2024-03-03"};
+        const QStringList reversed{"--from", "2024-03-02", "--to", "2024-03-01"};
+        for (const QString command : {"pdf", "data", "xlsx"}) {
+            QTest::addRow("%s, no shipments", qPrintable(command))
+                << command << empty << 0 << QStringLiteral("kovra: Nenhuma expedição no período.\n");
+            QTest::addRow("%s, reversed", qPrintable(command))
+                << command << reversed << 2 << QStringLiteral("kovra: A data final é anterior à inicial.\n");
+        }
+    }
+    void emptyAndReversedRuns()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, range);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        static const QString db = load(plantOf({Side{}}));
+        QVERIFY(!db.isEmpty());
+        const QString out = tmp.filePath(QStringLiteral("vazio.") + command);
+        QFile::remove(out);
+        QStringList args{QStringLiteral("report"), command, db, QStringLiteral("--user"), kUser};
+        if (command != u"data")
+            args << QStringLiteral("--out") << out;
+        const Run r = run(args + range);
+        QCOMPARE(r.code, code);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.endsWith(message), qPrintable(err)); // after what the toolkit may say
+        QCOMPARE(QFile::exists(out), code == 0 && command != u"data");
+        if (code != 0)
+            QVERIFY(r.out.isEmpty());
+        else if (command == u"data")
+            QCOMPARE(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("master")).toArray().size(), 0);
+    }
+
+    // A writer holds the database locked: every command that reads it ends within the bounded
+    // wait, non-zero, in the words the window uses, and writes nothing.
+    void aLockedDatabaseEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("pdf") << QStringLiteral("pdf");
+        QTest::newRow("data") << QStringLiteral("data");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    }
+    void aLockedDatabaseEndsTheRun()
+    {
+        if (onServer)
+            QSKIP("the writer holds a database file locked");
+        QFETCH(QString, command);
+        static const QString db = load(plantOf({Side{}}));
+        QVERIFY(!db.isEmpty());
+        const QString out = tmp.filePath(QStringLiteral("bloqueado.") + command);
+        QStringList args{QStringLiteral("report"), command, db, QStringLiteral("--user"), kUser,
+                         QStringLiteral("--from"), QStringLiteral("2024-03-02"), QStringLiteral("--to"), QStringLiteral("2024-03-02")};
+        if (command != u"data")
+            args << QStringLiteral("--out") << out;
+        kvtest::LockHolder writer;
+        QVERIFY(writer.hold(db));
+        const Run r = run(args);
+        writer.release();
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.endsWith("kovra: O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente.\n"),
+                 r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(out));
     }
 
     // Enough master rows for `kovra report data` to share the lists out among connections: what it

@@ -3,6 +3,7 @@
 #include "plant_data.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 #include "tests/support/kovra_process.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/pg_cluster.h"
 
 #include "data/U_Datamodule_Library.h"
@@ -21,6 +22,7 @@
 #include "ui/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -162,6 +164,18 @@ class TestReportWindow : public QObject {
         return onServer ? kvtest::runKovra(args, kvtest::pgLoginEnvironment(userPassword)) : kvtest::runKovra(args);
     }
     std::unique_ptr<kv::db::Database> host;
+    std::unique_ptr<kv::db::Database> owner;
+
+    // Where a test changes the plant's tables: the host's own file, or the server as the plant's
+    // administrator (the module's role only reads).
+    kv::db::Database& plantOwner()
+    {
+        if (!onServer)
+            return *host;
+        owner = std::make_unique<kv::db::Database>();
+        kvtest::pgConnect(*owner, kvtest::pgAddressAs(plantDb, QStringLiteral("kovra_admin")));
+        return *owner;
+    }
     TF_RMapeamentoExpedicaoSaida* w = nullptr;
     int logos = 0;
     QStringList errors;
@@ -182,6 +196,8 @@ class TestReportWindow : public QObject {
             host->setDriverName(QStringLiteral("POSTGRESQL"));
         host->setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
         host->open();
+        if (onServer)
+            kvtest::pgEnableRole(*host);
         DefinirEmpresa(*host, 1);
         DataModule_Library->DBSync(host->handle(), [this](QObject*, const std::exception& e) {
             errors << QString::fromUtf8(e.what());
@@ -300,6 +316,39 @@ private slots:
         QCOMPARE(w->dblLinhaProducao->currentText(), QString("<Todas>"));
         QVERIFY(w->ChkQuebrarPorAlmoxarifado->isChecked());
         QVERIFY(!w->chkExibirSIFOrigem->isChecked());
+        w->hide();
+    }
+
+    // The window opens worked from the keyboard: the line box has the focus and shows its frame,
+    // and a date edit's calendar opens on Alt+Down and F4 without changing the day.
+    void theKeyboardWorksFromTheStart()
+    {
+        open(plantOf({Side{}}));
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->dblLinhaProducao));
+        const QColor frame = w->dblLinhaProducao->palette().color(QPalette::Highlight);
+        const auto framed = [&] {
+            const QImage box = w->dblLinhaProducao->grab().toImage();
+            for (int x = 0; x < box.width(); ++x)
+                if (QColor(box.pixel(x, 0)).hue() == frame.hue() || QColor(box.pixel(x, box.height() - 1)).hue() == frame.hue())
+                    return true;
+            return false;
+        };
+        QVERIFY(framed());
+
+        for (const QKeyCombination key : {QKeyCombination(Qt::AltModifier, Qt::Key_Down), QKeyCombination(Qt::Key_F4)}) {
+            const QDate day = w->dtDataInicio->date();
+            w->dtDataInicio->setFocus();
+            QTest::keyClick(w->dtDataInicio, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(w->dtDataInicio->calendarWidget()->isVisible());
+            QCOMPARE(w->dtDataInicio->date(), day);
+            w->dtDataInicio->calendarWidget()->window()->close();
+        }
+        const QDate day = w->dtDataInicio->date();
+        QTest::keyClick(w->dtDataInicio, Qt::Key_Down); // Down alone still steps the day
+        QCOMPARE(w->dtDataInicio->date(), day.addDays(-1));
         w->hide();
     }
 
@@ -500,14 +549,47 @@ private slots:
         QCOMPARE(printedCount(almox ? QStringList{"--warehouse-break"} : QStringList{}), count);
     }
 
-    void reportWithoutRowsStillNamesUserAndTotal()
+    // An empty report is one page that still names the user and the total, and says why it is
+    // empty, on the page and in the preview's status; a report with rows says nothing of the kind.
+    void anEmptyReportSaysWhy_data()
     {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("note"); // empty: the report has rows
+        QTest::newRow("a day without shipments") << QDate(2020, 1, 1) << QDate(2020, 1, 1)
+                                                 << QStringLiteral("Nenhuma expedição no período.");
+        QTest::newRow("the last day before the first") << QDate(2023, 12, 5) << QDate(2023, 12, 1)
+                                                       << QStringLiteral("A data final é anterior à inicial.");
+        QTest::newRow("a day with shipments") << QDate(2023, 12, 1) << QDate(2023, 12, 5) << QString();
+    }
+    void anEmptyReportSaysWhy()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, note);
         open(plantOf({Side{}}));
-        const Generated g = generate(QDate(2020, 1, 1), QDate(2020, 1, 1));
+        const Generated g = generate(from, to);
         QCOMPARE(g.pages(), 1);
-        QCOMPARE(g.masterRows, 0);
-        QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
-        QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        QCOMPARE(g.texts(0).contains(note), !note.isEmpty());
+        QCOMPARE(g.texts(0).contains(QStringLiteral("Nenhuma expedição no período.")), note.startsWith(u'N'));
+        if (!note.isEmpty()) {
+            QCOMPARE(g.masterRows, 0);
+            QCOMPARE(g.after("Total Geral:"), QStringList{"0"});
+            QCOMPARE(g.after("Usuário:"), QStringList{kUser});
+        }
+
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(from);
+        w->dtDataFim->setDate(to);
+        QString status;
+        QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) {
+            (void)QTest::qWaitFor([&] { return !p.ppViewer1->isGenerating(); });
+            status = p.L_Status->text();
+        }));
+        QCOMPARE(status, note.isEmpty() ? QStringLiteral("Página 1 de 1") : QStringLiteral("Página 1 de 1 - ") + note);
+        QVERIFY(errors.isEmpty());
+        w->hide();
     }
 
     // Read by shipping day, the report prints as the one run does: the same pages, and a "Total
@@ -622,7 +704,7 @@ private slots:
             return c;
         };
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"1A"});
-        kv::db::Query renumber(*host);
+        kv::db::Query renumber(plantOwner());
         renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 7");
         renumber.execute();
         QCOMPARE(codes(generate(QDate(2023, 12, 1), QDate(2023, 12, 5))), QStringList{"7A"});
@@ -638,10 +720,7 @@ private slots:
         open(plantOf({Side{.seq = 1}, Side{.seq = 2, .result = QStringLiteral("C")}, Side{.seq = 3, .result = QStringLiteral("D")},
                       Side{.seq = 4, .result = QStringLiteral("E")}}));
         start(QDate(2023, 12, 1), QDate(2023, 12, 5));
-        kv::db::Database floor;
-        floor.setDriverName(QStringLiteral("POSTGRESQL"));
-        floor.setParams({"SERVER NAME=" + plantDb, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
-        kv::db::Query renumber(floor);
+        kv::db::Query renumber(plantOwner());
         renumber.setSqlText("UPDATE KOVRA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = SEQUENCIA_ABATE + 100");
         renumber.execute();
         const Generated g = layOut();
@@ -729,6 +808,42 @@ private slots:
         w->hide();
     }
 
+    // A writer holds the database locked: the run waits a bounded time, then asks in the
+    // server's words whether to try again. Cancel gives the run up without an error; trying
+    // again once the writer is done previews.
+    void aLockedDatabaseAsksToTryAgain_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("cancel") << QMessageBox::Cancel;
+        QTest::newRow("try again") << QMessageBox::Retry;
+    }
+    void aLockedDatabaseAsksToTryAgain()
+    {
+        if (onServer)
+            QSKIP("the writer holds a database file locked");
+        QFETCH(QMessageBox::StandardButton, answer);
+        open(plantOf({Side{}}));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        kvtest::LockHolder writer;
+        QVERIFY(writer.hold(plantDb));
+        kv::ui::ScriptedDialogs d;
+        d.answers = {answer};
+        d.onMessage = [&](const kv::ui::ScriptedDialogs::Message&) { writer.release(); };
+        QCOMPARE(click(w->B_Visualiza), answer == QMessageBox::Retry);
+        QCOMPARE(d.messages.size(), 1);
+        QCOMPARE(d.messages[0].text,
+                 QStringLiteral("O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente."));
+        QCOMPARE(d.messages[0].buttons, QMessageBox::Retry | QMessageBox::Cancel);
+        QCOMPARE(kv::ui::messageCaption("&Retry"), QStringLiteral("&Tentar novamente"));
+        QCOMPARE(kv::ui::messageCaption("Cancel"), QStringLiteral("Cancelar"));
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!w->BotaoClicado);
+        w->hide();
+    }
+
     // The preview's find reads the page as it prints: a caption and its value are one text.
     void previewFindsWhatThePageReads_data()
     {
@@ -765,11 +880,8 @@ private slots:
         open(plantOf({Side{}}));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        // The table goes from under the report (on the server, its owner drops it).
-        kv::db::Database owner;
-        if (onServer)
-            kvtest::pgConnect(owner, kvtest::pgAddressAs(plantDb, QStringLiteral("kovra_admin")));
-        kv::db::Query drop(onServer ? owner : *host);
+        // The table goes from under the report.
+        kv::db::Query drop(plantOwner());
         drop.setSqlText("DROP TABLE KOVRA_VEN.ITEM_PEDIDO_LOTE");
         drop.execute();
         QVERIFY(!click(w->B_Visualiza));

@@ -697,6 +697,13 @@ private slots:
         env.remove(QStringLiteral("KOVRA_ROLE_PASSWORD"));
         env.insert(QStringLiteral("MAPEAMENTO_CONFIG"), config);
         const QString path = dir.filePath(QStringLiteral("configured.db"));
+        // Readable by every account, it is refused and nothing is made; private, it is read.
+        QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        const auto open = runKovra({QStringLiteral("db"), QStringLiteral("create"), path}, env);
+        QCOMPARE(open.code, 1);
+        QVERIFY2(open.err.contains(config) && open.err.contains(u"chmod 600"), qPrintable(open.err));
+        QVERIFY(!open.err.contains(password) && !QFile::exists(path));
+        QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const auto r = runKovra({QStringLiteral("db"), QStringLiteral("create"), path}, env);
         QCOMPARE(r.code, 0);
         QVERIFY(!r.out.contains(password) && !r.err.contains(password));

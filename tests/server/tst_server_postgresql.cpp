@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "server/database_file.h"
 #include "server/error_wording.h"
+#include "server/server_access.h"
 #include "server/server_database.h"
 #include "server_contract.h"
 #include "tests/support/kovra_process.h"
@@ -40,13 +41,40 @@ class TstServerPostgresql : public QObject {
     QString userPassword; // every demo user's login
     QString rolePassword;
 
-    // A connection as one of the server's users, the password from the settings.
-    std::unique_ptr<db::Database> connect(const QString& user)
+    // A connection as one of the server's users, the password from the settings: its login alone.
+    std::unique_ptr<db::Database> login(const QString& user)
     {
         auto d = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         d->setAddress(kvtest::pgAddressAs(address, {}), {QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + userPassword});
         d->open();
         return d;
+    }
+    // The same with the module's role enabled, as the host's session is.
+    std::unique_ptr<db::Database> connect(const QString& user)
+    {
+        auto d = login(user);
+        kvtest::pgEnableRole(*d);
+        return d;
+    }
+    db::postgresql::Session& session(db::Database& d) { return *db::postgresql::serverSession(d.connection()); }
+    // The server's answer to `sql` on `d`: its first value, or the error's message.
+    QString answer(db::Database& d, const QString& sql)
+    {
+        try {
+            return session(d).query(sql).value(0).value(0).toString();
+        } catch (const db::Error& e) {
+            return e.message();
+        }
+    }
+    QStringList plantTables()
+    {
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        QStringList tables;
+        for (const auto& row : session(admin).query(QStringLiteral(
+                 "select schemaname || '.' || tablename from pg_tables where schemaname like 'kovra%' order by 1")))
+            tables << row[0].toString();
+        return tables;
     }
 
     contract::Connect connector()
@@ -59,7 +87,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         address = kvtest::pgCreateDatabase(QStringLiteral("plant_"));
-        rolePassword = randomPassword();
+        rolePassword = kvtest::pgRolePassword();
         userPassword = randomPassword();
         server::CreateOptions o;
         o.demo = server::DemoOptions{server::DemoSize::Tiny, 7, {}};
@@ -98,12 +126,224 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, error);
         password = contract::rolePassword(password, rolePassword);
-        auto d = connect(QStringLiteral("operador"));
+        auto d = login(QStringLiteral("operador"));
         if (!contract::setRole(*d, role, password, error))
             return;
         // A real role of the server: the session now acts as it, and its own table is still its own.
         QCOMPARE(scalar(*d, QStringLiteral("select current_user from dual")).toString(), QStringLiteral("kovra_user"));
         execute(*d, QStringLiteral("insert into kovra.kovra_session (name) values ('*BDE*LANGUAGE')"));
+    }
+
+    // A login alone: every plant table refused (the schemas are not even reachable), and every way
+    // around the gate refused too; the session still reads nothing afterwards.
+    void aLoginAloneReadsNothing_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("visitante") << "visitante";
+        QTest::newRow("operador") << "operador";
+    }
+    void aLoginAloneReadsNothing()
+    {
+        QFETCH(QString, user);
+        auto d = login(user);
+        const QStringList tables = plantTables();
+        QVERIFY(tables.size() > 20);
+        for (const QString& table : tables) {
+            const QString read = answer(*d, QStringLiteral("select count(*) from ") + table);
+            QVERIFY2(read.startsWith(u"ORA-01031: permission denied"), qPrintable(table + QStringLiteral(": ") + read));
+        }
+        const QString write = answer(*d, QStringLiteral("insert into kovra.usuario_empresa values ('%1', 1)").arg(user));
+        QVERIFY2(write.startsWith(u"ORA-01031"), qPrintable(write));
+    }
+
+    void everyWayAroundTheGateIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("set role") << "set role kovra_user" << "ORA-01031: permission denied to set role";
+        QTest::newRow("set_config") << "select set_config('role', 'kovra_user', false)" << "ORA-01031: permission denied to set role";
+        QTest::newRow("session authorization") << "set session authorization kovra_admin"
+                                               << "ORA-01031: permission denied to set session authorization";
+        QTest::newRow("the grant behind the gate") << "select kovra.papel_conceder('kovra_user')"
+                                                   << "ORA-01031: permission denied for function";
+        QTest::newRow("a made-up token") << "select kovra.papel_juntar('00112233445566778899aabbccddeeff')" << "ORA-01924";
+        QTest::newRow("a wrong password") << "select kovra.papel_habilitar('KOVRA_USER', 'WRONG1')" << "ORA-01979";
+        QTest::newRow("the secret") << "select sal, hash from kovra.papel" << "ORA-01031: permission denied for table";
+        QTest::newRow("the sessions behind the gate") << "select ficha from kovra.sessao_papel"
+                                                      << "ORA-01031: permission denied for table";
+        QTest::newRow("the hash of the role's password") << "select kovra.papel_pbkdf2('x', '\\x00', 1)"
+                                                         << "ORA-01031: permission denied for function";
+    }
+    void everyWayAroundTheGateIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, error);
+        auto d = login(QStringLiteral("visitante"));
+        const QString got = answer(*d, sql);
+        QVERIFY2(got.startsWith(error), qPrintable(got));
+        QVERIFY(answer(*d, QStringLiteral("select count(*) from kovra_pec.registro_abate")).startsWith(u"ORA-01031"));
+        QCOMPARE(answer(*d, QStringLiteral("select pg_has_role('visitante', 'kovra_user', 'MEMBER')")), QStringLiteral("f"));
+    }
+
+    // The role in the connection's options: the server refuses the connection itself.
+    void theRoleInTheAddressIsRefused()
+    {
+        auto d = std::make_unique<db::Database>();
+        d->setAddress(kvtest::pgAddressAs(address, {}) + QStringLiteral("&options=-c%20role%3Dkovra_user"),
+                      {QStringLiteral("USER NAME=visitante"), QStringLiteral("PASSWORD=") + userPassword});
+        try {
+            d->open();
+            QFAIL("connected as the role");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"permission denied to set role"), qPrintable(e.message()));
+        }
+    }
+
+    // With the role: the permitted companies' rows of every company-keyed table and none other,
+    // whatever the statement asks for; the same rows the administrator counts for those companies.
+    // Grants, roles and the secret stay out of reach, and the membership lasted only for the gate.
+    void withTheRoleOnlyPermittedCompanies_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("companies");
+        QTest::newRow("visitante") << "visitante" << "3";
+        QTest::newRow("operador") << "operador" << "1,2";
+    }
+    void withTheRoleOnlyPermittedCompanies()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, companies);
+        auto d = connect(user);
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        for (const QString& table : server::companyTables()) {
+            QString permitted = QStringLiteral("codigo_empresa is null or codigo_empresa in (%1)").arg(companies);
+            if (table == u"kovra_pec.registro_abate") // the origins of traced transfers are the receiver's too
+                permitted += QStringLiteral(" or id_registro_abate in (select id_registro_abate from "
+                                            "kovra_ven.consistencia_item_recepcao where id_registro_abate is not null)");
+            const QString others = QStringLiteral("select count(*) from %1 where not (%2)").arg(table, permitted);
+            const QString mine = QStringLiteral("select count(*) from %1 where %2").arg(table, permitted);
+            QCOMPARE(answer(*d, others), QStringLiteral("0"));
+            QCOMPARE(answer(*d, QStringLiteral("select count(*) from ") + table), answer(admin, mine));
+        }
+        QVERIFY(answer(admin, QStringLiteral("select count(*) from kovra_pec.registro_abate where codigo_empresa not in (%1)")
+                                  .arg(companies)).toInt() > 0);
+        for (const QString& sql : {QStringLiteral("insert into kovra.usuario_empresa values ('%1', 1)").arg(user.toUpper()),
+                                   QStringLiteral("select count(*) from kovra.usuario_empresa"),
+                                   QStringLiteral("update kovra.papel set hash = ''"),
+                                   QStringLiteral("select hash from kovra.papel"),
+                                   QStringLiteral("insert into kovra_pcp.linha_producao (id_linha_producao, codigo_empresa) values (99, 3)"),
+                                   QStringLiteral("delete from kovra_fis.inconsistencia_pendente"),
+                                   QStringLiteral("grant kovra_user to ") + user,
+                                   QStringLiteral("create role intruso")}) {
+            const QString got = answer(*d, sql);
+            QVERIFY2(got.startsWith(u"ORA-01031"), qPrintable(sql + QStringLiteral(": ") + got));
+        }
+        QCOMPARE(answer(*d, QStringLiteral("select pg_has_role(session_user, 'kovra_user', 'MEMBER')")), QStringLiteral("f"));
+        // A connection opened for this one (a report's lists) joins it through the gate's token.
+        auto reader = d->connection().openReader();
+        QCOMPARE(db::postgresql::serverSession(*reader)->query(QStringLiteral("select count(*) from kovra_pec.registro_abate"))
+                     .value(0).value(0).toString(),
+                 answer(*d, QStringLiteral("select count(*) from kovra_pec.registro_abate")));
+    }
+
+    // A login an administrator made a member of the role could enable it without the password:
+    // the gate says so rather than take that membership back at the end of its transaction.
+    void theGateRefusesALoginThatIsAMember()
+    {
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        session(admin).query(QStringLiteral("grant kovra_user to gerente"));
+        auto d = login(QStringLiteral("gerente"));
+        try {
+            kvtest::pgEnableRole(*d);
+            QFAIL("enabled for a member");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(u"is a member of the role kovra_user") && !e.message().contains(rolePassword),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(answer(admin, QStringLiteral("select pg_has_role('gerente', 'kovra_user', 'MEMBER')")), QStringLiteral("t"));
+        session(admin).query(QStringLiteral("revoke kovra_user from gerente"));
+    }
+
+    // A group role that is not the module's own: refused, and nothing created.
+    void createRefusesARoleMadeForSomethingElse_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the administrator") << "kovra_admin" << "" << "the administrator";
+        QTest::newRow("a superuser") << "outro_super" << "superuser" << "a superuser";
+        QTest::newRow("createrole") << "outro_gestor" << "createrole" << "may create roles";
+        QTest::newRow("bypassrls") << "outro_auditor" << "bypassrls" << "bypasses row-level security";
+        QTest::newRow("a login") << "operador" << "" << "logs in";
+        QTest::newRow("another group") << "outro_grupo" << "nologin" << "did not make it for the module";
+    }
+    void createRefusesARoleMadeForSomethingElse()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, make);
+        QFETCH(QString, why);
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        if (!make.isEmpty())
+            session(admin).query(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') then "
+                                                "create role %1 %2; end if; end $$").arg(role, make));
+        const QString plant = kvtest::pgCreateDatabase(QStringLiteral("refused_"));
+        server::CreateOptions o;
+        o.role = {role.toUpper(), rolePassword};
+        try {
+            server::createServerDatabase(plant, o);
+            QFAIL("created with a role made for something else");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().contains(role) && e.message().contains(why) && e.message().contains(u"nothing was created"),
+                     qPrintable(e.message()));
+        }
+        db::Database onPlant;
+        kvtest::pgConnect(onPlant, plant);
+        QCOMPARE(answer(onPlant, QStringLiteral("select count(*) from pg_namespace where nspname like 'kovra%'")),
+                 QStringLiteral("0"));
+    }
+
+    // kovra db sql on the server says what a write did: committed with its rows counted, or
+    // refused with nothing changed; a lost connection is said as lost.
+    void dbSqlReportsWrites_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("grants"); // ANA's companies afterwards
+        QTest::newRow("insert") << "insert into kovra.usuario_empresa values ('ANA', 1)" << 0 << "1 row changed\n" << "1";
+        QTest::newRow("insert two") << "insert into kovra.usuario_empresa select 'ANA', 2 union all select 'ANA', 3" << 0
+                                    << "2 rows changed\n" << "1,2,3";
+        QTest::newRow("update") << "update kovra.usuario_empresa set codigo_empresa = codigo_empresa + 10 "
+                                   "where usuario = 'ANA' and codigo_empresa > 1"
+                                << 0 << "2 rows changed\n" << "1,12,13";
+        QTest::newRow("a write that fails") << "insert into kovra.usuario_empresa values ('ANA', null)" << 1 << "ORA-01400"
+                                            << "1,12,13";
+        QTest::newRow("delete") << "delete from kovra.usuario_empresa where usuario = 'ANA'" << 0 << "3 rows changed\n" << "";
+        QTest::newRow("nothing to change") << "delete from kovra.usuario_empresa where usuario = 'ANA'" << 0
+                                           << "0 rows changed\n" << "";
+        QTest::newRow("the connection lost") << "select pg_terminate_backend(pg_backend_pid()) from dual" << 1
+                                             << "connection was lost; a statement sent before it went may have been committed"
+                                             << "";
+    }
+    void dbSqlReportsWrites()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QFETCH(QString, grants);
+        const auto r = kvtest::runKovra({"db", "sql", address, statement});
+        QCOMPARE(r.code, code);
+        QVERIFY2((code == 0 ? r.out : r.err).contains(said.toUtf8()), (r.out + r.err).constData());
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        QStringList now;
+        for (const auto& row : session(admin).query(
+                 QStringLiteral("select codigo_empresa from kovra.usuario_empresa where usuario = 'ANA' order by 1")))
+            now << row[0].toString();
+        QCOMPARE(now.join(u','), grants);
     }
 
     void currentCompanyIsPerSession()

@@ -11,9 +11,10 @@
 namespace kvtest {
 
 struct FaultPlan {
-    int failAt = 0;                // the statement to fail, counting from 1 since the last reset; 0: none
+    int failAt = 0;                  // the statement to fail, counting from 1 since the last reset; 0: none
     std::atomic<int> statements = 0; // statements given since the last reset, on any connection
-    // Set instead of failAt: fails every statement it is true for (set before the run, only read after).
+    QString failOn;                  // fails every statement whose text holds this; empty: none
+    // Fails every statement it is true for (set before the run, only read after).
     std::function<bool(const QString& sql, const kv::db::ParamMap& params)> failWhen;
     // Whether connections read ahead on readers of their own (which fail as they do); without,
     // every statement runs on the one connection, in a fixed order.
@@ -21,6 +22,7 @@ struct FaultPlan {
     void reset(int n)
     {
         failAt = n, statements = 0;
+        failOn.clear();
         failWhen = nullptr;
         readers = false;
     }
@@ -64,7 +66,8 @@ private:
     static void count(const QString& sql, const kv::db::ParamMap& params)
     {
         FaultPlan& plan = faultPlan();
-        if (++plan.statements == plan.failAt || (plan.failWhen && plan.failWhen(sql, params)))
+        if (++plan.statements == plan.failAt || (!plan.failOn.isEmpty() && sql.contains(plan.failOn))
+            || (plan.failWhen && plan.failWhen(sql, params)))
             throw kv::db::Error(injectedError());
     }
     std::shared_ptr<kv::db::Connection> inner_;

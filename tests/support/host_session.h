@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QToolButton>
 #include <QWidget>
 #include <QtTest>
@@ -23,18 +24,21 @@ inline void sessionRow(uint32_t handle, const QByteArray& name, const char* valu
              kvdb_last_error());
 }
 
-// A host's handle on a new tiny demo plant made at `db`, with the session rows a host logged in as
-// OPERADOR in Portuguese writes; 0 when the plant or the handle could not be made.
-inline uint32_t hostOnTinyPlant(const QString& db)
+// A host's handle on a new tiny demo plant made at `db` (opened with `driver`), with the session rows a
+// host logged in as OPERADOR in Portuguese writes, and the company it names when `company` is
+// given; 0 when the plant or the handle could not be made.
+inline uint32_t hostOnTinyPlant(const QString& db, const char* driver = "SQLITE", const char* company = nullptr)
 {
-    if (runKovra({"db", "create", db, "--demo", "tiny"}).code != 0)
+    if (!QFileInfo::exists(db) && runKovra({"db", "create", db, "--demo", "tiny"}).code != 0)
         return 0;
     uint32_t host = 0;
     const QByteArray params = "SERVER NAME=" + db.toUtf8() + "\nUSER NAME=OPERADOR\n";
-    if (kvdb_open("SQLITE", params.constData(), nullptr, &host) != KVDB_OK)
+    if (kvdb_open(driver, params.constData(), nullptr, &host) != KVDB_OK)
         return 0;
     sessionRow(host, "*BDE*USER NAME", "OPERADOR", 1);
     sessionRow(host, "*BDE*LANGUAGE", "1", 2);
+    if (company)
+        sessionRow(host, "*BDE*DEFAULT COMPANY", company, 3);
     return host;
 }
 

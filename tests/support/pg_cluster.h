@@ -11,9 +11,30 @@
 
 namespace kvtest {
 
+// The module's role on the tests' server, made up once per test process and kept in the settings
+// the commands read (KOVRA_ROLE_NAME, KOVRA_ROLE_PASSWORD): every plant database a test makes
+// with `kovra db create` installs it, and every report run on one enables it, as the host does.
+inline QString pgRolePassword()
+{
+    if (qEnvironmentVariableIsEmpty("KOVRA_ROLE_PASSWORD")) {
+        qputenv("KOVRA_ROLE_NAME", "KOVRA_USER");
+        qputenv("KOVRA_ROLE_PASSWORD", "R" + QUuid::createUuid().toString(QUuid::Id128).toLatin1());
+    }
+    return qEnvironmentVariable("KOVRA_ROLE_PASSWORD");
+}
+
+// Enables the module's role on a plant user's connection, as the host does on its session.
+inline void pgEnableRole(kv::db::Database& db)
+{
+    kv::db::Query q(db);
+    q.setSqlText(QStringLiteral("SET ROLE KOVRA_USER IDENTIFIED BY ") + pgRolePassword());
+    q.execute();
+}
+
 // The cluster's address; its password file is handed to libpq the ordinary way (PGPASSFILE).
 inline QString pgClusterAddress()
 {
+    pgRolePassword();
     const QString state = qEnvironmentVariable("KV_PG_STATE");
     QFile f(state);
     if (state.isEmpty() || !f.open(QIODevice::ReadOnly))
@@ -70,8 +91,8 @@ inline QString pgCreateDatabase(const QString& prefix)
     return pgAddressOf(address, name);
 }
 
-// A plant's user on the server: a role with a login, in the group the plant's schemas are
-// granted to. False when the cluster is not there.
+// A plant's user on the server: a role with a login (and no member of the module's group: the
+// role's gate lets its sessions in). False when the cluster is not there.
 inline bool pgPlantUser(const QString& user, const QString& password)
 {
     const QString address = pgClusterAddress();
@@ -81,11 +102,9 @@ inline bool pgPlantUser(const QString& user, const QString& password)
     pgConnect(admin, address);
     kv::db::Query q(admin);
     const QString role = user.toLower();
-    for (const QString& sql : {QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = 'kovra_user') "
-                                              "then create role kovra_user; end if; if not exists (select 1 from pg_roles "
-                                              "where rolname = '%1') then create role %1; end if; end $$").arg(role),
-                               QStringLiteral("alter role %1 login password '%2'").arg(role, password),
-                               QStringLiteral("grant kovra_user to %1").arg(role)}) {
+    for (const QString& sql : {QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = '%1') "
+                                              "then create role %1; end if; end $$").arg(role),
+                               QStringLiteral("alter role %1 login password '%2'").arg(role, password)}) {
         q.setSqlText(sql);
         q.execute();
     }

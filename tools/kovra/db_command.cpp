@@ -2,6 +2,7 @@
 // run one statement of the module's dialect on it, printing CSV.
 #include "command.h"
 #include "progress.h"
+#include "report_options.h"
 
 #include "db/database.h"
 #include "db/date_time.h"
@@ -48,11 +49,10 @@ int create(const QStringList& argv)
     } else if (!seed.isNull() || !start.isNull()) {
         throw UsageError("--seed and --start go with --demo");
     }
-    options.role = kv::server::readRoleSettings();
-
     QElapsedTimer timer;
     timer.start();
     try {
+        options.role = kv::server::readRoleSettings();
         const auto s = [&] {
             Progress progress(QStringLiteral("rows"));
             options.progress = [&](qint64 rows, double share) { progress.update(rows, share); };
@@ -157,6 +157,7 @@ int sql(const QStringList& argv)
     QString user = args.option(QStringLiteral("user"));
     if (user.isNull())
         user = QStringLiteral("OPERADOR");
+    const bool role = args.flag(QStringLiteral("role"));
     const QStringList params = args.options(QStringLiteral("param"));
     const QString path = args.positional(QStringLiteral("DB"));
     const QString statement = args.positional(QStringLiteral("STATEMENT"));
@@ -165,6 +166,8 @@ int sql(const QStringList& argv)
     try {
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setAddress(path, {QStringLiteral("USER NAME=") + user});
+        if (role)
+            enableModuleRole(db);
         kv::db::Query q(db);
         q.setSqlText(statement);
         static const QRegularExpression dateShape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}:\d{2})?$)"));
@@ -186,8 +189,13 @@ int sql(const QStringList& argv)
         }
         // Whatever returns rows prints them: SELECT, VALUES, PRAGMA, EXPLAIN, ... RETURNING.
         q.open();
-        if (q.columns().isEmpty())
+        if (q.columns().isEmpty()) {
+            // Committed: the statement ran on its own, and the server has answered.
+            if (const qint64 changed = q.rowsChanged(); changed >= 0)
+                out() << changed << (changed == 1 ? " row changed\n" : " rows changed\n");
+            out().flush();
             return 0;
+        }
         QStringList header;
         for (const auto& c : q.columns())
             header << csvField(c.name);
@@ -213,7 +221,9 @@ const Registration createCmd({QStringLiteral("db"), QStringLiteral("create"),
 const Registration importCmd({QStringLiteral("db"), QStringLiteral("import"), QStringLiteral("DB DIR"),
                               QStringLiteral("load every DIR/<schema>.<table>.csv into the database"), import});
 const Registration sqlCmd({QStringLiteral("db"), QStringLiteral("sql"),
-                           QStringLiteral("DB [--user NAME] [--param NAME=VALUE]... STATEMENT"),
-                           QStringLiteral("run one statement as user NAME and print the rows as CSV"), sql});
+                           QStringLiteral("DB [--user NAME] [--role] [--param NAME=VALUE]... STATEMENT"),
+                           QStringLiteral("run one statement as user NAME (--role: with the module's role enabled, "
+                                          "on a server) and print the rows as CSV, or the rows a write changed"),
+                           sql});
 
 } // namespace

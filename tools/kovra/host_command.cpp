@@ -5,6 +5,8 @@
 #include "db/database.h"
 
 #include "db/c_api.h"
+#include "db/error.h"
+#include "server/database_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -49,12 +51,17 @@ int runHost(const QStringList& argv)
     // The host's own login; the password comes from the environment, never from here.
     const QString user = qEnvironmentVariable("KOVRA_HOST_USER", QStringLiteral("kovra"));
     const QString password = qEnvironmentVariable("KOVRA_HOST_PASSWORD");
+    const QString company = qEnvironmentVariable("KOVRA_HOST_COMPANY", QStringLiteral("1"));
+    bool numeric = false;
+    const double companyCode = company.toDouble(&numeric);
+    if (!numeric)
+        return failure(QStringLiteral("KOVRA_HOST_COMPANY is not a company code: %1").arg(company));
     const QList<QPair<QString, QString>> params = {
         {QStringLiteral("SERVER NAME"), server ? db : QFileInfo(db).absoluteFilePath()},
         {QStringLiteral("USER NAME"), user},
         {QStringLiteral("PASSWORD"), password},
         {QStringLiteral("LANGUAGE"), language.isNull() ? QStringLiteral("1") : language},
-        {QStringLiteral("DEFAULT COMPANY"), qEnvironmentVariable("KOVRA_HOST_COMPANY", QStringLiteral("1"))},
+        {QStringLiteral("DEFAULT COMPANY"), company},
         {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
         {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
     };
@@ -64,6 +71,28 @@ int runHost(const QStringList& argv)
     uint32_t handle = 0;
     if (kvdb_open(server ? "POSTGRESQL" : "SQLITE", lines.constData(), nullptr, &handle) != KVDB_OK)
         return failure(QString::fromUtf8(kvdb_last_error()));
+
+    // On a server the host's session runs as the module's role, which the host enables with its
+    // password, as the plant's suite does.
+    if (server) {
+        try {
+            const kv::server::RoleSettings role = kv::server::readRoleSettings();
+            if (role.isSet() && kvdb_execute(handle, role.enableStatement().toUtf8().constData(), nullptr, 0) != KVDB_OK)
+                throw kv::db::Error(QString::fromUtf8(kvdb_last_error()));
+        } catch (const kv::db::Error& e) {
+            kvdb_close(handle);
+            return failure(e.message());
+        }
+    }
+
+    // A plant host's session works for its company from the start (its own after-connect step);
+    // the module is told the same company in the session rows below.
+    const kvdb_param empresa{"empresa", KVDB_FLOAT, 0, companyCode, nullptr};
+    if (kvdb_execute(handle, "BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;", &empresa, 1) != KVDB_OK) {
+        const QString why = QString::fromUtf8(kvdb_last_error());
+        kvdb_close(handle);
+        return failure(why);
+    }
 
     // The session rows the module takes over; the host clears leftovers of an earlier run first.
     kvdb_execute(handle, "delete kovra.kovra_session where name like '*BDE*%'", nullptr, 0);

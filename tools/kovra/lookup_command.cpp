@@ -1,6 +1,8 @@
 // `kovra lookup`: the module's lookup dialogs over the plant database, for people and scripts.
-// OK prints the chosen value(s), one per line (exit 0); Cancel prints nothing (exit 1). With
-// --png the dialog is drawn as it is shown, then cancelled, without a display.
+// OK prints the chosen value(s), one per line, an empty line for a null (exit 0; nothing on an
+// empty grid); Cancel prints nothing (exit 1). --keys types into the dialog as a person would;
+// --png draws it (after the keys) without a display. A dialog still open when the keys are done,
+// or when it has been drawn, is cancelled.
 #include "command.h"
 #include "report_options.h"
 
@@ -17,31 +19,104 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 
 using namespace kovra;
 
 namespace {
 
-// Real dialogs, except that a modal run only draws the window to a PNG file and cancels.
-class DesenharECancelar : public kv::ui::QtDialogs {
+// One step of --keys: a key with its modifiers, or a text typed character by character.
+struct Tecla {
+    QKeyCombination tecla;
+    QString texto;
+};
+
+// "desossa" Enter Down Down Enter: a word in double quotes is typed, any other word names a key
+// as key sequences write it (Enter, Esc, Down, PgDown, Home, F3, Alt+S...).
+QList<Tecla> lerTeclas(const QString& roteiro)
+{
+    QList<Tecla> teclas;
+    for (qsizetype i = 0; i < roteiro.size();) {
+        if (roteiro[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        if (roteiro[i] == u'"') {
+            const qsizetype fim = roteiro.indexOf(u'"', i + 1);
+            if (fim < 0)
+                throw UsageError("--keys: a text in double quotes is not closed");
+            teclas.append(Tecla{QKeyCombination(), roteiro.mid(i + 1, fim - i - 1)});
+            i = fim + 1;
+            continue;
+        }
+        qsizetype fim = i;
+        while (fim < roteiro.size() && !roteiro[fim].isSpace())
+            ++fim;
+        const QString nome = roteiro.mid(i, fim - i);
+        const QKeySequence sequencia = QKeySequence::fromString(nome, QKeySequence::PortableText);
+        if (sequencia.count() != 1 || sequencia[0].key() == Qt::Key_unknown)
+            throw UsageError(QStringLiteral("--keys: no key is called %1 (type a text in double quotes)").arg(nome));
+        teclas.append(Tecla{sequencia[0], QString()});
+        i = fim;
+    }
+    return teclas;
+}
+
+void enviar(QWidget& janela, Qt::Key tecla, Qt::KeyboardModifiers modificadores, const QString& texto)
+{
+    QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &janela;
+    QKeyEvent aperto(QEvent::KeyPress, tecla, modificadores, texto);
+    QCoreApplication::sendEvent(alvo, &aperto);
+    QKeyEvent soltura(QEvent::KeyRelease, tecla, modificadores, texto);
+    if (QWidget* agora = QApplication::focusWidget())
+        QCoreApplication::sendEvent(agora, &soltura);
+    QCoreApplication::processEvents();
+}
+
+// Real dialogs, except that a modal run types the keys, draws the window to a PNG file when
+// asked, and cancels what is still open.
+class Roteiro : public kv::ui::QtDialogs {
 public:
-    explicit DesenharECancelar(QString arquivo) : arquivo_(std::move(arquivo)) {}
+    Roteiro(QList<Tecla> teclas, QString arquivo) : teclas_(std::move(teclas)), arquivo_(std::move(arquivo)) {}
     int exec(QDialog& janela) override
     {
-        // Layout and the grid's first fetches are queued work: let them all run before drawing.
-        const QImage imagem = shownOffScreen(janela, 5);
-        try {
-            kv::report::writeImage(imagem, arquivo_);
-            desenhou = true;
-        } catch (const std::exception&) {
-            // Reported once the lookup has returned: the dialog's caller is not ours.
+        janela.show();
+        janela.activateWindow();
+        // Layout and the grid's first fetches are queued work: let them all run first.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (const Tecla& t : teclas_) {
+            if (!janela.isVisible())
+                break;
+            if (t.texto.isNull()) {
+                enviar(janela, t.tecla.key(), t.tecla.keyboardModifiers(), {});
+                continue;
+            }
+            for (const QChar c : t.texto) {
+                const char16_t u = c.toUpper().unicode();
+                const auto tecla = u >= 0x20 && u < 0x7f ? Qt::Key(u) : Qt::Key_unknown;
+                enviar(janela, tecla, Qt::NoModifier, QString(c));
+            }
         }
-        janela.reject();
-        return QDialog::Rejected;
+        if (!arquivo_.isEmpty() && janela.isVisible()) {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            try {
+                kv::report::writeImage(janela.grab().toImage(), arquivo_);
+            } catch (const std::exception&) {
+                // Reported once the lookup has returned: the dialog's caller is not ours.
+                falhouODesenho = true;
+            }
+        }
+        if (janela.isVisible())
+            janela.reject();
+        return janela.result();
     }
-    bool desenhou = false;
+    bool falhouODesenho = false;
 
 private:
+    QList<Tecla> teclas_;
     QString arquivo_;
 };
 
@@ -70,6 +145,7 @@ int lookup(const QStringList& argv)
     const QString activeField = args.option(QStringLiteral("active-field"));
     const QString user = args.option(QStringLiteral("user"));
     const QString png = args.option(QStringLiteral("png"));
+    const QString keys = args.option(QStringLiteral("keys"));
     const QString path = args.positional(QStringLiteral("DB"));
     args.done();
     if (sql.isEmpty())
@@ -81,12 +157,13 @@ int lookup(const QStringList& argv)
         throw UsageError("--style takes single or word");
     const pgStyle style = estilo == u"single" ? pgSingle : pgWordSearch;
     const int campo = inteiro(QStringLiteral("result-field"), resultField, 1);
+    const QList<Tecla> teclas = lerTeclas(keys);
 
     int codigo = 1;
     const int refused = runRefusable([&] {
         kv::db::Database host(QStringLiteral("kovra"));
         openPlant(host, path, user);
-        // Drawing needs no display; without one the dialog runs off screen (driven by scripts).
+        // Drawing needs no display; without one the dialog runs off screen (driven by --keys).
         windowingApplication(!png.isEmpty() || !hasDisplay());
         GarantirCarga();
         struct Liberar {
@@ -100,13 +177,18 @@ int lookup(const QStringList& argv)
             err() << "kovra: " << oneLine(kv::ui::errorMessage(e)) << "\n";
             err().flush();
         });
-        std::unique_ptr<DesenharECancelar> desenho;
-        if (!png.isEmpty()) {
-            desenho = std::make_unique<DesenharECancelar>(png);
-            kv::ui::setDialogs(desenho.get());
+        std::unique_ptr<Roteiro> roteiro;
+        if (!png.isEmpty() || !keys.isNull() || !hasDisplay()) {
+            roteiro = std::make_unique<Roteiro>(teclas, png);
+            kv::ui::setDialogs(roteiro.get());
         }
         QStringList escolhidos;
         bool confirmou = false;
+        const auto escolha = [&](TPesquisaBase& dialogo, const QVariant& v) {
+            confirmou = dialogo.confirmou();
+            if (dialogo.confirmouUmaLinha())
+                escolhidos << TextoDoValor(v);
+        };
         if (qual == u"report") {
             auto& p = F_PesquisaGlobal5Report->parametrosPesquisa;
             p.Sql = sql;
@@ -120,26 +202,22 @@ int lookup(const QStringList& argv)
                 confirmou = true;
                 escolhidos = *lista;
             }
-        } else {
-            QVariant v;
-            if (qual == u"current")
-                v = F_PesquisaGlobal5->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
+        } else if (qual == u"current") {
+            escolha(*F_PesquisaGlobal5,
+                    F_PesquisaGlobal5->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
                                             inteiro(QStringLiteral("default-operator"), defaultOperator, 3), style,
-                                            orderField);
-            else if (qual == u"second")
-                v = F_PesquisaGlobal2->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
-                                            inteiro(QStringLiteral("default-operator"), defaultOperator, 1), style);
-            else {
-                F_PesquisaGlobal->consulta().setSqlText(sql);
-                F_PesquisaGlobal->ResultField = campo;
-                F_PesquisaGlobal->WordSearch = style == pgWordSearch;
-                v = F_PesquisaGlobal->Open();
-            }
-            confirmou = !v.isNull();
-            if (confirmou)
-                escolhidos << TextoDoValor(v);
+                                            orderField));
+        } else if (qual == u"second") {
+            escolha(*F_PesquisaGlobal2,
+                    F_PesquisaGlobal2->Open(sql, campo, inteiro(QStringLiteral("default-field"), defaultField, 1),
+                                            inteiro(QStringLiteral("default-operator"), defaultOperator, 1), style));
+        } else {
+            F_PesquisaGlobal->consulta().setSqlText(sql);
+            F_PesquisaGlobal->ResultField = campo;
+            F_PesquisaGlobal->WordSearch = style == pgWordSearch;
+            escolha(*F_PesquisaGlobal, F_PesquisaGlobal->Open());
         }
-        if (desenho && !desenho->desenhou)
+        if (roteiro && roteiro->falhouODesenho)
             refuse(QStringLiteral("cannot write %1").arg(png));
         for (const QString& valor : escolhidos)
             out() << valor << "\n";
@@ -152,7 +230,9 @@ const Registration lookupCommand(
     {QStringLiteral("lookup"), QString(),
      QStringLiteral("DB --sql STATEMENT [--dialog current|report|second|first] [--style single|word] "
                     "[--result-field N] [--default-field N] [--default-operator N] [--order-field NAME] [--multi] "
-                    "[--active-field NAME] [--user NAME] [--png FILE]"),
-     QStringLiteral("a lookup dialog over any statement: OK prints the chosen values, Cancel exits 1"), lookup});
+                    "[--active-field NAME] [--user NAME] [--keys KEYS] [--png FILE]"),
+     QStringLiteral("a lookup dialog over any statement: OK prints the chosen values, Cancel exits 1 "
+                    "(--keys '\"text\" Enter Down Enter': typed as a person would)"),
+     lookup});
 
 } // namespace

@@ -125,6 +125,7 @@ int reportData(const QStringList& argv)
             values.push_back(stm::sequenceListValues(master, filtro));
         }
         master.close();
+        noteEmptyReport(qint64(values.size()), filtro);
 
         const QStringList itens = renderSequenceLists(db, values, [](kv::db::Query& item) {
             const QStringList names = memberNames(item);

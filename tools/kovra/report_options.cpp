@@ -4,7 +4,9 @@
 #include "db/query.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
+#include "server/database_file.h"
 #include "server/demo_data.h"
+#include "server/error_wording.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,7 +39,8 @@ int runRefusable(const std::function<void()>& work)
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::Error& e) {
-        err() << "kovra: " << oneLine(e.message()) << "\n";
+        // A lock held past the wait reads as the window words it: a script may try again.
+        err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : e.message()) << "\n";
     } catch (const std::exception& e) {
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }
@@ -93,6 +96,17 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user)
         refuse(QStringLiteral("database not found: %1").arg(path));
     db.setAddress(path, {QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
     db.open();
+    enableModuleRole(db);
+}
+
+void enableModuleRole(kv::db::Database& db)
+{
+    const kv::server::RoleSettings role = kv::server::readRoleSettings();
+    if (!kv::db::isServerAddress(db.param(QStringLiteral("SERVER NAME"))) || !role.isSet())
+        return;
+    kv::db::Query q(db);
+    q.setSqlText(role.enableStatement());
+    q.execute();
 }
 
 void checkOutput(const QString& option, const QString& output, const QString& database)
@@ -154,6 +168,9 @@ stm::Filtro ReportFilter::filtro() const
     stm::Filtro f;
     f.dataInicial = parseDay(QStringLiteral("from"), from);
     f.dataFinal = parseDay(QStringLiteral("to"), to);
+    // The window would lay out an empty report; a script is told before anything is written.
+    if (stm::PeriodoInvertido(f))
+        refuse(stm::AvisoRelatorioVazio(f));
     if (!line.isNull()) {
         bool ok = false;
         f.idLinhaProducao = line.toDouble(&ok);
@@ -163,6 +180,12 @@ stm::Filtro ReportFilter::filtro() const
     f.quebrarAlmoxarifado = quebrarAlmoxarifado;
     f.exibirSIFOrigem = exibirSIFOrigem;
     return f;
+}
+
+void noteEmptyReport(qint64 masterRows, const stm::Filtro& filtro)
+{
+    if (masterRows == 0)
+        err() << "kovra: " << stm::AvisoRelatorioVazio(filtro) << "\n";
 }
 
 void ReportFilter::requireOffered(bool offered) const

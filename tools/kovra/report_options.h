@@ -29,8 +29,13 @@ int runRefusable(const std::function<void()>& work);
 QString oneLine(QString text);
 
 // Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
-// a person at the plant runs the report as); a missing file is refused with a plain message.
+// a person at the plant runs the report as); a missing file is refused with a plain message. On a
+// server the session enables the module's role, as the module's host does.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
+
+// Enables the module's role on a server session, with the name and password of the role
+// settings (server/database_file.h), when they are set.
+void enableModuleRole(kv::db::Database& db);
 
 // Refuses an output file that would destroy what is there: the database the command reads (or
 // its journal), under any name, or something other than a plain file (a folder, a device).
@@ -55,6 +60,10 @@ struct ReportFilter {
     // Refuses the run when the report's line query does not offer the line asked for.
     void requireOffered(bool offered) const;
 };
+
+// A run that found no master rows says why on standard error, as the page does; it still ends
+// well.
+void noteEmptyReport(qint64 masterRows, const U_RMapeamentoExpedicaoSaida::Filtro& filtro);
 
 // The commands that write a file: --out FILE (required), --timing, then the filter.
 struct ReportOutput {

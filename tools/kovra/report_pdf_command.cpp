@@ -123,6 +123,7 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         const auto& c = janela->contagem;
         out() << outPath << ": " << paginas << " pages, " << c.linhasMestre << " master rows, " << c.lados
               << " sides\n";
+        noteEmptyReport(c.linhasMestre, janela->LerFiltro());
         if (timing) {
             out() << QStringLiteral("statements %1 ms, layout and writing %2 ms, whole %3 ms, peak %4 MB\n")
                          .arg(ms(c.nsConsultas), 0, 'f', 1)

@@ -32,6 +32,7 @@ int reportXlsx(const QStringList& argv)
         }
         const qint64 rows = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
         out() << output.out << ": " << rows << " master rows\n";
+        noteEmptyReport(rows, filtro);
         if (output.timing)
             out() << QStringLiteral("whole %1 ms, peak %2 MB\n")
                          .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)

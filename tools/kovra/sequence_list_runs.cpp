@@ -1,6 +1,7 @@
 #include "sequence_list_runs.h"
 
 #include "db/query.h"
+#include "report_options.h"
 
 #include <QThread>
 #include <algorithm>
@@ -39,6 +40,7 @@ QStringList renderSequenceLists(const kv::db::Database& like, const std::vector<
             db.setSessionName(like.sessionName());
             db.setParams(like.params());
             db.open();
+            enableModuleRole(db);
             if (!like.snapshot().isEmpty())
                 db.joinSnapshot(like.snapshot());
             kv::db::Query item(db);

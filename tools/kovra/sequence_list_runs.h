@@ -12,7 +12,7 @@ namespace kovra {
 
 // One text per entry of `rows`, in their order: `render` applied to the sequence-list query
 // opened with that entry's values. Several connections (each made from `like`'s parameters: the
-// same database and user, in `like`'s snapshot when it has one) take contiguous runs of entries in turn, so that neighbouring master
+// same database and user, with the module's role on a server, in `like`'s snapshot when it has one) take contiguous runs of entries in turn, so that neighbouring master
 // rows that bind the same values still share one execution. The first failure on any connection
 // is thrown here, once every connection has stopped.
 QStringList renderSequenceLists(const kv::db::Database& like,

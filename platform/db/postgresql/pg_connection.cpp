@@ -197,6 +197,8 @@ public:
         return core_->streaming == this && readRow(row);
     }
 
+    qint64 rowsChanged() const override { return changed_; }
+
     // Reads the rest of the result into memory, freeing the connection for another command.
     void readAll()
     {
@@ -217,9 +219,13 @@ private:
             PQclear(r);
             return true;
         }
-        // The end of the rows, or a failure part-way.
-        const bool failed = r && PQresultStatus(r) != PGRES_TUPLES_OK;
+        // The end of the rows, the end of a statement without rows, or a failure part-way.
+        const bool failed = r && PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK;
         const Error error = failed ? serverError(r, conn) : Error(QString());
+        const QByteArray command = r ? QByteArray(PQcmdStatus(r)) : QByteArray();
+        for (const char* write : {"INSERT ", "UPDATE ", "DELETE ", "MERGE "})
+            if (command.startsWith(write))
+                changed_ = QByteArray(PQcmdTuples(r)).toLongLong();
         PQclear(r);
         while ((r = PQgetResult(conn)))
             PQclear(r);
@@ -247,6 +253,7 @@ private:
     QVector<Column> columns_;
     QVector<Oid> resultTypes_;
     std::deque<QVector<QVariant>> buffered_;
+    qint64 changed_ = -1;
 };
 
 Core::Core(const QStringList& params)
@@ -307,6 +314,8 @@ Core::Core(const QStringList& params)
         // where a list wants a few hundred probes: 5.4 ms a list instead of 2.5).
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
                 "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12");
+        // A statement waits for another session's lock as long as the embedded engine does.
+        command(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs).toUtf8().constData());
         command(kPlanForRepeatedRuns);
         command(dialectSupport());
         setups().run(session);
@@ -465,6 +474,8 @@ PgConnection::PgConnection(const QStringList& params) : params_(params), core_(s
 std::unique_ptr<Connection> PgConnection::openReader() const
 {
     auto reader = std::make_unique<PgConnection>(params_);
+    if (const auto& carry = core_->session.carriedOver)
+        carry(reader->session());
     if (!snapshot_.isEmpty())
         reader->joinSnapshot(snapshot_);
     return reader;

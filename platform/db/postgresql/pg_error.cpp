@@ -19,7 +19,6 @@ const Code kCodes[] = {
     {"22008", "ORA-01861"}, {"42P01", "ORA-00942"}, {"42703", "ORA-00904"}, {"42883", "ORA-00904"},
     {"42501", "ORA-01031"}, {"28P01", "ORA-01017"}, {"28000", "ORA-01017"}, {"40P01", "ORA-00060"},
     {"55P03", "ORA-00054"}, {"57014", "ORA-01013"}, {"53100", "ORA-01653"}, {"42601", "ORA-00900"}, {"25006", "ORA-01456"},
-    {"08", "ORA-03113"},    {"57P", "ORA-03113"},
 };
 
 QString oracleCode(const QString& state, const QString& detail)
@@ -39,12 +38,18 @@ Error serverError(const PGresult* result, PGconn* conn)
     QString message = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
     if (message.isEmpty())
         message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    // Only a connection that is gone (or that the server is ending) is said to be lost; a
+    // statement sent on it may have been committed before it went.
+    const QString state = QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
+    if ((conn && PQstatus(conn) == CONNECTION_BAD) || state.startsWith(u"08") || state.startsWith(u"57P"))
+        return Error(QStringLiteral("ORA-03113: the server connection was lost; a statement sent before it went may "
+                                    "have been committed: look before running it again (%1)")
+                         .arg(message.isEmpty() ? QStringLiteral("no answer") : message));
     if (message.isEmpty())
-        message = QStringLiteral("the server connection was lost");
+        message = QStringLiteral("the server gave no reason");
     static const QRegularExpression ora(QStringLiteral(R"(^(ORA|PLS)-\d{5}:)"));
     if (ora.match(message).hasMatch())
         return Error(message);
-    const QString state = QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
     if (state == u"42703") {
         // As the plant's server names an unknown column: in upper case, which is how it holds the
@@ -56,7 +61,7 @@ Error serverError(const PGresult* result, PGconn* conn)
             return Error(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name == name.toLower() ? name.toUpper() : name));
         }
     }
-    const QString code = state.isEmpty() ? QStringLiteral("ORA-03113") : oracleCode(state, detail);
+    const QString code = oracleCode(state, detail);
     return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
 }
 

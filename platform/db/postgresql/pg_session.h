@@ -32,6 +32,9 @@ struct KVDB_EXPORT Session {
     // (lower case, schema.object): a per-session table is a temporary table of the session.
     QHash<QString, QString> objects;
     QStringList schemas; // the server's schemas (lower case), as the dialect names their objects
+    // What a new session of the same login for this one (PgConnection::openReader) runs to stand
+    // where this one stands: set by the procedure that enabled a role here.
+    std::function<void(Session&)> carriedOver;
     // Set by the connection: lets a result still streaming read its rest before the next command.
     std::function<void()> beforeCommand;
 

@@ -178,7 +178,7 @@ Core::Core(const QStringList& params)
         sqlite3_close_v2(db);
         throw Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, kLockWaitMs);
     session.db = db;
     try {
         // "x" is a column, never a string: a misspelt quoted name must fail as on the server.
@@ -308,17 +308,23 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
     if (it == byTypes.end()) {
         TypeContext context;
         sqlite3* db = core_->session.db;
-        context.tableColumns = [db](const QString& table) {
+        context.tableColumns = [this, db](const QString& table) {
+            // Read from a statement prepared and never run: it takes no lock on the database
+            // file, so a writer holding it costs nothing here (the statement waits in its turn).
             QVector<TypedColumn> cols;
+            const QByteArray sql = "select * from \"" + table.toUtf8().replace('"', "\"\"") + '"';
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "select name, type from pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-                const QByteArray t = table.toUtf8();
-                sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    cols.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(),
-                                    sqlTypeFromDecl(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+            const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+            if (rc == SQLITE_OK) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    cols.push_back({QString::fromUtf8(sqlite3_column_name(st, i)).toUpper(),
+                                    sqlTypeFromDecl(sqlite3_column_decltype(st, i))});
             }
             sqlite3_finalize(st);
+            // No such table reads as no columns; anything else (the schema locked past the wait)
+            // fails the statement rather than translating it without its columns' types.
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                core_->fail();
             return cols;
         };
         addParamTypes(context, params);

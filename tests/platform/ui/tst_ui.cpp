@@ -1,4 +1,5 @@
 #include "ui/abort.h"
+#include "ui/desktop_opener.h"
 #include "ui/application.h"
 #include "ui/desktop_opener.h"
 #include "ui/format_settings.h"
@@ -6,6 +7,7 @@
 #include "ui/language_dispatcher.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/suite_localizer.h"
+#include "ui/toolkit_translation.h"
 #include "ui/translator.h"
 #include "ui/query_table_model.h"
 
@@ -13,7 +15,11 @@
 #include "db/error.h"
 #include "db/query.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPrinter>
@@ -61,38 +67,6 @@ class TstUi : public QObject {
     };
 
 private slots:
-    // The desktop's opener counts as having opened a file only when it says so, or when it is
-    // still with the program it started once the wait is over.
-    void desktopOpenerChecksTheOpener_data()
-    {
-        QTest::addColumn<QString>("opener"); // the body of a stand-in for xdg-open
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("opened") << "exit 0" << true;
-        QTest::newRow("no program for the file") << "exit 3" << false;
-        QTest::newRow("the program failed") << "exit 4" << false;
-        QTest::newRow("stays with its program") << "exec sleep 5" << true;
-    }
-
-    void desktopOpenerChecksTheOpener()
-    {
-        QFETCH(QString, opener);
-        QTemporaryDir bin;
-        QFile script(bin.filePath("xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/asked\"\n" + opener + "\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.path().toUtf8() + ":" + path);
-        const bool opened = kv::ui::openOnDesktop("/tmp/some report.pdf", 500);
-        qputenv("PATH", path);
-        QTEST(opened, "opened");
-        QTRY_VERIFY(QFile::exists(bin.filePath("asked")));
-        QFile asked(bin.filePath("asked"));
-        QVERIFY(asked.open(QIODevice::ReadOnly));
-        QCOMPARE(asked.readAll(), QByteArray("/tmp/some report.pdf\n"));
-    }
-
     void cleanup() { Application::instance().clearExceptionHandler(); }
 
     void errorsReachOneHandler_data()
@@ -324,6 +298,54 @@ private slots:
             QCOMPARE(*v, value);
     }
 
+    // The toolkit's own dialogs read in the module's language: the print dialog's buttons, a
+    // message box's and a date edit's calendar; back to English with the English language.
+    void toolkitTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("print"); // print, cancel
+        QTest::addColumn<QStringList>("box");   // yes, no
+        QTest::addColumn<QString>("month");     // March, as the calendar names it
+        QTest::newRow("portuguese") << 1 << QStringList{"&Imprimir", "Cancelar"} << QStringList{"&Sim", "&Não"}
+                                    << QStringLiteral("março");
+        QTest::newRow("spanish") << 2 << QStringList{"Im&primir", "Cancelar"} << QStringList{"&Sí", "&No"}
+                                 << QStringLiteral("marzo");
+        QTest::newRow("english") << 3 << QStringList{"&Print", "Cancel"} << QStringList{"&Yes", "&No"}
+                                 << QStringLiteral("March");
+    }
+    void toolkitTextsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, print);
+        QFETCH(QStringList, box);
+        QFETCH(QString, month);
+        const QLocale before;
+        LanguageDispatcher dispatcher;
+        dispatcher.setActiveLanguage(language == 1 ? 2 : 1); // from another language
+        {
+            ToolkitTranslation toolkit;
+            toolkit.setDispatcher(&dispatcher);
+            dispatcher.setActiveLanguage(language);
+
+            QPrinter printer;
+            QPrintDialog dialog(&printer);
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QCOMPARE(QStringList({buttons->button(QDialogButtonBox::Ok)->text(),
+                                  buttons->button(QDialogButtonBox::Cancel)->text()}),
+                     print);
+            QMessageBox question(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(QStringList({question.button(QMessageBox::Yes)->text(), question.button(QMessageBox::No)->text()}),
+                     box);
+            QCalendarWidget calendar;
+            QCOMPARE(calendar.locale().standaloneMonthName(3), month);
+        }
+        // Gone with its object: the toolkit speaks English again.
+        QMessageBox after(QMessageBox::Question, "t", "x", QMessageBox::Yes);
+        QCOMPARE(after.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        QLocale::setDefault(before);
+    }
+
     // The real print dialog proposes the caller's PDF file instead of the toolkit's, and offers
     // the archive with its proposed file; ticking it hands the archive back.
     void printDialogProposesTheFiles()
@@ -420,6 +442,58 @@ private slots:
         model.reload();
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.canFetchMore());
+    }
+
+    // The desktop's opener (a script in its place on the path) judged by its exit status: a
+    // failure goes on to the fallback programs; one still running after the wait has the file.
+    void desktopOpenerWaitsForTheVerdict_data()
+    {
+        QTest::addColumn<QString>("opener");   // the body of the xdg-open script; empty: none
+        QTest::addColumn<QString>("fallback"); // the body of the fallback's script; empty: none
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("took");     // who wrote the file's name down
+        QTest::newRow("opener takes it") << "echo \"$1\" > \"$0.took\"" << "" << true << "xdg-open";
+        QTest::newRow("opener fails (exit 3), no fallback") << "exit 3" << "" << false << "";
+        QTest::newRow("opener fails, fallback takes it") << "exit 3" << "echo \"$1\" > \"$0.took\"" << true << "office";
+        QTest::newRow("opener fails, fallback fails") << "exit 4" << "exit 1" << false << "";
+        QTest::newRow("no opener, fallback takes it") << "" << "echo \"$1\" > \"$0.took\"" << true << "office";
+        QTest::newRow("opener killed") << "kill -9 $$" << "" << false << "";
+        QTest::newRow("opener still running") << "echo \"$1\" > \"$0.took\"; sleep 1" << "" << true << "xdg-open";
+    }
+    void desktopOpenerWaitsForTheVerdict()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, fallback);
+        QFETCH(bool, opened);
+        QFETCH(QString, took);
+        QTemporaryDir bin;
+        const auto script = [&](const QString& name, const QString& body) {
+            QFile f(bin.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        if (!opener.isEmpty())
+            script(QStringLiteral("xdg-open"), opener);
+        if (!fallback.isEmpty())
+            script(QStringLiteral("office"), fallback);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
+        DesktopOpener o({QStringLiteral("office")});
+        o.setVerdictTimeout(300);
+        const bool result = o.open(bin.filePath(QStringLiteral("planilha.xlsx")));
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
+        for (const QString& who : {QStringLiteral("xdg-open"), QStringLiteral("office")}) {
+            QFile f(bin.filePath(who + QStringLiteral(".took")));
+            QCOMPARE(f.exists(), who == took);
+            if (who == took && f.open(QIODevice::ReadOnly))
+                QCOMPARE(f.readAll().trimmed(), QFile::encodeName(bin.filePath(QStringLiteral("planilha.xlsx"))));
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // An opener left running is forgotten once it ends.
+        QTest::qWait(took == u"xdg-open" && opener.contains(u"sleep") ? 1200 : 0);
     }
 };
 

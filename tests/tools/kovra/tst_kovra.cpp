@@ -126,6 +126,18 @@ private slots:
         writeFile(csv + QStringLiteral("/kovra_pcp.linha_producao.csv"), "id_linha_producao,descricao,codigo_empresa,ativa\n90,X,1,1\n");
     }
 
+    // The host tells its session and the module its company as a number: anything else stops it
+    // before it opens the database or loads the module.
+    void hostRefusesACompanyThatIsNoCode()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOVRA_HOST_COMPANY"), QStringLiteral("dois"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const kvtest::KovraRun r = kvtest::runKovra({QStringLiteral("host"), db}, env);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("KOVRA_HOST_COMPANY is not a company code: dois"), r.err.constData());
+    }
+
     // A typo that names the database as the output must not replace the database.
     void outputThatIsAnInputIsRefused_data()
     {

@@ -302,6 +302,24 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from t where id = 98")), QStringLiteral("0"));
     }
 
+    // A statement waits for another session's lock only so long, then fails as a lock wait.
+    void aLockIsWaitedForOnlySoLong()
+    {
+        Database writer;
+        kvtest::pgConnect(writer, address);
+        auto& session = *postgresql::serverSession(writer.connection());
+        session.query(QStringLiteral("begin"));
+        session.query(QStringLiteral("lock table t in access exclusive mode"));
+        try {
+            scalar(QStringLiteral("select count(*) from t"));
+            QFAIL("read through another session's lock");
+        } catch (const Error& e) {
+            QVERIFY2(isLockWait(e), qPrintable(e.message()));
+        }
+        session.query(QStringLiteral("rollback"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from t")), QStringLiteral("2"));
+    }
+
     void addresses()
     {
         Database other;
