@@ -799,6 +799,8 @@ private slots:
             conexao.setDriverName(QStringLiteral("POSTGRESQL"));
         conexao.setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
         conexao.open();
+        if (onServer)
+            kvtest::pgEnableRole(conexao); // as the host does; the parts' sessions carry it over
         if (edges) {
             // After 0.99999 of its day, where the master still counts a lot in that day unless the
             // day ends the range (no import writes a fraction of a second; a host's session may).
