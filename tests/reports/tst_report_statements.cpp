@@ -771,7 +771,7 @@ private slots:
     {
         QTest::addColumn<Dataset>("plant");
         QTest::addColumn<bool>("edges");
-        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : 5;
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : onServer ? 2 : 5; // a part costs the server a plan of its own
         for (int seed = 1; seed <= seeds; ++seed)
             QTest::addRow("seed %d", seed) << randomDataset(quint32(seed), kUser) << false;
         // Lots moved in a day's last second on days of the range and around it (moved on to half a
@@ -804,7 +804,11 @@ private slots:
         if (edges) {
             // After 0.99999 of its day, where the master still counts a lot in that day unless the
             // day ends the range (no import writes a fraction of a second; a host's session may).
-            kv::db::Query later(conexao);
+            // On the server the module's role writes nothing: the plant's owner moves them.
+            kv::db::Database owner;
+            if (onServer)
+                kvtest::pgConnect(owner, kvtest::pgAddressAs(db, QStringLiteral("kovra_admin")));
+            kv::db::Query later(onServer ? owner : conexao);
             later.setSqlText(QStringLiteral("UPDATE KOVRA_VEN.ITEM_PEDIDO_LOTE SET DATA_MOVIMENTACAO = DATA_MOVIMENTACAO + 0.5 / 86400 "
                                             "WHERE ID_ITEM_PEDIDO_LOTE IN (1, 2, 3, 4, 9, 10, 11, 12)"));
             later.execute();
