@@ -141,6 +141,9 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
         return;
     }
     sMensagemTecnica = mensagem;
+    // A statement the database could not run keeps the database's own words here only.
+    if (const auto* banco = dynamic_cast<const kv::db::Error*>(&E); banco && !banco->technical().isEmpty())
+        sMensagemTecnica += QStringLiteral("\r\n") + banco->technical();
     QString texto;
     // Only the database's errors are worded by the server; the others already speak to the user.
     if (dynamic_cast<const kv::db::Error*>(&E))

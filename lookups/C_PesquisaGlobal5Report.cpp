@@ -335,7 +335,8 @@ void TF_PesquisaGlobal5Report::FormShow(QObject* Sender)
 
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* e)
 {
-    TPesquisaCampos::showEvent(e);
+    // Past the parent's showEvent, which would run FormShow a second time.
+    TPesquisaCampos::showEvent(e); // NOLINT(bugprone-parent-virtual-call)
     FormShow(this);
 }
 

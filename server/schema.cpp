@@ -186,9 +186,14 @@ void requireCurrentSchema(SqliteFile& db)
     const bool plant = db.scalar(QStringLiteral("select count(*) from sqlite_schema where type = 'table' and "
                                                 "name = 'kovra_pec.registro_abate'")).toInt() > 0;
     if (plant)
-        throw db::Error(QStringLiteral("This database was made by an earlier version of kovra, whose tables refuse "
-                                       "rows a plant's tables hold; nothing was loaded. Recreate it with kovra db "
-                                       "create and load the extracts again."));
+        throw db::Error(olderSchemaRefusal());
+}
+
+QString olderSchemaRefusal()
+{
+    return QStringLiteral("This database was made by an earlier version of kovra, whose tables refuse rows a plant's "
+                          "tables hold; nothing was loaded. Recreate it with kovra db create and load the extracts "
+                          "again.");
 }
 
 void createIndexes(SqliteFile& db)

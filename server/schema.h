@@ -21,6 +21,8 @@ constexpr int kSchemaVersion = 2;
 // Throws kv::db::Error saying to recreate the file when it holds the plant's tables of an
 // older schema.
 void requireCurrentSchema(SqliteFile& db);
+// What an import into a database of an older schema says (nothing was loaded).
+QString olderSchemaRefusal();
 
 // Creates the tables and stamps the file with kSchemaVersion.
 void createTables(SqliteFile& db);

@@ -7,6 +7,7 @@
 #include "sqlite_file.h"
 
 #include "db/database.h"
+#include "db/date_time.h"
 #include "db/error.h"
 #include "db/postgresql/pg_dialect.h"
 #include "db/postgresql/pg_session.h"
@@ -97,10 +98,16 @@ end $$)"_s.arg(literal(genericWording({})), literal(genericWording(u"\u0001"_s).
     return out;
 }
 
-// COPY's text form of a value of the embedded file.
-void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i)
+// COPY's text form of a value of the embedded file; a date (a day count there) as the server's
+// timestamp.
+void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i, bool date)
 {
-    switch (sqlite3_column_type(st, i)) {
+    const int type = sqlite3_column_type(st, i);
+    if (date && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+        out += db::isoDateTime(db::fromDays(sqlite3_column_double(st, i))).toUtf8();
+        return;
+    }
+    switch (type) {
     case SQLITE_NULL: out += "\\N"; break;
     case SQLITE_INTEGER: out += QByteArray::number(sqlite3_column_int64(st, i)); break;
     case SQLITE_FLOAT: out += QByteArray::number(sqlite3_column_double(st, i), 'g', 17); break;
@@ -143,6 +150,13 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
         throw db::Error(why);
     }
     PQclear(r);
+    QSet<QString> dates;
+    for (const TableColumn& c : tableColumns(file, table))
+        if (c.type == u"DATE")
+            dates.insert(c.name);
+    QVector<bool> isDate;
+    for (const QString& c : columns)
+        isDate << dates.contains(c.toLower());
     Statement st(file, u"select %1 from \"%2\""_s.arg(columns.join(u", "), table));
     QByteArray buffer;
     try {
@@ -150,7 +164,7 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
             for (int i = 0; i < columns.size(); ++i) {
                 if (i)
                     buffer += '\t';
-                appendCopyValue(buffer, st.handle(), i);
+                appendCopyValue(buffer, st.handle(), i, isDate[i]);
             }
             buffer += '\n';
             if (buffer.size() > (1 << 16))
@@ -244,6 +258,9 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
     Session& s = openServer(database, address);
     if (!holdsPlantSchemas(s))
         throw db::Error(u"%1 holds no plant's schemas: create them first (kovra db create)"_s.arg(address));
+    // An earlier kovra kept dates as a count of days, which the statements no longer read.
+    if (!s.query(u"select 1 from pg_type where typname = 'date_days'"_s).isEmpty())
+        throw db::Error(olderSchemaRefusal());
     // The extracts are read, checked and refused exactly as for a database file: into an empty
     // one first, from which the files that loaded go on to the server.
     QTemporaryDir dir;
@@ -294,7 +311,6 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
     DemoSummary summary;
     s.query(u"begin"_s);
     try {
-        s.query(u"create domain date_days as double precision"_s);
         for (const QString& schema : serverSchemas())
             s.query(u"create schema "_s + schema);
         for (const QString& sql : tableStatements())

@@ -7,7 +7,8 @@
 #include "db/date_time.h"
 #include "db/error.h"
 #include "db/query.h"
-#include "db/sqlite/oracle_dialect.h"
+#include "db/oracle/dialect.h"
+#include "db/oracle/sqlite_backend.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/server_session.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
                 {"master query", U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n')},
                 {"sequence list", U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n')}};
             for (const auto& [file, sql] : statements) {
-                const auto t = sqlite::translateOracle(sql, kv::server::serverSchemas());
+                const auto t = oracle::translate(sql, oracle::SqliteBackend(), kv::server::serverSchemas());
                 Query q(db);
                 q.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())

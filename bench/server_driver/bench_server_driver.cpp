@@ -1,11 +1,14 @@
-// Both drivers side by side on the month demo: `kovra report data` of the two workloads people run
-// on a database file and on a database server (a throwaway cluster of its own, on a Unix socket),
-// their outputs compared byte for byte; the typical run again in one host's open session; then
-// eight hosts running reports on the server while a
+// Both drivers side by side on the same plant: `kovra report data` of the workloads people run on a
+// database file and on a database server (a throwaway cluster of its own, on a Unix socket),
+// their outputs compared byte for byte; the server's plan of the sequence list; the typical run
+// again in one host's open session; then eight hosts running reports on the server while a
 // writer loads a day of production: throughput, the slowest run, the writer's slowest statement,
 // and whether every run read one consistent view.
 //
-//   bench_server_driver [WORKDIR] [--hosts-only]   (--hosts-only: only the eight hosts and the writer)
+//   bench_server_driver [WORKDIR] [--hosts-only] [--plant DIR]
+//     --hosts-only: only the eight hosts and the writer
+//     --plant DIR:  a plant's extracts (kovra db import), loaded into a file and into the server,
+//                   instead of the month demo
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "bench/support/demo_runs.h"
 #include "db/database.h"
@@ -90,7 +93,21 @@ bool reportRun(kv::db::Database& db, QDate day, double line)
 int run(QCoreApplication& app, int argc, char** argv)
 {
     const QString dir = kvbench::workDir(argc, argv);
-    const QString file = kvbench::demoDatabase(dir, QStringLiteral("month"));
+    const QStringList args = app.arguments();
+    const qsizetype plantAt = args.indexOf(QStringLiteral("--plant"));
+    const QString plant = plantAt > 0 ? args.value(plantAt + 1) : QString();
+    QString file;
+    if (plant.isEmpty()) {
+        file = kvbench::demoDatabase(dir, QStringLiteral("month"));
+    } else {
+        // The extracts into a file of their own, made anew: the same rows the server gets.
+        file = QDir(dir).filePath(QStringLiteral("plant.db"));
+        QFile::remove(file);
+        double created = 0, imported = 0;
+        kvbench::runKovra({QStringLiteral("db"), QStringLiteral("create"), file}, &created);
+        kvbench::runKovra({QStringLiteral("db"), QStringLiteral("import"), file, plant}, &imported);
+        std::printf("imported %s into a file in %.1f s\n", qPrintable(plant), created + imported);
+    }
     Cluster cluster(dir);
 
     // The same demo on the server, the module's role (which `kovra report` enables), and the demo's
@@ -107,10 +124,18 @@ int run(QCoreApplication& app, int argc, char** argv)
         s.query(QStringLiteral("create database month"));
     }
     double created = 0;
-    kvbench::runKovra({QStringLiteral("db"), QStringLiteral("create"), withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")),
-                       QStringLiteral("--demo"), QStringLiteral("month")},
-                      &created);
-    std::printf("created the month demo on the server in %.1f s\n", created);
+    const QString adminAddress = withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month"));
+    if (plant.isEmpty()) {
+        kvbench::runKovra({QStringLiteral("db"), QStringLiteral("create"), adminAddress, QStringLiteral("--demo"),
+                           QStringLiteral("month")},
+                          &created);
+        std::printf("created the month demo on the server in %.1f s\n", created);
+    } else {
+        double imported = 0;
+        kvbench::runKovra({QStringLiteral("db"), QStringLiteral("create"), adminAddress}, &created);
+        kvbench::runKovra({QStringLiteral("db"), QStringLiteral("import"), adminAddress, plant}, &imported);
+        std::printf("imported %s into the server in %.1f s\n", qPrintable(plant), created + imported);
+    }
     {
         kv::db::Database admin;
         admin.setAddress(withUser(cluster.address, QStringLiteral("kovra_admin"), QStringLiteral("month")));
@@ -148,39 +173,73 @@ int run(QCoreApplication& app, int argc, char** argv)
         const char* name;
         QDate from, to;
         double line;
+        bool policies; // also timed with and without the companies' row security
     };
-    const bool hostsOnly = app.arguments().contains(QStringLiteral("--hosts-only"));
-    for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line},
-                              Workload{"stress: all lines, month", span.first, span.last, 0}}) {
+    const bool hostsOnly = args.contains(QStringLiteral("--hosts-only"));
+    const QDate weekEnd = std::min(span.last, day.addDays(6));
+    for (const Workload& w : {Workload{"typical: one line, 1 day", day, day, span.line, true},
+                              Workload{"all lines, a week", day, weekEnd, 0, false},
+                              Workload{"stress: all lines, month", span.first, span.last, 0, true}}) {
         if (hostsOnly)
             break;
-        QStringList args{QStringLiteral("report"), QStringLiteral("data"), QString(), QStringLiteral("--from"),
-                         w.from.toString(Qt::ISODate), QStringLiteral("--to"), w.to.toString(Qt::ISODate)};
+        QStringList report{QStringLiteral("report"), QStringLiteral("data"), QString(), QStringLiteral("--from"),
+                           w.from.toString(Qt::ISODate), QStringLiteral("--to"), w.to.toString(Qt::ISODate)};
         if (w.line != 0)
-            args << QStringLiteral("--line") << QString::number(w.line);
+            report << QStringLiteral("--line") << QString::number(w.line);
         double onFile = 0, onServer = 0;
-        args[2] = file;
-        const QByteArray a = kvbench::runKovraMedian(args, &onFile);
-        args[2] = server;
-        const QByteArray b = kvbench::runKovraMedian(args, &onServer);
-        std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s; output %lld bytes, %s\n", w.name,
-                    onFile, onServer, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
+        report[2] = file;
+        const QByteArray a = kvbench::runKovraMedian(report, &onFile);
+        report[2] = server;
+        const QByteArray b = kvbench::runKovraMedian(report, &onServer);
+        std::printf("%-26s kovra report data (median of 3): file %.3f s, server %.3f s (%.2fx); output %lld bytes, %s\n",
+                    w.name, onFile, onServer, onServer / onFile, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
         std::fflush(stdout);
-        // What the companies' row security costs: runs with and without it, in alternating pairs.
-        std::vector<double> with, without;
-        bool same = true;
-        for (int pair = 0; pair < 5; ++pair) {
-            for (const bool on : {false, true}) {
-                setPolicies(on);
-                double seconds = 0;
-                same = kvbench::runKovra(args, &seconds) == b && same;
-                (on ? with : without).push_back(seconds);
+        if (w.policies) {
+            // What the companies' row security costs: runs with and without it, in alternating pairs.
+            std::vector<double> with, without;
+            bool same = true;
+            for (int pair = 0; pair < 5; ++pair) {
+                for (const bool on : {false, true}) {
+                    setPolicies(on);
+                    double seconds = 0;
+                    same = kvbench::runKovra(report, &seconds) == b && same;
+                    (on ? with : without).push_back(seconds);
+                }
             }
+            std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
+                        "output %s\n",
+                        w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
+                        same ? "identical" : "DIFFERENT");
+            std::fflush(stdout);
         }
-        std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
-                    "output %s\n",
-                    w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
-                    same ? "identical" : "DIFFERENT");
+    }
+
+    // The server's plan of the typical day's first sequence list: whether the shipping day's
+    // index on the box lots' order items drives it.
+    if (!hostsOnly) {
+        kv::db::Database db(QStringLiteral("Data_Base"));
+        db.setAddress(server);
+        db.open();
+        enableRole(db);
+        kv::db::Query master(db), plan(db);
+        stm::prepareQ_Relatorio(master);
+        stm::Filtro filtro;
+        filtro.dataInicial = filtro.dataFinal = day;
+        filtro.idLinhaProducao = span.line;
+        stm::setQ_RelatorioParams(master, filtro);
+        master.open();
+        plan.setSqlText(QStringLiteral("EXPLAIN ") + stm::Q_RelatorioItemSql().join(u'\n'));
+        stm::bindQ_RelatorioItem(plan, master, filtro);
+        plan.open();
+        bool dayIndex = false;
+        std::printf("the sequence list's plan on the server:\n");
+        for (; !plan.eof(); plan.next()) {
+            const QString step = plan.field(0).asString();
+            dayIndex = dayIndex || (step.contains(QStringLiteral("ix_item_pedido_lote_data")));
+            std::printf("  %s\n", qPrintable(step));
+        }
+        std::printf("the shipping day's index %s the list\n", dayIndex ? "drives" : "is NOT in");
+        std::fflush(stdout);
         std::fflush(stdout);
     }
 
@@ -218,7 +277,7 @@ int run(QCoreApplication& app, int argc, char** argv)
         db.setAddress(owner);
         db.open();
         auto& s = *kv::db::postgresql::serverSession(db.connection());
-        const double dayCount = double(QDate(1899, 12, 30).daysTo(day));
+        const QString dayStart = day.toString(Qt::ISODate);
         for (qint64 offset = 0; writing; offset += 200) {
             QElapsedTimer t;
             t.start();
@@ -226,9 +285,9 @@ int run(QCoreApplication& app, int argc, char** argv)
                 "insert into kovra_pcp.lote_entrada select l.id_lote_entrada + 1e9, l.numero_caixa, l.sequencial_produto, "
                 "l.codigo_almoxarifado, l.codigo_sif, l.id_item_pedido_lote, l.id_item_recepcao_produto, l.peso "
                 "from kovra_pcp.lote_entrada l join kovra_ven.item_pedido_lote i on i.id_item_pedido_lote = l.id_item_pedido_lote "
-                "where i.data_movimentacao >= $1 and i.data_movimentacao < $1 + 1 and l.id_lote_entrada < 1e9 "
-                "order by l.id_lote_entrada offset $2 limit 200 returning 1"),
-                {dayCount, offset});
+                "where i.data_movimentacao >= $1::timestamp and i.data_movimentacao < $1::timestamp + interval '1 day' "
+                "and l.id_lote_entrada < 1e9 order by l.id_lote_entrada offset $2 limit 200 returning 1"),
+                {dayStart, offset});
             slowestWrite = std::max(slowestWrite, t.nsecsElapsed() / 1e9);
             written += rows.size();
             if (rows.isEmpty())

@@ -22,10 +22,17 @@ private:
 namespace kv::db {
 
 // A database error. The message is the server's (or the engine's) text, unchanged; only these
-// are worded by the server's error table.
+// are worded by the server's error table. A statement the database could not compile says so
+// in the plant server's code and wording, with the database's own text as technical
+// information beside it.
 class KVDB_EXPORT Error : public kv::Error {
 public:
     using kv::Error::Error;
+    Error(const QString& message, const QString& technical) : kv::Error(message), technical_(technical) {}
+    QString technical() const { return technical_; }
+
+private:
+    QString technical_;
 };
 
 // How long a statement waits for data another session holds locked before it fails. A person

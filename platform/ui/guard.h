@@ -11,18 +11,25 @@ namespace kv::ui {
 // object's handler. Nothing leaves it, so nothing reaches Qt's event loop or a C export.
 void guarded(QObject* sender, const std::function<void()>& work) noexcept;
 
+namespace detail {
+// Calls `handler` with the signal's arguments when it takes them, else with none.
+template<typename F, typename... Args>
+void invokeHandler(F& handler, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<F&, Args...>)
+        std::invoke(handler, std::forward<Args>(args)...);
+    else
+        std::invoke(handler);
+}
+} // namespace detail
+
 // Wraps a handler for connect(): guard(this, [this] { B_SairClick(this); }).
 // The handler may take the signal's arguments or none.
 template<typename F>
 auto guard(QObject* sender, F handler)
 {
     return [sender = QPointer<QObject>(sender), handler = std::move(handler)](auto&&... args) mutable {
-        guarded(sender.data(), [&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                std::invoke(handler, std::forward<decltype(args)>(args)...);
-            else
-                std::invoke(handler);
-        });
+        guarded(sender.data(), [&] { detail::invokeHandler(handler, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -507,11 +507,10 @@ private slots:
         Preview p;
         kv::ui::ScriptedDialogs script;
         script.printAnswer = false;
-        const auto press = [&](int key) {
+        const auto press = [&](QKeyCombination key) {
             auto* w = p.form.findChild<QWidget*>(focus);
             w->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key & ~Qt::KeyboardModifierMask),
-                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
         };
         press(Qt::CTRL | Qt::Key_Z);
         QCOMPARE(QApplication::focusWidget(), p.form.AdrockComboBox1);

@@ -1031,7 +1031,8 @@ private slots:
             kvtest::runKovra({"lookup", tmp.filePath(QStringLiteral("plant.db")), "--sql", "select nada from lugar_nenhum"}, env);
         QCOMPARE(r.code, 2);
         QCOMPARE(r.out, QByteArray());
-        QVERIFY2(r.err.contains("kovra: no such table: lugar_nenhum"), r.err.constData());
+        QVERIFY2(r.err.contains("kovra: ORA-00942: table or view does not exist (no such table: lugar_nenhum)"),
+                 r.err.constData());
     }
 
     // A 100,000-row result shows its first screen without fetching the rest; the report lookup's

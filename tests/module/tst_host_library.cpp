@@ -137,8 +137,8 @@ private slots:
                 return;
             previewClass = QString::fromLatin1(preview->metaObject()->className());
             auto* number = preview->findChild<QLineEdit*>("NumEdit1");
-            QTest::qWaitFor([&] { return number && number->text() == u"1"; });
-            page = number ? number->text() : QString();
+            const bool shown = QTest::qWaitFor([&] { return number && number->text() == u"1"; });
+            page = shown ? number->text() : QString();
             preview->close();
         });
         visualiza->click();

@@ -442,6 +442,35 @@ private slots:
         QVERIFY2(none.err.contains("holds no plant's schemas"), none.err.constData());
     }
 
+    // Dates are the server's own timestamps, to the second, so its indexes and comparisons serve
+    // them directly; a database an earlier kovra made with day counts is refused for import.
+    void datesAreTimestamps()
+    {
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        auto& s = *db::postgresql::serverSession(admin.connection());
+        const auto type = s.query(QStringLiteral("select format_type(atttypid, atttypmod) from pg_attribute where "
+                                                 "attrelid = 'kovra_ven.item_pedido_lote'::regclass and "
+                                                 "attname = 'data_movimentacao'"));
+        QCOMPARE(type.value(0).value(0).toString(), QStringLiteral("timestamp(0) without time zone"));
+
+        const QString older = kvtest::pgCreateDatabase(QStringLiteral("older_"));
+        QVERIFY(kvtest::runKovra({"db", "create", older}).code == 0);
+        db::Database olderAdmin;
+        kvtest::pgConnect(olderAdmin, older);
+        auto& o = *db::postgresql::serverSession(olderAdmin.connection());
+        o.query(QStringLiteral("create domain date_days as double precision"));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("older")));
+        QFile f(dir.filePath(QStringLiteral("older/kovra_pcp.linha_producao.csv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("id_linha_producao,codigo_empresa,descricao,ativa\n7,1,SETE,1\n");
+        f.close();
+        const auto refused = kvtest::runKovra({"db", "import", older, dir.filePath(QStringLiteral("older"))});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains("Recreate it with kovra db create"), refused.err.constData());
+        QCOMPARE(o.query(QStringLiteral("select count(*) from kovra_pcp.linha_producao"))[0][0].toLongLong(), 0);
+    }
+
     // `kovra report data` on the same demo in a file and on the server: the same bytes.
     void reportDataIsTheSameOnBothDrivers_data()
     {

@@ -77,7 +77,7 @@ int create(const QStringList& argv)
         out().flush();
         return 0;
     } catch (const kv::db::Error& e) {
-        err() << "kovra db create: " << e.message() << "\n";
+        err() << "kovra db create: " << errorText(e) << "\n";
         return 1;
     }
 }
@@ -103,7 +103,7 @@ int import(const QStringList& argv)
         err().flush();
         return report.refused.isEmpty() ? 0 : 1;
     } catch (const kv::db::Error& e) {
-        err() << "kovra db import: " << e.message() << "\n";
+        err() << "kovra db import: " << errorText(e) << "\n";
         return 1;
     }
 }
@@ -210,7 +210,7 @@ int sql(const QStringList& argv)
         return 0;
     } catch (const kv::db::Error& e) {
         out().flush();
-        err() << e.message() << "\n";
+        err() << errorText(e) << "\n";
         return 1;
     }
 }

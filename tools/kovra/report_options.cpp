@@ -30,6 +30,11 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
+QString errorText(const kv::db::Error& e)
+{
+    return e.technical().isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + e.technical() + u')';
+}
+
 int runRefusable(const std::function<void()>& work)
 {
     try {
@@ -40,7 +45,7 @@ int runRefusable(const std::function<void()>& work)
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::Error& e) {
         // A lock held past the wait reads as the window words it: a script may try again.
-        err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : e.message()) << "\n";
+        err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : errorText(e)) << "\n";
     } catch (const std::exception& e) {
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }

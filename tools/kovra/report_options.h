@@ -28,6 +28,10 @@ int runRefusable(const std::function<void()>& work);
 // A message on one line, whatever line breaks the server put in it.
 QString oneLine(QString text);
 
+// A database error as kovra reports it: the server's wording, then the database's own text
+// (when it has one of its own) as technical information.
+QString errorText(const kv::db::Error& e);
+
 // Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
 // a person at the plant runs the report as); a missing file is refused with a plain message. On a
 // server the session enables the module's role, as the module's host does.

@@ -1,7 +1,8 @@
 #include "pg_connection.h"
 #include "../date_time.h"
 #include "../sql_lexer.h"
-#include "../sqlite/param_types.h"
+#include "../oracle/param_types.h"
+#include "../oracle/postgresql_backend.h"
 #include "../session_setups.h"
 #include "pg_dialect.h"
 #include "pg_error.h"
@@ -63,8 +64,8 @@ FieldType fieldType(Oid type)
 Oid paramType(ParamType t)
 {
     switch (t) {
-    case ParamType::Float:
-    case ParamType::DateTime: return kFloat8;
+    case ParamType::Float: return kFloat8;
+    case ParamType::DateTime: return kTimestamp;
     case ParamType::Integer: return kInt8;
     case ParamType::Text: return kText;
     default: return 0; // NULL: the server works the type out from where it stands
@@ -317,7 +318,7 @@ Core::Core(const QStringList& params)
         // A statement waits for another session's lock as long as the embedded engine does.
         command(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs).toUtf8().constData());
         command(kPlanForRepeatedRuns);
-        command(dialectSupport());
+        command(oracleFunctions());
         setups().run(session);
     } catch (...) {
         PQfinish(conn);
@@ -331,9 +332,9 @@ Core::~Core()
     PQfinish(session.conn);
 }
 
-void Core::fail(PGresult* result)
+void Core::fail(PGresult* result, const QString& statement)
 {
-    const Error e = serverError(result, session.conn);
+    const Error e = serverError(result, session.conn, statement);
     PQclear(result);
     throw e;
 }
@@ -386,47 +387,22 @@ const Prepared& Core::prepare(const QString& text, const QStringList& keys, cons
         r = PQprepare(session.conn, p.name.constData(), sql.constData(), int(p.types.size()), p.types.constData());
     }
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
-        fail(r);
+        fail(r, text);
     PQclear(r);
     r = PQdescribePrepared(session.conn, p.name.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
     for (int i = 0; i < PQnfields(r); ++i) {
         QString name = QString::fromUtf8(PQfname(r, i));
-        const Oid table = PQftable(r, i);
         const Oid type = PQftype(r, i);
         // Unquoted names: this server reads them in lower case, the plant's server in upper case.
         if (name == name.toLower())
             name = name.toUpper();
-        FieldType ft = fieldType(type);
-        if (table != 0 && isDateColumn(table, PQftablecol(r, i)))
-            ft = FieldType::DateTime;
-        p.columns.push_back({name, ft});
+        p.columns.push_back({name, fieldType(type)});
         p.resultTypes.push_back(type);
     }
     PQclear(r);
     return *prepared_.insert(key, std::move(p));
-}
-
-bool Core::isDateColumn(Oid table, int column)
-{
-    auto it = dateColumns_.find(table);
-    if (it == dateColumns_.end()) {
-        // Dates kept as a count of days are declared with the domain the schema names for them.
-        PGresult* r = PQexecParams(session.conn,
-                                   "select a.attnum from pg_attribute a join pg_type t on t.oid = a.atttypid "
-                                   "where a.attrelid = $1::oid and a.attnum > 0 and t.typname = 'date_days'",
-                                   1, nullptr, std::array{QByteArray::number(table).constData()}.data(), nullptr,
-                                   nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            fail(r);
-        QSet<int> dates;
-        for (int i = 0; i < PQntuples(r); ++i)
-            dates.insert(QByteArray(PQgetvalue(r, i, 0)).toInt());
-        PQclear(r);
-        it = dateColumns_.insert(table, dates);
-    }
-    return it->contains(column);
 }
 
 void Core::send(const Prepared& p, const ParamMap& params, bool oneRun)
@@ -437,8 +413,12 @@ void Core::send(const Prepared& p, const ParamMap& params, bool oneRun)
         takeOver();
     QVector<QByteArray> texts;
     QVector<const char*> values;
-    for (const QString& key : p.keys)
-        texts << serverText(boundValue(params, key));
+    for (const QString& key : p.keys) {
+        const QVariant v = boundValue(params, key);
+        // A date travels as the server's timestamp: its day and its clock reading.
+        texts << (params.value(key).type == ParamType::DateTime && v.isValid() ? isoDateTime(fromDays(v.toDouble())).toUtf8()
+                                                                                : serverText(v));
+    }
     for (const auto& t : texts)
         values << (t.isNull() ? nullptr : t.constData());
     if (!PQsendQueryPrepared(session.conn, p.name.constData(), int(values.size()), values.constData(), nullptr, nullptr,
@@ -481,51 +461,52 @@ std::unique_ptr<Connection> PgConnection::openReader() const
     return reader;
 }
 
-sqlite::TypeContext PgConnection::typeContext(const ParamMap& params)
+oracle::TypeContext PgConnection::typeContext(const ParamMap& params)
 {
-    sqlite::TypeContext context;
+    oracle::TypeContext context;
     Session& s = core_->session;
     context.tableColumns = [&s](const QString& table) {
         // The dialect names a schema's table "schema.table"; the server knows it as schema.table.
         const QString name = s.objects.value(table.toLower(), table.toLower());
-        QVector<sqlite::TypedColumn> cols;
+        QVector<oracle::TypedColumn> cols;
         const auto rows = s.query(QStringLiteral("select a.attname, t.typname, t.typcategory from pg_attribute a "
                                                  "join pg_type t on t.oid = a.atttypid where a.attrelid = to_regclass($1) "
                                                  "and a.attnum > 0 and not a.attisdropped order by a.attnum"),
                                   {name});
         for (const auto& r : rows) {
             const QString type = r[1].toString(), category = r[2].toString();
-            sqlite::SqlType t = sqlite::SqlType::Unknown;
-            if (type == u"date_days" || category == u"D")
-                t = sqlite::SqlType::Date;
+            oracle::SqlType t = oracle::SqlType::Unknown;
+            if (category == u"D")
+                t = oracle::SqlType::Date;
             else if (category == u"N")
-                t = sqlite::SqlType::Number;
+                t = oracle::SqlType::Number;
             else if (category == u"S")
-                t = sqlite::SqlType::Text;
+                t = oracle::SqlType::Text;
             cols.push_back({r[0].toString().toUpper(), t});
         }
         return cols;
     };
-    sqlite::addParamTypes(context, params);
+    oracle::addParamTypes(context, params);
     return context;
 }
 
 const PgConnection::Entry& PgConnection::translate(const QString& sql, const ParamMap& params)
 {
-    const QString types = sqlite::paramTypesKey(params);
+    const QString types = oracle::paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it != byTypes.end())
         return *it;
     Session& s = core_->session;
-    const sqlite::Translation t = sqlite::translateOracle(sql, s.schemas, typeContext(params));
+    const oracle::Translation t = oracle::translate(sql, oracle::PostgresqlBackend(s.schemas, s.objects), s.schemas, typeContext(params));
     if (!t.error.isEmpty())
         throw Error(t.error);
     Entry e;
     if (t.isBlock()) {
         e.block = t.block;
     } else {
-        e.text = serverStatement(t.sql, {s.schemas, s.objects}, &e.keys);
+        e.text = t.sql;
+        e.keys = t.keys;
         const QVector<SqlToken> words = tokenizeSql(e.text);
         for (const auto& w : words) {
             if (w.kind == SqlToken::Space || w.kind == SqlToken::Comment)
@@ -539,16 +520,16 @@ const PgConnection::Entry& PgConnection::translate(const QString& sql, const Par
     return *byTypes.insert(types, std::move(e));
 }
 
-const Prepared& PgConnection::prepared(const Entry& e, const ParamMap& params)
+const Prepared& PgConnection::prepared(const QString& text, const QStringList& keys, const ParamMap& params)
 {
     QVector<Oid> types;
-    for (const QString& key : e.keys) {
+    for (const QString& key : keys) {
         const auto it = params.find(key);
         if (it == params.end())
             throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
         types << paramType(it->type);
     }
-    return core_->prepare(e.text, e.keys, types);
+    return core_->prepare(text, keys, types);
 }
 
 std::unique_ptr<Cursor> PgConnection::open(const QString& sql, const ParamMap& params)
@@ -569,7 +550,7 @@ std::unique_ptr<Cursor> PgConnection::openPlanned(const QString& sql, const Para
         runBlock(*steps, params);
         return std::make_unique<EmptyCursor>();
     }
-    const Prepared& p = prepared(e, params);
+    const Prepared& p = prepared(e.text, e.keys, params);
     core_->send(p, params, oneRun);
     return std::make_unique<PgCursor>(core_, p, e.columnTypes);
 }
@@ -582,7 +563,7 @@ void PgConnection::execute(const QString& sql, const ParamMap& params)
         runBlock(*steps, params);
         return;
     }
-    core_->run(prepared(e, params), params);
+    core_->run(prepared(e.text, e.keys, params), params);
 }
 
 QString PgConnection::beginSnapshot()
@@ -619,7 +600,7 @@ void PgConnection::endSnapshot()
 }
 
 // A block is one statement for the server: all of it happens, or none of it.
-void PgConnection::runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params)
+void PgConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     core_->takeOver();
     const bool own = PQtransactionStatus(core_->session.conn) == PQTRANS_IDLE;
@@ -627,7 +608,7 @@ void PgConnection::runBlock(const QVector<sqlite::BlockStep>& steps, const Param
     try {
         for (const auto& step : steps) {
             if (step.procedure.isEmpty())
-                execute(step.sql, params);
+                core_->run(prepared(step.sql, step.keys, params), params);
             else
                 callProcedure(step, params);
         }
@@ -638,7 +619,7 @@ void PgConnection::runBlock(const QVector<sqlite::BlockStep>& steps, const Param
     core_->command(own ? "COMMIT" : "RELEASE kv_block");
 }
 
-void PgConnection::callProcedure(const sqlite::BlockStep& step, const ParamMap& params)
+void PgConnection::callProcedure(const oracle::BlockStep& step, const ParamMap& params)
 {
     QVector<QVariant> args;
     for (const auto& a : step.args)

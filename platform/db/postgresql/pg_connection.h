@@ -1,6 +1,6 @@
 #pragma once
 #include "../driver.h"
-#include "../sqlite/oracle_dialect.h"
+#include "../oracle/dialect.h"
 #include "pg_session.h"
 
 #include <QHash>
@@ -53,14 +53,11 @@ public:
     void takeOver();
     PgCursor* streaming = nullptr;
 
-    // Whether a table column (by table and column number, as results report them) is a date.
-    bool isDateColumn(Oid table, int column);
-
-    [[noreturn]] void fail(PGresult* result); // clears `result`, throws its error
+    // Clears `result`, throws its error (of compiling `statement`, when given).
+    [[noreturn]] void fail(PGresult* result, const QString& statement = {});
 
 private:
     QHash<QString, Prepared> prepared_; // by text and parameter types
-    QHash<Oid, QSet<int>> dateColumns_;
     int nextName_ = 0;
     bool plannedForOneRun_ = false;
 };
@@ -83,16 +80,16 @@ private:
     struct Entry {
         QString text;                                             // the server's statement, with $n
         QStringList keys;                                         // parameter key of each $n
-        std::shared_ptr<const QVector<sqlite::BlockStep>> block; // a block the connection runs itself
+        std::shared_ptr<const QVector<oracle::BlockStep>> block; // a block the connection runs itself
         QVector<FieldType> columnTypes;                           // DateTime where the dialect knows a date
     };
     // By statement text and by the types its parameters are set with, which decide how values
     // meet (a date parameter is a date, a text parameter meeting a number converts).
     const Entry& translate(const QString& sql, const ParamMap& params);
-    sqlite::TypeContext typeContext(const ParamMap& params);
-    void runBlock(const QVector<sqlite::BlockStep>& steps, const ParamMap& params);
-    void callProcedure(const sqlite::BlockStep& step, const ParamMap& params);
-    const Prepared& prepared(const Entry& e, const ParamMap& params);
+    oracle::TypeContext typeContext(const ParamMap& params);
+    void runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params);
+    void callProcedure(const oracle::BlockStep& step, const ParamMap& params);
+    const Prepared& prepared(const QString& text, const QStringList& keys, const ParamMap& params);
     // open and openOnce: `oneRun` as Core::send takes it.
     std::unique_ptr<Cursor> openPlanned(const QString& sql, const ParamMap& params, bool oneRun);
 

@@ -1,4 +1,5 @@
 #include "pg_error.h"
+#include "../oracle/statement_errors.h"
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -33,7 +34,7 @@ QString oracleCode(const QString& state, const QString& detail)
 
 } // namespace
 
-Error serverError(const PGresult* result, PGconn* conn)
+Error serverError(const PGresult* result, PGconn* conn, const QString& statement)
 {
     QString message = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
     if (message.isEmpty())
@@ -51,15 +52,31 @@ Error serverError(const PGresult* result, PGconn* conn)
     if (ora.match(message).hasMatch())
         return Error(message);
     const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
-    if (state == u"42703") {
-        // As the plant's server names an unknown column: in upper case, which is how it holds the
-        // names this server holds in lower case.
-        static const QRegularExpression column(QStringLiteral(R"re(column "?([\w.]+)"? does not exist)re"));
-        const auto m = column.match(message);
-        if (m.hasMatch()) {
-            const QString name = m.captured(1);
-            return Error(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name == name.toLower() ? name.toUpper() : name));
-        }
+    using F = oracle::StatementFault;
+    static const struct {
+        const char* state;
+        F fault;
+        QRegularExpression name; // what the message names, where the wording names it
+    } faults[] = {
+        {"42601", F::Syntax, {}},
+        {"42703", F::UnknownColumn, QRegularExpression(QStringLiteral(R"re(column "?([\w.]+)"? does not exist)re"))},
+        {"42883", F::UnknownFunction, QRegularExpression(QStringLiteral(R"re(function ([\w.]+)\()re"))},
+        {"42P01", F::UnknownTable, {}},
+        {"42702", F::AmbiguousColumn, {}},
+        {"42804", F::Datatypes, {}},
+        {"42803", F::NotGroupBy, {}},
+    };
+    for (const auto& f : faults) {
+        if (state != QLatin1String(f.state))
+            continue;
+        // The server holds in lower case what the plant's server holds in upper case.
+        const QString name = f.name.pattern().isEmpty() ? QString() : f.name.match(message).captured(1);
+        if (f.fault == F::UnknownColumn && name.isEmpty())
+            break;
+        QString shown = name;
+        if (name != name.toLower())
+            shown = u'"' + QString(name).replace(u'.', QStringLiteral("\".\"")) + u'"';
+        return oracle::statementError(f.fault, statement, shown, message);
     }
     const QString code = oracleCode(state, detail);
     return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);

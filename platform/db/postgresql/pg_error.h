@@ -8,7 +8,9 @@ namespace kv::db::postgresql {
 
 // The error of a failed result (or, without one, of the connection), in the wording the
 // module's error window recognises: the Oracle code of the same situation before the server's
-// own message. A message a server function raised with such a code already is kept as it is.
-Error serverError(const PGresult* result, PGconn* conn);
+// own message. A message a server function raised with such a code already is kept as it is. A
+// statement the server could not compile (`statement`, as sent) says so in the plant server's
+// wording, the server's message as technical information.
+Error serverError(const PGresult* result, PGconn* conn, const QString& statement = {});
 
 } // namespace kv::db::postgresql

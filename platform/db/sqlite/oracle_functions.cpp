@@ -354,6 +354,21 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultTextOrNull(ctx, s.mid(pos - 1, len));
 }
 
+// REPLACE(text, search[, replacement]): without a replacement (or with NULL, which '' is) every
+// occurrence goes; a NULL search changes nothing; nothing left is NULL.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString text = oracleText(v[0]);
+    const QString search = oracleText(v[1]);
+    if (!search.isEmpty())
+        text.replace(search, argc > 2 ? oracleText(v[2]) : QString());
+    resultTextOrNull(ctx, text);
+}
+
 } // namespace
 
 QString oracleNumberText(double d)
@@ -458,7 +473,8 @@ void registerOracleFunctions(Session& session)
         {"kv_trunc", 2, true, fnTrunc},         {"kv_upper", 1, true, fnCase<true>},
         {"kv_lower", 1, true, fnCase<false>},   {"kv_initcap", 1, true, fnInitcap},
         {"kv_substr", 2, true, fnSubstr},       {"kv_substr", 3, true, fnSubstr},
-        {"kv_date_text", 1, true, fnDateText},
+        {"kv_date_text", 1, true, fnDateText},  {"kv_replace", 2, true, fnReplace},
+        {"kv_replace", 3, true, fnReplace},
     };
     for (const auto& f : fns) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);

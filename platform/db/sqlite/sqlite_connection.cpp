@@ -1,12 +1,15 @@
 #include "sqlite_connection.h"
 #include "../error.h"
 #include "../sql_lexer.h"
-#include "oracle_dialect.h"
+#include "../oracle/dialect.h"
+#include "../oracle/param_types.h"
+#include "../oracle/sqlite_backend.h"
+#include "../oracle/statement_errors.h"
 #include "oracle_functions.h"
-#include "param_types.h"
 #include "../session_setups.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <mutex>
 
@@ -38,13 +41,13 @@ FieldType typeFromDecl(const char* decl)
 }
 
 // The server's type of a declared column type.
-SqlType sqlTypeFromDecl(const char* decl)
+oracle::SqlType sqlTypeFromDecl(const char* decl)
 {
     switch (typeFromDecl(decl)) {
-    case FieldType::DateTime: return SqlType::Date;
-    case FieldType::Text: return SqlType::Text;
-    case FieldType::Float: return SqlType::Number;
-    default: return SqlType::Unknown;
+    case FieldType::DateTime: return oracle::SqlType::Date;
+    case FieldType::Text: return oracle::SqlType::Text;
+    case FieldType::Float: return oracle::SqlType::Number;
+    default: return oracle::SqlType::Unknown;
     }
 }
 
@@ -127,9 +130,33 @@ QVector<Column> resultColumns(sqlite3_stmt* stmt)
     return columns;
 }
 
-QVariant argValue(const BlockStep::Arg& a, const ParamMap& params)
+QVariant argValue(const oracle::BlockStep::Arg& a, const ParamMap& params)
 {
     return a.param.isEmpty() ? a.value : boundValue(params, a.param);
+}
+
+} // namespace
+
+namespace {
+
+// A statement SQLite could not compile, as the plant's server reports it; SQLite's message is
+// kept as technical information, and any other failure is its message as it stands.
+Error compileError(const QString& sql, const QString& message)
+{
+    using F = oracle::StatementFault;
+    static const std::pair<QRegularExpression, F> faults[] = {
+        {QRegularExpression(QStringLiteral("^no such column: (.+)$")), F::UnknownColumn},
+        {QRegularExpression(QStringLiteral("^no such function: (.+)$")), F::UnknownFunction},
+        {QRegularExpression(QStringLiteral("^no such table: (.+)$")), F::UnknownTable},
+        {QRegularExpression(QStringLiteral("^ambiguous column name: (.+)$")), F::AmbiguousColumn},
+        {QRegularExpression(QStringLiteral("^wrong number of arguments to function (.+)\\(\\)$")), F::ArgumentCount},
+        {QRegularExpression(QStringLiteral("^(?:misuse of aggregate|a GROUP BY clause is required)")), F::NotGroupBy},
+        {QRegularExpression(QStringLiteral("syntax error$|^incomplete input$|^unrecognized token")), F::Syntax},
+    };
+    for (const auto& [pattern, fault] : faults)
+        if (const auto m = pattern.match(message); m.hasMatch())
+            return oracle::statementError(fault, sql, m.lastCapturedIndex() >= 1 ? m.captured(1) : QString(), message);
+    return Error(message);
 }
 
 } // namespace
@@ -232,8 +259,10 @@ std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const Pa
         p = std::make_unique<Prepared>();
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = nullptr;
-        check(sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
-                                 &tail));
+        if (sqlite3_prepare_v3(session.db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
+                               &tail)
+            != SQLITE_OK)
+            throw compileError(sql, QString::fromUtf8(sqlite3_errmsg(session.db)));
         if (!p->stmt)
             throw Error(QStringLiteral("Empty statement"));
         // One statement per call, as on the server: running the first of several and dropping
@@ -302,16 +331,16 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
 {
-    const QString types = paramTypesKey(params);
+    const QString types = oracle::paramTypesKey(params);
     QHash<QString, Entry>& byTypes = translated_[sql];
     auto it = byTypes.find(types);
     if (it == byTypes.end()) {
-        TypeContext context;
+        oracle::TypeContext context;
         sqlite3* db = core_->session.db;
         context.tableColumns = [this, db](const QString& table) {
             // Read from a statement prepared and never run: it takes no lock on the database
             // file, so a writer holding it costs nothing here (the statement waits in its turn).
-            QVector<TypedColumn> cols;
+            QVector<oracle::TypedColumn> cols;
             const QByteArray sql = "select * from \"" + table.toUtf8().replace('"', "\"\"") + '"';
             sqlite3_stmt* st = nullptr;
             const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
@@ -327,14 +356,15 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
                 core_->fail();
             return cols;
         };
-        addParamTypes(context, params);
+        oracle::addParamTypes(context, params);
+        static const oracle::SqliteBackend backend;
         Entry e;
         {
             const QString key = types + u'\n' + sql;
             std::lock_guard lock(shared_->mutex);
             auto known = shared_->byKey.find(key);
             if (known == shared_->byKey.end())
-                known = shared_->byKey.insert(key, translateOracle(sql, core_->session.schemas, context));
+                known = shared_->byKey.insert(key, oracle::translate(sql, backend, core_->session.schemas, context));
             e.translation = known.value();
         }
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
@@ -385,7 +415,7 @@ void SqliteConnection::run(Pool& pool, const QString& text, const ParamMap& para
 }
 
 // A block is one statement for the server: all of it happens, or none of it.
-void SqliteConnection::runBlock(const QVector<BlockStep>& steps, const ParamMap& params)
+void SqliteConnection::runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params)
 {
     Session& s = core_->session;
     exec(s.db, QStringLiteral("SAVEPOINT kv_block"));

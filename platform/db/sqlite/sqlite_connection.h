@@ -1,6 +1,6 @@
 #pragma once
 #include "../driver.h"
-#include "oracle_dialect.h"
+#include "../oracle/dialect.h"
 #include "sqlite_session.h"
 
 #include <QHash>
@@ -52,7 +52,7 @@ private:
 // and login): a reader translates nothing its family has translated already.
 struct SharedTranslations {
     std::mutex mutex;
-    QHash<QString, Translation> byKey; // parameter types, a line break, the statement text
+    QHash<QString, oracle::Translation> byKey; // parameter types, a line break, the statement text
 };
 
 class SqliteConnection final : public Connection {
@@ -66,13 +66,13 @@ public:
 private:
     // What a statement text of the server becomes, with the pool of what SQLite runs for it.
     struct Entry {
-        Translation translation;
+        oracle::Translation translation;
         Pool* pool = nullptr; // null for a block
     };
     // By statement text and by the types its parameters are set with, which decide how values
     // meet (a date parameter is a date, a text parameter meeting a number converts).
     const Entry& translate(const QString& sql, const ParamMap& params);
-    void runBlock(const QVector<BlockStep>& steps, const ParamMap& params);
+    void runBlock(const QVector<oracle::BlockStep>& steps, const ParamMap& params);
     void run(Pool& pool, const QString& text, const ParamMap& params);
     QStringList params_; // as connected
     std::shared_ptr<Core> core_;

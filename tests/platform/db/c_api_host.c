@@ -45,9 +45,9 @@ int main(int argc, char** argv)
     CHECK(kvdb_execute(h, "insert into t values (:n, :missing, null)", p, 1) == KVDB_ERROR);
     CHECK(strstr(kvdb_last_error(), "missing") != NULL);
 
-    /* Server errors come back with their text. */
+    /* Server errors come back in the server's wording. */
     CHECK(kvdb_execute(h, "insert into nowhere values (1)", NULL, 0) == KVDB_ERROR);
-    CHECK(strstr(kvdb_last_error(), "nowhere") != NULL || strstr(kvdb_last_error(), "NOWHERE") != NULL);
+    CHECK(strstr(kvdb_last_error(), "ORA-00942: table or view does not exist") != NULL);
 
     /* Arguments that do not match are errors, not crashes. */
     CHECK(kvdb_execute(h, "insert into t values (:n, null, null)", NULL, 1) == KVDB_ERROR);

@@ -408,7 +408,8 @@ private slots:
             prefetch->openAhead(q);
             QFAIL("the statement's error was not thrown");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("missing_table"), Qt::CaseInsensitive), qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+            QVERIFY2(e.technical().contains(QStringLiteral("missing_table"), Qt::CaseInsensitive), qPrintable(e.technical()));
         }
         QVERIFY(!q.isOpen());
     }

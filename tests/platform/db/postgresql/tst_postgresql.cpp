@@ -52,10 +52,9 @@ private slots:
         QVERIFY(!address.isEmpty());
         db = std::make_unique<Database>(QStringLiteral("Data_Base"));
         kvtest::pgConnect(*db, address);
-        run(QStringLiteral("create domain date_days as double precision"));
-        run(QStringLiteral("create table t (id integer primary key, n double precision, s text, b bytea, d date_days, "
+        run(QStringLiteral("create table t (id integer primary key, n double precision, s text, b bytea, d timestamp(0), "
                            "ts timestamp, big bigint)"));
-        run(QStringLiteral("insert into t values (1, 0.1, 'Ábç', decode('00ff', 'hex'), 45356.5, '2024-03-05 12:30:00', "
+        run(QStringLiteral("insert into t values (1, 0.1, 'Ábç', decode('00ff', 'hex'), '2024-03-05 12:00:00', '2024-03-05 12:30:00', "
                            "9007199254740993), (2, null, null, null, null, null, null)"));
     }
 
@@ -70,7 +69,7 @@ private slots:
         QTest::newRow("double, every digit") << "n" << int(FieldType::Float) << QVariant(0.1);
         QTest::newRow("text in UTF-8") << "s" << int(FieldType::Text) << QVariant(QStringLiteral("Ábç"));
         QTest::newRow("bytes") << "b" << int(FieldType::Blob) << QVariant(QByteArray("\x00\xff", 2));
-        QTest::newRow("a count of days") << "d" << int(FieldType::DateTime) << QVariant(45356.5);
+        QTest::newRow("a date") << "d" << int(FieldType::DateTime) << QVariant(45356.5);
         QTest::newRow("timestamp") << "ts" << int(FieldType::DateTime)
                                    << QVariant(toDays(calendarDateTime(QDate(2024, 3, 5), QTime(12, 30))));
         QTest::newRow("an expression of a date column") << "d + 1" << int(FieldType::DateTime) << QVariant(45357.5);

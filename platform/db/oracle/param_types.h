@@ -1,10 +1,10 @@
 #pragma once
 #include "../driver.h"
-#include "oracle_dialect.h"
+#include "dialect.h"
 
 #include <QStringList>
 
-namespace kv::db::sqlite {
+namespace kv::db::oracle {
 
 // The server's type of a parameter as it is set.
 inline SqlType sqlTypeOf(ParamType t)
@@ -35,4 +35,4 @@ inline void addParamTypes(TypeContext& context, const ParamMap& params)
         context.paramTypes.insert(p.key(), sqlTypeOf(p->type));
 }
 
-} // namespace kv::db::sqlite
+} // namespace kv::db::oracle

@@ -1,6 +1,6 @@
 #include "statement_limits.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 QString nestedTooDeeply() { return QStringLiteral("ORA-00935: statement nested too deeply (more than %1 levels)").arg(kMaxNesting); }
 
@@ -31,4 +31,4 @@ QString tooComplex(const QVector<SqlToken>& toks)
     return {};
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,21 +1,22 @@
 // Where a number or a date meets text, the text converts, as the server converts it.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
 // An expression wrapped in a function of ours, keeping its source text for column names.
-Node wrapped(const char* function, const Nodes& e, SqlType type)
+Node wrapped(const QString& function, const Nodes& e, SqlType type)
 {
-    return typed(seq({gen(QString::fromLatin1(function) + u'('), seq(e), gen(QStringLiteral(")"))}, compact(e)), type);
+    return typed(seq({gen(function + u'('), seq(e), gen(QStringLiteral(")"))}, compact(e)), type);
 }
 
 // Text meeting a number or a date converts to it, as the server converts it.
-Node converted(const Nodes& e, SqlType to)
+Node converted(const Nodes& e, SqlType to, const Backend& backend)
 {
-    return to == SqlType::Date ? wrapped("KV_TO_DATE", trimmed(e), SqlType::Date)
-                               : wrapped("KV_TO_NUMBER", trimmed(e), SqlType::Number);
+    using F = Backend::Function;
+    return to == SqlType::Date ? wrapped(backend.function(F::ToDate), trimmed(e), SqlType::Date)
+                               : wrapped(backend.function(F::ToNumber), trimmed(e), SqlType::Number);
 }
 
 bool operandEnds(const Node& n)
@@ -45,11 +46,56 @@ int operandEnd(const Nodes& v, int op)
 
 } // namespace
 
+// Text meeting a number or a date (of type `other`) converts to it; anything else stays.
+Nodes Translator::meeting(const Nodes& e, SqlType other)
+{
+    if ((other == SqlType::Number || other == SqlType::Date) && typeOf(e) == SqlType::Text)
+        return {converted(e, other, backend_)};
+    return e;
+}
+
+// CASE x WHEN '5' THEN ... -> CASE x WHEN KV_TO_NUMBER('5') THEN ...: each value meets the
+// operand as a comparison would; a text operand meeting a number converts to it.
+void Translator::simpleCase(Nodes& kids)
+{
+    QVector<std::pair<int, int>> values; // [from, end) of each WHEN's value
+    int operandEnd = -1;
+    for (int i = 1; i < kids.size(); ++i) {
+        if (!kids[i].isWord(u"WHEN"))
+            continue;
+        if (operandEnd < 0)
+            operandEnd = i;
+        int j = i + 1;
+        while (j < kids.size() && !kids[j].isWord(u"THEN"))
+            ++j;
+        values.push_back({i + 1, j});
+        i = j;
+    }
+    if (operandEnd < 0 || Navigator(kids.mid(1, operandEnd - 1)).all().isEmpty())
+        return; // a searched CASE
+    const Nodes operand = kids.mid(1, operandEnd - 1);
+    SqlType type = typeOf(operand);
+    QVector<Nodes> converted;
+    for (const auto& [from, end] : values)
+        converted << kids.mid(from, end - from);
+    if (type == SqlType::Text || type == SqlType::Unknown) {
+        const SqlType first = values.isEmpty() ? SqlType::Unknown : typeOf(converted.front());
+        if (type == SqlType::Text && (first == SqlType::Number || first == SqlType::Date)) {
+            replaceRange(kids, 1, operandEnd, seq(meeting(operand, first)));
+            return simpleCase(kids);
+        }
+        return;
+    }
+    for (int k = int(values.size()) - 1; k >= 0; --k)
+        if (typeOf(converted[k]) == SqlType::Text)
+            replaceRange(kids, values[k].first, values[k].second, seq(meeting(converted[k], type)));
+}
+
 // A date where the server wants text prints by the session's date format.
 Nodes Translator::asText(const Nodes& e)
 {
     if (typeOf(e) == SqlType::Date)
-        return {wrapped("KV_DATE_TEXT", trimmed(e), SqlType::Text)};
+        return {wrapped(backend_.function(Backend::Function::DateText), trimmed(e), SqlType::Text)};
     return e;
 }
 
@@ -76,7 +122,9 @@ void Translator::comparisons(Nodes& v)
         if (like) {
             if (lt == SqlType::Date || lt == SqlType::Number)
                 i -= replaceRange(v, leftFrom, leftEnd,
-                                  wrapped(lt == SqlType::Date ? "KV_DATE_TEXT" : "KV_TO_CHAR", trimmed(left), SqlType::Text));
+                                  wrapped(backend_.function(lt == SqlType::Date ? Backend::Function::DateText
+                                                                                 : Backend::Function::ToChar),
+                                          trimmed(left), SqlType::Text));
             continue;
         }
         // The other operands, as ranges [from, end) right of the operator.
@@ -89,7 +137,7 @@ void Translator::comparisons(Nodes& v)
             bool changed = false;
             for (auto& item : items) {
                 if (typeOf(item) == SqlType::Text && (lt == SqlType::Number || lt == SqlType::Date)) {
-                    item = {converted(item, lt)};
+                    item = {converted(item, lt, backend_)};
                     changed = true;
                 }
             }
@@ -119,11 +167,11 @@ void Translator::comparisons(Nodes& v)
             const auto [from, end] = others[k];
             const Nodes operand = v.mid(from, end - from);
             if (typeOf(operand) == SqlType::Text)
-                replaceRange(v, from, end, converted(operand, target));
+                replaceRange(v, from, end, converted(operand, target, backend_));
         }
         if (lt == SqlType::Text)
-            i -= replaceRange(v, leftFrom, leftEnd, converted(left, target));
+            i -= replaceRange(v, leftFrom, leftEnd, converted(left, target, backend_));
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // Past these a statement is refused before it is rewritten: the rewrite descends once per
 // nesting level, and the server refuses such statements anyway.
@@ -17,4 +17,4 @@ QString nestedTooDeeply();
 // Why the statement is too large to rewrite, or an empty text.
 QString tooComplex(const QVector<SqlToken>& toks);
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -2,7 +2,7 @@
 // and date literals.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // CASE WHEN x THEN y END -> one node, so that it is an operand like any other.
 void Translator::groupCase(Nodes& v)
@@ -69,12 +69,12 @@ void Translator::names(Nodes& v)
                 QStringList lower;
                 for (const auto& d : dotted)
                     lower << d.toLower();
-                Node f = gen(lower.join(QStringLiteral("__")) + (call ? QString() : QStringLiteral("()")));
+                Node f = gen(backend_.schemaFunction(lower) + (call ? QString() : QStringLiteral("()")));
                 f.orig = dotted.join(u'.');
                 v.remove(i, last - i + 1);
                 v.insert(i, f);
             } else if (parts.size() == 2) {
-                Node t = gen(u'"' + first + u'.' + dotted[1].toLower() + u'"');
+                Node t = gen(backend_.table(first, dotted[1].toLower()));
                 t.object = dotted[1];
                 t.orig = dotted.join(u'.');
                 v.remove(i, last - i + 1);
@@ -87,19 +87,24 @@ void Translator::names(Nodes& v)
         if (parts.size() != 1)
             continue;
         const QString w = n.tok.text.toUpper();
-        // USER -> KV_USER(), SYSDATE -> KV_SYSDATE()
-        if (!call && w == u"USER") {
-            v[i] = typed(gen(QStringLiteral("KV_USER()")), SqlType::Text);
+        // USER -> KV_USER(), SYSDATE -> KV_SYSDATE(); ROWNUM numbers the rows as they are
+        // produced, before any sort (a WHERE's ROWNUM is read by the clauses, rownum.cpp).
+        if (!call && w == u"ROWNUM") {
+            v[i] = typed(gen(QStringLiteral("ROW_NUMBER() OVER ()")), SqlType::Number);
+            v[i].orig = w;
+        } else if (!call && w == u"USER") {
+            v[i] = typed(gen(backend_.user()), SqlType::Text);
             v[i].orig = w;
         } else if (!call && w == u"SYSDATE") {
-            v[i] = typed(gen(QStringLiteral("KV_SYSDATE()")), SqlType::Date);
+            v[i] = typed(gen(backend_.sysdate()), SqlType::Date);
             v[i].orig = w;
         } else if (w == u"DATE" && after && v[*after].kind == Node::Tok && v[*after].tok.kind == SqlToken::String
                    && !v[*after].generated) {
-            // DATE '2024-03-01' -> KV_TO_DATE('2024-03-01', 'YYYY-MM-DD'): a day count, as every
-            // date is stored.
+            // DATE '2024-03-01' -> KV_TO_DATE('2024-03-01', 'YYYY-MM-DD'): a date as the back end
+            // stores it.
             const QString lit = v[*after].tok.text;
-            Node d = typed(gen(QStringLiteral("KV_TO_DATE(%1, 'YYYY-MM-DD')").arg(lit)), SqlType::Date);
+            Node d = typed(gen(QStringLiteral("%1(%2, 'YYYY-MM-DD')").arg(backend_.function(Backend::Function::ToDate), lit)),
+                           SqlType::Date);
             d.orig = QStringLiteral("DATE") + lit;
             v.remove(i, *after - i + 1);
             v.insert(i, d);
@@ -107,4 +112,4 @@ void Translator::names(Nodes& v)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

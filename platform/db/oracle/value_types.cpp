@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -50,7 +50,7 @@ void Translator::addSource(Scope& scope, const Nodes& item)
     if (first.kind == Node::Group) {
         src.cols = first.cols;
     } else if (first.generated && !first.object.isEmpty()) {
-        src.cols = tableColumns(render(first).remove(u'"'));
+        src.cols = tableColumns(first.orig.toLower());
         if (src.alias.isEmpty())
             src.alias = first.object;
     } else if (first.isPlainWord() || first.isQuotedIdent()) {
@@ -272,4 +272,4 @@ SqlType Translator::caseType(const Nodes& kids)
     return SqlType::Unknown;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,8 +1,9 @@
 #pragma once
 #include "db/sql_lexer.h"
-#include "db/sqlite/oracle_dialect.h"
+#include "db/oracle/backend.h"
+#include "db/oracle/dialect.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 Translation refuse(const QString& message);
 
@@ -14,6 +15,6 @@ QString firstWords(const QVector<SqlToken>& toks, int count, int* next = nullptr
 Translation setRole(const QVector<SqlToken>& all);
 
 // BEGIN proc(:A, 'x'); DELETE ...; END; -> a step per statement, from the token after BEGIN.
-Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas);
+Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas, const Backend& backend);
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -49,6 +49,9 @@ Columns Translator::clauses(Nodes& v)
         if (n.isWord(u"MINUS"))
             n.tok.text = QStringLiteral("EXCEPT");
     orderBy(v);
+    bool compound = false;
+    for (const auto& n : v)
+        compound = compound || n.isWord(u"UNION") || n.isWord(u"EXCEPT") || n.isWord(u"INTERSECT");
     Columns first;
     bool seen = false;
     // Each SELECT of this level, up to the next set operator, becomes one generated node; the
@@ -65,6 +68,9 @@ Columns Translator::clauses(Nodes& v)
                && !v[b].isWord(u"SELECT"))
             ++b;
         Nodes part(std::make_move_iterator(v.begin() + a), std::make_move_iterator(v.begin() + b));
+        rownumLimit(part, compound);
+        if (!compound)
+            rownumOrder(part);
         Columns cols = select(part);
         if (!seen)
             first = std::move(cols);
@@ -260,24 +266,31 @@ Nodes Translator::nameColumn(Nodes item)
         QString text = compact(item).toUpper(); // literals included, as the server does
         alias = u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
     }
-    item.insert(s.back() + 1, gen(QStringLiteral(" AS ") + alias));
+    item.insert(s.back() + 1, gen(QStringLiteral(" AS ") + backend_.columnName(alias)));
     return item;
 }
 
 // FROM kovra.empresa -> FROM "kovra.empresa" EMPRESA: a schema table without an alias is known
-// by its object name, as in Oracle.
+// by its object name, as in Oracle; a subquery gets the name its back end may want.
 void Translator::aliasTables(Nodes& list)
 {
     for (int i = 0; i < list.size(); ++i) {
-        if (list[i].object.isEmpty())
+        const auto p = Navigator(list).before(i);
+        const bool derived = list[i].kind == Node::Group && list[i].subquery
+                             && (!p || list[*p].isPunct(u",") || list[*p].isWord(u"JOIN"));
+        if (list[i].object.isEmpty() && !derived)
             continue;
         const auto n = Navigator(list).after(i);
         const bool aliased = n
             && ((list[*n].isPlainWord() && !isKeyword(list[*n])) || list[*n].isWord(u"AS")
                 || (list[*n].isQuotedIdent() && !list[*n].generated));
-        if (!aliased)
+        if (aliased)
+            continue;
+        if (!derived)
             list.insert(i + 1, gen(u' ' + list[i].object));
+        else if (const QString name = backend_.derivedTableName(derivedTables_ + 1); !name.isEmpty())
+            list.insert(i + 1, gen(u' ' + name + u' ')), ++derivedTables_;
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -107,6 +107,19 @@ QString render(const Nodes& v)
     QString s;
     for (const auto& n : v)
         s += render(n);
+    return s;
+}
+
+QString render(const Nodes& v, const Backend& backend, QStringList* keys)
+{
+    QString s;
+    for (const auto& n : v) {
+        switch (n.kind) {
+        case Node::Tok: s += n.generated ? n.tok.text : backend.token(n.tok, keys); break;
+        case Node::Group: s += u'(' + render(n.kids, backend, keys) + (n.closed ? QStringLiteral(")") : QString()); break;
+        case Node::Seq: s += render(n.kids, backend, keys); break;
+        }
+    }
     return s;
 }
 
@@ -218,4 +231,4 @@ void collectRefs(const Nodes& v, QSet<QString>& out)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -4,14 +4,17 @@
 #include <QHash>
 #include <optional>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // Rewrites a statement's tree level by level. Each level runs the passes in order: CASE
-// grouping and subqueries, names, functions, ||, comparisons, then the clauses of each SELECT
-// (outer joins among them). Types come from the scopes the FROM clauses open.
+// grouping and subqueries, names, functions, ||, date arithmetic, comparisons, then the clauses
+// of each SELECT (outer joins among them). Types come from the scopes the FROM clauses open.
 class Translator {
 public:
-    Translator(const QStringList& schemas, const TypeContext& context) : schemas_(schemas), context_(context) {}
+    Translator(const QStringList& schemas, const TypeContext& context, const Backend& backend)
+        : schemas_(schemas), context_(context), backend_(backend)
+    {
+    }
 
     // A statement the rewrite refused; empty when it went through.
     const QString& error() const { return error_; }
@@ -31,6 +34,8 @@ private:
     QString error_;
     int wraps_ = 0; // concatenations nested in one another by the rewrite, over the whole statement
     const TypeContext& context_;
+    const Backend& backend_;
+    int derivedTables_ = 0; // subqueries of FROM clauses named here
     QVector<Scope> scopes_; // innermost last
     QHash<QString, Columns> tables_;
 
@@ -50,25 +55,33 @@ private:
 
     // Functions (calls.cpp)
     void functions(Nodes& v);
-    Node decode(const QVector<Nodes>& args, const QString& orig);
+    Node decode(QVector<Nodes> args, const QString& orig);
     void decodeFilters(Nodes& v);
+
+    // Arithmetic (arithmetic.cpp)
+    void division(Nodes& v);
+    void dateArithmetic(Nodes& v);
 
     // || (concat.cpp)
     void concat(Nodes& v);
-    static Node concatCall(QVector<Nodes> operands);
+    Node concatCall(QVector<Nodes> operands);
 
     // Comparisons and conversions (comparisons.cpp)
     void comparisons(Nodes& v);
     Nodes asText(const Nodes& e);
+    Nodes meeting(const Nodes& e, SqlType other);
+    void simpleCase(Nodes& kids);
 
     // Clauses (clauses.cpp, outer_joins.cpp)
     Columns clauses(Nodes& v);
     void orderBy(Nodes& v);
     Columns select(Nodes& v);
+    void rownumLimit(Nodes& v, bool compound);
+    void rownumOrder(Nodes& v);
     Columns resultColumns(const Nodes& select, const Nodes& list);
     Nodes nameColumn(Nodes item);
     void aliasTables(Nodes& list);
     bool outerJoins(Nodes& fromList, Nodes& cond);
 };
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

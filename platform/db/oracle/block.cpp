@@ -1,7 +1,7 @@
 // What the connection runs itself rather than as one statement: anonymous blocks and SET ROLE.
 #include "block.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -71,7 +71,7 @@ Translation setRole(const QVector<SqlToken>& all)
     return t;
 }
 
-Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas)
+Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringList& schemas, const Backend& backend)
 {
     // Statements of the body, split at ';' outside parentheses, up to END.
     QVector<QVector<SqlToken>> stmts(1);
@@ -106,11 +106,12 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
         if (s.isEmpty() || (s.size() == 1 && s[0].isWord(u"NULL")))
             continue;
         if (s[0].isWord(u"DELETE") || s[0].isWord(u"INSERT") || s[0].isWord(u"UPDATE")) {
-            const Translation sub = translateOracle(joinTokens(st), schemas);
+            const Translation sub = translate(joinTokens(st), backend, schemas);
             if (!sub.error.isEmpty())
                 return sub;
             BlockStep step;
             step.sql = sub.sql;
+            step.keys = sub.keys;
             steps.push_back(step);
             continue;
         }
@@ -174,4 +175,4 @@ Translation block(const QVector<SqlToken>& toks, int bodyStart, const QStringLis
     return t;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,15 +1,13 @@
 // The entry of the dialect: a statement is refused when too large, run by the connection as a
-// block, or parsed into a tree that the translator rewrites level by level (dialect/).
-#include "oracle_dialect.h"
-#include "dialect/block.h"
-#include "dialect/statement_limits.h"
-#include "dialect/translator.h"
+// block, or parsed into a tree that the translator rewrites level by level (this folder).
+#include "dialect.h"
+#include "block.h"
+#include "statement_limits.h"
+#include "translator.h"
 
-namespace kv::db::sqlite {
+namespace kv::db::oracle {
 
-using namespace dialect;
-
-Translation translateOracle(const QString& sql, const QStringList& schemas, const TypeContext& context)
+Translation translate(const QString& sql, const Backend& backend, const QStringList& schemas, const TypeContext& context)
 {
     const QVector<SqlToken> toks = tokenizeSql(sql);
     if (const QString why = tooComplex(toks); !why.isEmpty())
@@ -28,7 +26,7 @@ Translation translateOracle(const QString& sql, const QStringList& schemas, cons
         if (!own.contains(second)) {
             int bodyStart = 0;
             firstWords(toks, 1, &bodyStart);
-            return block(toks, bodyStart, schemas);
+            return block(toks, bodyStart, schemas, backend);
         }
         Translation t;
         t.sql = sql;
@@ -43,16 +41,16 @@ Translation translateOracle(const QString& sql, const QStringList& schemas, cons
         if (t && !tree[*t].isWord(u"FROM"))
             tree.insert(*t, gen(QStringLiteral("FROM ")));
     }
-    Translator translator(schemas, context);
+    Translator translator(schemas, context, backend);
     const Columns columns = translator.level(tree);
     if (!translator.error().isEmpty())
         return refuse(translator.error());
     Translation t;
-    t.sql = render(tree);
+    t.sql = render(tree, backend, &t.keys);
     if (columns)
         for (const TypedColumn& c : *columns)
             t.columnTypes.push_back(c.type == SqlType::Date ? FieldType::DateTime : FieldType::Unknown);
     return t;
 }
 
-} // namespace kv::db::sqlite
+} // namespace kv::db::oracle

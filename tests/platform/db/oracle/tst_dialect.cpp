@@ -135,6 +135,25 @@ class TstDialect : public QObject {
         return out.join(u';');
     }
 
+    // A data row's statement gives its expected rows, or fails with the error its expectation
+    // starts with (ORA-...).
+    void expectRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, expected);
+        if (expected.startsWith(u"ORA-")) {
+            const QString error = errorOf(sql, params);
+            QVERIFY2(error.startsWith(expected), qPrintable(error));
+            return;
+        }
+        try {
+            QCOMPARE(rows(sql, params), expected);
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     QString errorOf(const QString& sql, const QVariantMap& params = {})
     {
         try {
@@ -158,7 +177,7 @@ private slots:
                                    "create role operador; end if; end $$"));
             s.query(QStringLiteral("alter role operador login password 'Operador1'"));
             for (const char* sql : {
-                     "create domain date_days as double precision", "create schema loja",
+                     "create schema loja",
                      "grant all on schema loja, public to operador",
                      "create function loja.pkg__dobro(x double precision) returns double precision language sql as "
                      "$$ select 2 * x $$",
@@ -282,15 +301,72 @@ private slots:
                                                         << none << "2";
     }
 
-    void statements()
+    void statements() { expectRows(); }
+
+    // Where Oracle's meaning differs from what either database does by itself.
+    void oracleFidelity_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("expected");
+        const QVariantMap none;
+        QTest::newRow("replace with '' removes") << "select replace('abc', 'b', '') from dual" << none << "ac";
+        QTest::newRow("replace of two arguments removes") << "select replace(s, 'b') from t where id = 1" << none << "ac";
+        QTest::newRow("replace to nothing is NULL, of a NULL search is the text")
+            << "select replace('bb', 'b'), replace('abc', null, 'x'), replace(null, 'a') from dual" << none << "~|abc|~";
+        QTest::newRow("replace with a replacement") << "select replace(s, 'b', 'xy') from t where id = 1" << none << "axyc";
+        QTest::newRow("rownum in the select list counts before the sort")
+            << "select rownum, id from t where id < 3 order by id desc" << none << "2|2;1|1";
+        QTest::newRow("rownum <= n: the first rows") << "select count(*) from (select id from t where rownum <= 2)"
+                                                     << none << "2";
+        QTest::newRow("rownum < n with a parameter, beside another condition")
+            << "select id from t where id > 1 and rownum < :n" << QVariantMap{{"n", 2}} << "2";
+        QTest::newRow("rownum = 1 and a top-n over a sorted subquery")
+            << "select id from (select id from t order by id desc) where rownum = 1" << none << "4";
+        QTest::newRow("rownum beside a sort is refused") << "select id from t where rownum <= 2 order by id" << none
+                                                         << "ORA-00900";
+        QTest::newRow("simple case converts a text value") << "select case n when '5' then 'cinco' else 'outro' end from t "
+                                                              "where id = 1"
+                                                           << none << "cinco";
+        QTest::newRow("simple case of text meeting a number")
+            << "select case '5' when 5 then 'cinco' else 'outro' end from dual" << none << "cinco";
+        QTest::newRow("decode converts text searches") << "select decode(n, '5', 'cinco', '0.5', 'meio', 'outro') from t "
+                                                          "order by id"
+                                                       << none << "cinco;meio;outro;outro";
+        QTest::newRow("decode of a date and a text search")
+            << "select decode(d, '06/03/2024', 'seis', 'outro') from t where id = 3" << none << "seis";
+        QTest::newRow("division keeps the fraction") << "select 7/2, -7/2, count(*)/8, 1/4*2 from t" << none
+                                                     << "3.5|-3.5|0.5|0.5";
+    }
+
+    void oracleFidelity() { expectRows(); }
+
+    // A statement the database cannot compile fails in the plant server's code and wording, the
+    // database's own message kept as technical information.
+    void statementErrors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unknown column") << "select nada from t" << "ORA-00904: \"NADA\": invalid identifier";
+        QTest::newRow("unknown qualified column") << "select t.nada from t" << "ORA-00904: \"T\".\"NADA\": invalid identifier";
+        QTest::newRow("unknown function") << "select nada(1) from dual" << "ORA-00904: \"NADA\": invalid identifier";
+        QTest::newRow("unknown table") << "select * from tabela_nenhuma" << "ORA-00942: table or view does not exist";
+        QTest::newRow("a query cut short") << "select id from t order" << "ORA-00933: SQL command not properly ended";
+        QTest::newRow("a query with a word out of place") << "select id from t where order by id"
+                                                          << "ORA-00933: SQL command not properly ended";
+        QTest::newRow("no statement at all") << "frobnicar t" << "ORA-00900: invalid SQL statement";
+    }
+
+    void statementErrors()
     {
         QFETCH(QString, sql);
-        QFETCH(QVariantMap, params);
         QFETCH(QString, expected);
         try {
-            QCOMPARE(rows(sql, params), expected);
+            run(sql);
+            QFAIL("ran");
         } catch (const Error& e) {
-            QFAIL(qPrintable(e.message()));
+            QCOMPARE(e.message(), expected);
+            QVERIFY(!e.technical().isEmpty());
         }
     }
 

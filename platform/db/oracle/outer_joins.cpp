@@ -1,7 +1,7 @@
 // Oracle's outer-join mark (+) in comma joins, as LEFT JOINs.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 namespace {
 
@@ -165,7 +165,7 @@ bool Translator::outerJoins(Nodes& fromList, Nodes& cond)
         if (!before.contains(aliases[k]))
             continue;
         if (!firstItem)
-            list << gen(QStringLiteral(","));
+            list << gen(backend_.joinSeparator());
         list << seq(items[k]);
         firstItem = false;
     }
@@ -194,4 +194,4 @@ bool Translator::outerJoins(Nodes& fromList, Nodes& cond)
     return true;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

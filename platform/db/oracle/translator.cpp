@@ -1,6 +1,6 @@
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 Columns Translator::level(Nodes& v)
 {
@@ -23,10 +23,14 @@ Columns Translator::level(Nodes& v)
             Nodes inner = n.kids.mid(1, n.kids.size() - 2);
             level(inner);
             n.kids = Nodes{n.kids.front()} + inner + Nodes{n.kids.back()};
+            if (!n.generated && n.kids.front().isWord(u"CASE"))
+                simpleCase(n.kids);
         }
     }
     functions(v);
+    division(v);
     concat(v);
+    dateArithmetic(v);
     comparisons(v);
     Columns out = clauses(v);
     if (ownScope)
@@ -34,4 +38,4 @@ Columns Translator::level(Nodes& v)
     return out;
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

@@ -1,7 +1,7 @@
 // Server functions with Oracle's meaning, as SQLite expressions or functions of ours.
 #include "translator.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // NVL(a, 0) -> IFNULL(a, 0): server functions with Oracle's meaning.
 void Translator::functions(Nodes& v)
@@ -16,12 +16,14 @@ void Translator::functions(Nodes& v)
             continue;
         const int g = *call;
         const QString name = v[i].tok.text.toUpper();
-        static const QHash<QString, QString> renamed{
-            {QStringLiteral("NVL"), QStringLiteral("IFNULL")},       {QStringLiteral("TO_CHAR"), QStringLiteral("KV_TO_CHAR")},
-            {QStringLiteral("SUBSTR"), QStringLiteral("KV_SUBSTR")}, {QStringLiteral("UPPER"), QStringLiteral("KV_UPPER")},
-            {QStringLiteral("LOWER"), QStringLiteral("KV_LOWER")},   {QStringLiteral("TO_NUMBER"), QStringLiteral("KV_TO_NUMBER")},
-            {QStringLiteral("TO_DATE"), QStringLiteral("KV_TO_DATE")}, {QStringLiteral("GREATEST"), QStringLiteral("MAX")},
-            {QStringLiteral("LEAST"), QStringLiteral("MIN")},        {QStringLiteral("INITCAP"), QStringLiteral("KV_INITCAP")},
+        using F = Backend::Function;
+        static const QHash<QString, F> renamed{
+            {QStringLiteral("NVL"), F::Nvl},         {QStringLiteral("TO_CHAR"), F::ToChar},
+            {QStringLiteral("SUBSTR"), F::Substr},   {QStringLiteral("UPPER"), F::Upper},
+            {QStringLiteral("LOWER"), F::Lower},     {QStringLiteral("TO_NUMBER"), F::ToNumber},
+            {QStringLiteral("TO_DATE"), F::ToDate},  {QStringLiteral("GREATEST"), F::Greatest},
+            {QStringLiteral("LEAST"), F::Least},     {QStringLiteral("INITCAP"), F::Initcap},
+            {QStringLiteral("TRUNC"), F::Trunc},     {QStringLiteral("REPLACE"), F::Replace},
         };
         auto args = splitCommas(v[g].kids);
         const QString orig = compact(v.mid(i, g - i + 1));
@@ -45,11 +47,10 @@ void Translator::functions(Nodes& v)
                        seq(args[1]), gen(QStringLiteral(" ELSE ")), seq(args[2]), gen(QStringLiteral(" END"))},
                       orig);
         } else if (name == u"TRUNC" && args.size() == 1) {
-            // TRUNC(d) -> CAST(d AS INTEGER): dates are day counts from a positive epoch and numbers
-            // truncate toward zero, and CAST does both, natively.
-            out = seq({gen(QStringLiteral("CAST(")), seq(args[0]), gen(QStringLiteral(" AS INTEGER)"))}, orig);
-        } else if (name == u"TRUNC" || renamed.contains(name)) {
-            v[i] = gen(name == u"TRUNC" ? QStringLiteral("KV_TRUNC") : renamed.value(name));
+            // TRUNC(d) -> CAST(d AS INTEGER), or the back end's truncation of a day or a number.
+            out = seq({gen(backend_.truncDayOpen()), seq(args[0]), gen(backend_.truncDayClose())}, orig);
+        } else if (renamed.contains(name)) {
+            v[i] = gen(backend_.function(renamed.value(name)));
             v[i].orig = name;
             continue;
         } else {
@@ -61,14 +62,26 @@ void Translator::functions(Nodes& v)
     }
 }
 
-Node Translator::decode(const QVector<Nodes>& args, const QString& orig)
+Node Translator::decode(QVector<Nodes> args, const QString& orig)
 {
-    const bool literals = [&] {
+    bool literals = [&] {
         for (int k = 1; k + 1 < args.size(); k += 2)
             if (!isLiteral(args[k]))
                 return false;
         return true;
     }();
+    // Each search meets the expression as a comparison would: a text search meeting a number or
+    // a date converts; a text expression meeting a number search converts, for that search.
+    const SqlType type = typeOf(args[0]);
+    QVector<Nodes> operands(args.size(), args[0]);
+    for (int k = 1; k + 1 < args.size(); k += 2) {
+        args[k] = meeting(args[k], type);
+        const SqlType search = typeOf(args[k]);
+        if (type == SqlType::Text && (search == SqlType::Number || search == SqlType::Date)) {
+            operands[k] = meeting(args[0], search);
+            literals = false;
+        }
+    }
     Nodes kids;
     if (literals) {
         // Literal searches never match NULL, so the simple form (one evaluation) is exact.
@@ -78,7 +91,7 @@ Node Translator::decode(const QVector<Nodes>& args, const QString& orig)
     } else {
         kids << gen(QStringLiteral("CASE"));
         for (int k = 1; k + 1 < args.size(); k += 2)
-            kids << gen(QStringLiteral(" WHEN ")) << seq(args[0]) << gen(QStringLiteral(" IS ")) << seq(args[k])
+            kids << gen(QStringLiteral(" WHEN ")) << seq(operands[k]) << gen(u' ' + backend_.nullSafeEquals() + u' ') << seq(args[k])
                  << gen(QStringLiteral(" THEN ")) << seq(args[k + 1]);
     }
     if (args.size() % 2 == 0)
@@ -123,7 +136,7 @@ void Translator::decodeFilters(Nodes& v)
             continue;
         const QString orig = compact(v.mid(start, g - start + 1));
         Node out = seq({gen(QStringLiteral("(")), seq(col), gen(QStringLiteral(" IS NOT NULL AND (")), seq(args[0]),
-                        gen(QStringLiteral(" IS ")), seq(args[1]), gen(QStringLiteral(" OR ")), seq(col),
+                        gen(u' ' + backend_.nullSafeEquals() + u' '), seq(args[1]), gen(QStringLiteral(" OR ")), seq(col),
                         gen(QStringLiteral(" = ")), seq(args[0]), gen(QStringLiteral("))"))},
                        orig);
         v.remove(start, g - start + 1);
@@ -132,4 +145,4 @@ void Translator::decodeFilters(Nodes& v)
     }
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

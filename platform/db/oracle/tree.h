@@ -1,6 +1,7 @@
 #pragma once
 #include "db/sql_lexer.h"
-#include "db/sqlite/oracle_dialect.h"
+#include "db/oracle/backend.h"
+#include "db/oracle/dialect.h"
 
 #include <QSet>
 #include <QString>
@@ -8,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
 // The statement as a tree: parentheses become groups, so that each nesting level is rewritten
 // on its own. Rewrites replace runs of nodes by generated ones that keep the replaced subtrees
@@ -80,6 +81,9 @@ Node typed(Node n, SqlType type);
 
 QString render(const Node& n);
 QString render(const Nodes& v);
+// The statement's text as `backend` reads it: the tokens as written through its token(), the
+// generated text as it stands.
+QString render(const Nodes& v, const Backend& backend, QStringList* keys);
 // Source text without blanks and comments: how Oracle names an expression column.
 QString compact(const Node& n);
 QString compact(const Nodes& v);
@@ -101,7 +105,14 @@ Nodes trimmed(Nodes v);
 // level has.
 int replaceRange(Nodes& v, int from, int end, const Node& with);
 
+// A single operand from k: a literal, a parameter, a name (dotted), a call, a generated node.
+// Returns the index of its last node, or none when no operand starts at k.
+std::optional<int> operandAtom(const Nodes& v, int k);
+// An operand at the precedence of + - ||: unary signs, then atoms joined by * and /. Returns
+// the index of its last node, or none when no operand starts at k.
+std::optional<int> additiveTerm(const Nodes& v, int k);
+
 // Aliases named by qualified column references (ALIAS.COLUMN) anywhere inside the nodes.
 void collectRefs(const Nodes& v, QSet<QString>& out);
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle

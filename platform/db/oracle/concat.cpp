@@ -2,12 +2,9 @@
 #include "translator.h"
 #include "statement_limits.h"
 
-namespace kv::db::sqlite::dialect {
+namespace kv::db::oracle {
 
-namespace {
-
-// A single operand: a literal, a parameter, a name (dotted), a call, a generated node.
-std::optional<int> atom(const Nodes& v, int j)
+std::optional<int> operandAtom(const Nodes& v, int j)
 {
     const Node& n = v[j];
     bool ok = false;
@@ -30,9 +27,7 @@ std::optional<int> atom(const Nodes& v, int j)
     return end;
 }
 
-// An operand at the precedence of ||: unary signs, then atoms joined by * and /. Returns the
-// index of its last node, or none when no operand starts at k.
-std::optional<int> term(const Nodes& v, int k)
+std::optional<int> additiveTerm(const Nodes& v, int k)
 {
     const Navigator nav(v);
     auto pastSigns = [&](std::optional<int> j) {
@@ -41,7 +36,7 @@ std::optional<int> term(const Nodes& v, int k)
         return j;
     };
     const auto j = pastSigns(k);
-    auto end = j ? atom(v, *j) : std::nullopt;
+    auto end = j ? operandAtom(v, *j) : std::nullopt;
     if (!end)
         return std::nullopt;
     while (true) {
@@ -49,14 +44,12 @@ std::optional<int> term(const Nodes& v, int k)
         if (!op || !(v[*op].isPunct(u"*") || v[*op].isPunct(u"/")))
             return end;
         const auto s = pastSigns(nav.after(*op));
-        const auto e = s ? atom(v, *s) : std::nullopt;
+        const auto e = s ? operandAtom(v, *s) : std::nullopt;
         if (!e)
             return end;
         end = e;
     }
 }
-
-} // namespace
 
 // a || b - 1 || c -> KV_CONCAT(KV_CONCAT(a, b) - 1, c)
 // Oracle's ||: NULL is empty text, numbers print as Oracle prints them. || shares its
@@ -74,7 +67,7 @@ void Translator::concat(Nodes& v)
             QString op; // empty for the first term
             int from, to; // node range [from, to]
         };
-        const auto e0 = term(v, i);
+        const auto e0 = additiveTerm(v, i);
         if (!e0) {
             ++i;
             continue;
@@ -86,7 +79,7 @@ void Translator::concat(Nodes& v)
             if (!o || !(v[*o].isPunct(u"||") || v[*o].isPunct(u"+") || v[*o].isPunct(u"-")))
                 break;
             const auto s = nav.after(*o);
-            const auto e = s ? term(v, *s) : std::nullopt;
+            const auto e = s ? additiveTerm(v, *s) : std::nullopt;
             if (!e)
                 break;
             any = any || v[*o].isPunct(u"||");
@@ -115,7 +108,7 @@ void Translator::concat(Nodes& v)
             if (cat.isEmpty())
                 return;
             acc = {concatCall(std::move(cat))};
-            cat.clear();
+            cat.clear(); // NOLINT(bugprone-use-after-move): a moved-from vector is made empty again
         };
         const SqlType type = typeOf(v.mid(first, last - first + 1));
         for (int p = 1; p < parts.size(); ++p) {
@@ -137,7 +130,7 @@ void Translator::concat(Nodes& v)
     }
 }
 
-// KV_CONCAT over the operands; long lists in calls of calls, as no back end takes any number
+// The back end's concatenation over the operands; long lists in calls of calls, as no back end takes any number
 // of arguments (concatenating partial results gives the same text, and NULL when all are NULL).
 Node Translator::concatCall(QVector<Nodes> operands)
 {
@@ -147,14 +140,19 @@ Node Translator::concatCall(QVector<Nodes> operands)
             calls.push_back({concatCall(operands.mid(from, kMaxCallArgs))});
         operands = std::move(calls);
     }
-    Nodes kids{gen(QStringLiteral("KV_CONCAT("))};
+    Nodes kids{gen(backend_.concatOpen())};
+    const QString open = backend_.concatOperandOpen(), close = backend_.concatOperandClose();
     for (int a = 0; a < operands.size(); ++a) {
         if (a)
             kids << gen(QStringLiteral(", "));
+        if (!open.isEmpty())
+            kids << gen(open);
         kids << seq(operands[a]);
+        if (!close.isEmpty())
+            kids << gen(close);
     }
-    kids << gen(QStringLiteral(")"));
+    kids << gen(backend_.concatClose());
     return seq(kids);
 }
 
-} // namespace kv::db::sqlite::dialect
+} // namespace kv::db::oracle
