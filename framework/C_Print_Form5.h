@@ -13,6 +13,7 @@ class QToolButton;
 namespace kv::db { class Query; }
 namespace kv::report { class Report; struct QuerySheet; }
 namespace kv::ui { class Translator; }
+namespace kv::files { class TargetRefused; }
 
 // The sheet exportar_excel2 writes: every field, by its type, into "Relatório". For anything that
 // exports a query the same way without a window.
@@ -79,6 +80,9 @@ public:
     bool exportar_pdf(kv::report::Report* ppRelatorio, const QString& caminho);
     // The export dialog over the query and the report, modally.
     void exportar_relatorio(kv::db::Query* Q_Registro, kv::report::Report* ppRelatorio, int NumeroTotalColunas);
+    // Whether a file may be written at `caminho` (kv::files::checkTarget); when not, says why. A
+    // folder that does not exist is left to the export, whose failure names it.
+    bool alvoPermitido(const QString& caminho);
     // The window the exports' message boxes open over (centred on it); the launcher itself when
     // unset. A hidden launcher working for a dialog names the dialog.
     QPointer<QWidget> donoDasMensagens;
@@ -93,6 +97,8 @@ private:
     QWidget* janelaDasMensagens();
     // Opens a saved workbook for the user, or says that nothing could.
     void abrir_planilha(const QString& arquivo);
+    // Says why `recusa` stops an export; false, saying nothing, for a folder that does not exist.
+    bool avisarRecusa(const kv::files::TargetRefused& recusa);
     // The question before replacing an existing file; true to go on.
     bool podeGravar(const QString& caminho);
     void runGuarded(QObject* Sender, const std::function<void(QObject*)>& handler);

@@ -6,6 +6,7 @@
 #include "db/error.h"
 #include "db/field.h"
 #include "db/query.h"
+#include "files/output_target.h"
 #include "report/query_xlsx.h"
 #include "report/report.h"
 #include "ui/application.h"
@@ -27,10 +28,9 @@ QVariant celulaPorTexto(const kv::db::Field& field)
 {
     if (field.isNull())
         return {};
-    if (field.type() == kv::db::FieldType::Float || field.type() == kv::db::FieldType::Integer)
-        return field.asFloat();
-    if (field.type() == kv::db::FieldType::DateTime)
-        return field.asDateTime();
+    if (field.type() == kv::db::FieldType::Float || field.type() == kv::db::FieldType::Integer
+        || field.type() == kv::db::FieldType::DateTime)
+        return kv::report::cellByFieldType(field);
     const QString texto = field.asString();
     const kv::ui::FormatSettings& formato = kv::ui::moduleFormat();
     if (const auto numero = formato.toFloat(texto)) {
@@ -59,8 +59,31 @@ QWidget* TF_Print_Form5::janelaDasMensagens()
     return donoDasMensagens ? donoDasMensagens.data() : this;
 }
 
+// A folder that does not exist is the export's own failure, told with its cause.
+bool TF_Print_Form5::avisarRecusa(const kv::files::TargetRefused& recusa)
+{
+    if (recusa.reason() == kv::files::TargetRefused::Reason::NoFolder)
+        return false;
+    dialogs().message(QMessageBox::Warning, recusa.message(), QMessageBox::Ok, QMessageBox::NoButton,
+                      janelaDasMensagens());
+    return true;
+}
+
+bool TF_Print_Form5::alvoPermitido(const QString& caminho)
+{
+    try {
+        kv::files::checkTarget(caminho);
+    } catch (const kv::files::TargetRefused& recusa) {
+        return !avisarRecusa(recusa);
+    }
+    return true;
+}
+
 bool TF_Print_Form5::podeGravar(const QString& caminho)
 {
+    // Before the question: a file that may not be replaced is not offered to be.
+    if (!alvoPermitido(caminho))
+        return false;
     if (!QFileInfo::exists(caminho))
         return true;
     return dialogs().message(QMessageBox::Warning,
@@ -73,11 +96,15 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
 {
     if (!podeGravar(caminho))
         return false;
+    kv::report::QueryXlsxResult gravado;
     try {
         if (!Q_Registro)
             throw kv::Error(QStringLiteral("Não há consulta para exportar."));
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
+        gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, FolhaExportarExcel2());
     } catch (const std::exception& e) {
+        // A target that became one that may not be written while the rows went: nothing was put there.
+        if (const auto* recusa = dynamic_cast<const kv::files::TargetRefused*>(&e); recusa && avisarRecusa(*recusa))
+            return false;
         // The suite's sentence, then what really stood in the way.
         dialogs().message(QMessageBox::Information,
                           QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
@@ -86,8 +113,12 @@ bool TF_Print_Form5::exportar_excel2(kv::db::Query* Q_Registro, const QString& c
                           QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
         return false;
     }
-    if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."),
-                                   QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+    const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
+    const QString concluida = ajustes.isEmpty()
+                                  ? QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?")
+                                  : QStringLiteral("Exportação concluída! \r\n%1\r\nDeseja visualizar a planilha?")
+                                        .arg(ajustes);
+    if (dialogs().captionedMessage(QMessageBox::Question, QStringLiteral(".:: Processo Concluído ::."), concluida,
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, janelaDasMensagens())
         == QMessageBox::Yes)
         abrir_planilha(caminho);
@@ -108,12 +139,16 @@ bool TF_Print_Form5::exportar_excel(kv::db::Query* Q_Registro, const QString& ca
     folha.cell = celulaPorTexto;
     folha.headerWithFirstRow = true;
     folha.fitColumnWidths = true;
+    kv::report::QueryXlsxResult gravado;
     {
         kv::ui::WaitCursor ampulheta;
-        kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
+        gravado = kv::report::writeQueryXlsx(*Q_Registro, caminho, folha);
     }
-    dialogs().message(QMessageBox::Information, QStringLiteral("Relatório exportado com sucesso"), QMessageBox::Ok,
-                      QMessageBox::NoButton, janelaDasMensagens());
+    const QString ajustes = kv::report::adjustedCellsText(gravado.adjusted);
+    dialogs().message(QMessageBox::Information,
+                      ajustes.isEmpty() ? QStringLiteral("Relatório exportado com sucesso")
+                                        : QStringLiteral("Relatório exportado com sucesso\r\n") + ajustes,
+                      QMessageBox::Ok, QMessageBox::NoButton, janelaDasMensagens());
     return true;
 }
 

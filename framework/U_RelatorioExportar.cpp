@@ -118,6 +118,14 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender)
         return;
     }
     for (const TFormatoExportar& formato : Formatos())
-        if (formato.Texto == cxComboFormaExportar->currentText() && formato.Disponivel(*this))
-            formato.Exportar(*this, ComExtensao(caminho->text(), formato.Extensao));
+        if (formato.Texto == cxComboFormaExportar->currentText() && formato.Disponivel(*this)) {
+            const QString alvo = ComExtensao(caminho->text(), formato.Extensao);
+            // A file that may not be written is said so, and the path is there to be typed again.
+            if (!F_Print_Form5->alvoPermitido(alvo)) {
+                caminho->setFocus();
+                caminho->selectAll();
+                return;
+            }
+            formato.Exportar(*this, alvo);
+        }
 }

@@ -7,13 +7,13 @@
 #include "db/error.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 namespace kv::server {
 
@@ -162,7 +162,8 @@ LoadedFile loadFile(SqliteFile& db, const QString& table, QIODevice& file, const
 
 } // namespace
 
-ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress)
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress,
+                             const RefusalSink& refused)
 {
     const QDir dir(folder);
     if (!dir.exists())
@@ -172,12 +173,23 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
     SqliteFile db(databasePath, false);
     requireCurrentSchema(db);
     ImportReport report;
-    const QStringList files = dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    const auto refuse = [&](const QString& message) {
+        ++report.refusedFiles;
+        if (refused)
+            refused(message);
+        else
+            report.refused << message;
+    };
+    // Names only: a listing that kept every entry's details would grow with the folder.
+    QStringList files;
+    qint64 bytes = 0;
+    for (QDirIterator it(folder, {QStringLiteral("*.csv")}, QDir::Files); it.hasNext();) {
+        it.next();
+        files << it.fileName();
+        bytes += it.fileInfo().size();
+    }
+    files.sort();
     // How far the import has come, by the bytes of the files read.
-    QList<qint64> sizes;
-    for (const QString& file : files)
-        sizes << QFileInfo(dir.filePath(file)).size();
-    const qint64 bytes = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
     qint64 bytesRead = 0, rowsLoaded = 0;
     const auto tell = [&](qint64 rows, qint64 read) {
         if (progress)
@@ -189,11 +201,14 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
             const QString& file = files[i];
             const QString table = file.chopped(4);
             db.exec(QStringLiteral("savepoint file"));
+            qint64 fileBytes = 0;
             try {
                 QFile f(dir.filePath(file));
                 // A device or a pipe named *.csv would be read without end.
-                if (!QFileInfo(f).isFile())
+                const QFileInfo info(f);
+                if (!info.isFile())
                     throw Refusal{0, {}, QStringLiteral("not a regular file")};
+                fileBytes = info.size();
                 if (!f.open(QIODevice::ReadOnly))
                     throw Refusal{0, {}, f.errorString()};
                 if (table != table.toLower() || table.count(u'.') != 1)
@@ -217,9 +232,9 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
                     where += QStringLiteral(", line %1").arg(r.line);
                 if (!r.column.isEmpty())
                     where += QStringLiteral(", column %1").arg(r.column.toUpper());
-                report.refused << QStringLiteral("%1: %2 (nothing of this file was loaded)").arg(where, r.message);
+                refuse(QStringLiteral("%1: %2 (nothing of this file was loaded)").arg(where, r.message));
             }
-            bytesRead += sizes[i];
+            bytesRead += fileBytes;
             tell(rowsLoaded, bytesRead);
         }
         db.exec(QStringLiteral("commit"));

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kv::server {
 
@@ -15,9 +16,13 @@ struct LoadedFile {
     QString line() const { return QStringLiteral("%1: %2 rows").arg(file).arg(rows); } // "kovra_pec.registro_abate.csv: 12 rows"
 };
 
+// Hears of each refused file as it is refused: a message naming file, line and column.
+using RefusalSink = std::function<void(const QString& message)>;
+
 struct ImportReport {
-    QList<LoadedFile> loaded; // in the order loaded
-    QStringList refused;      // one message per refused file, naming file, line and column
+    QList<LoadedFile> loaded; // in the order loaded; one a table at most
+    QStringList refused;      // the refusals, unless a RefusalSink heard them instead
+    int refusedFiles = 0;
 };
 
 // Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:
@@ -27,7 +32,9 @@ struct ImportReport {
 // file stay as they are. A bad file is refused whole and the others still load. Throws when the
 // database or the folder cannot be opened, when the database is of an earlier schema, or when the
 // database cannot take the rows (a full disk); then nothing of any file was loaded. `progress`
-// hears of the rows as they go in, with the share of the files' bytes read.
-ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress = {});
+// hears of the rows as they go in, with the share of the files' bytes read. With `refused`,
+// what the import holds does not grow with the number of files (beyond their names).
+ImportReport importCsvFolder(const QString& databasePath, const QString& folder, const LoadProgress& progress = {},
+                             const RefusalSink& refused = {});
 
 } // namespace kv::server

@@ -5,21 +5,17 @@
 #include "db/error.h"
 #include "db/private_file.h"
 #include "db/sql_lexer.h"
+#include "files/part_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace kv::server {
 
@@ -54,34 +50,6 @@ QString RoleSettings::enableStatement() const
     return QStringLiteral("SET ROLE ") + name + QStringLiteral(" IDENTIFIED BY ") + password;
 }
 
-namespace {
-
-// Writes what the system still holds of `path` (a file's contents, a folder's entries) to the disk.
-bool syncToDisk(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-// The temporary files of builds of `target` whose process is gone (killed half-way): nothing
-// else would ever remove them. Each one's name carries the process that made it.
-void removeStaleParts(const QDir& dir, const QString& target)
-{
-    const QRegularExpression part(u'^' + QRegularExpression::escape(target) + QStringLiteral(R"(\.(\d+)\.\w{6}\.part$)"));
-    for (const QString& name : dir.entryList({target + QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
-        const auto m = part.match(name);
-        bool ok = false;
-        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
-        if (ok && pid > 0 && pid <= INT_MAX && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            QFile::remove(dir.filePath(name));
-    }
-}
-
-} // namespace
-
 DemoSummary createDatabase(const QString& path, const CreateOptions& options)
 {
     const QFileInfo target(path);
@@ -91,8 +59,8 @@ DemoSummary createDatabase(const QString& path, const CreateOptions& options)
     if (!dir.exists())
         throw db::Error(QStringLiteral("Folder %1 does not exist").arg(dir.path()));
 
-    removeStaleParts(dir, target.fileName());
-    QTemporaryFile temp(dir.filePath(target.fileName() + QStringLiteral(".%1.XXXXXX.part").arg(QCoreApplication::applicationPid())));
+    kv::files::removeDeadParts(path);
+    QTemporaryFile temp(kv::files::partFileTemplate(path));
     if (!temp.open())
         throw db::Error(QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), temp.errorString()));
     temp.close(); // SQLite opens it by name; QTemporaryFile still removes it on failure
@@ -116,14 +84,14 @@ DemoSummary createDatabase(const QString& path, const CreateOptions& options)
     }
     // On the disk before it takes the name: a crash after the rename must not leave a database
     // whose pages never arrived.
-    if (!syncToDisk(temp.fileName()))
+    if (!kv::files::syncToDisk(temp.fileName()))
         throw db::Error(QStringLiteral("Cannot write the new database to the disk: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     if (QFileInfo::exists(path))
         throw db::Error(QStringLiteral("%1 appeared while it was being built; it was left as it is").arg(path));
     if (!temp.rename(path))
         throw db::Error(QStringLiteral("Cannot move the new database to %1: %2").arg(path, temp.errorString()));
     temp.setAutoRemove(false);
-    syncToDisk(dir.absolutePath()); // the new name; the database itself is complete either way
+    kv::files::syncToDisk(dir.absolutePath()); // the new name; the database itself is complete either way
     return summary;
 }
 

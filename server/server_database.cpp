@@ -252,7 +252,8 @@ bool holdsPlantSchemas(Session& s)
 
 } // namespace
 
-ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress)
+ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress,
+                                     const RefusalSink& refused)
 {
     db::Database database;
     Session& s = openServer(database, address);
@@ -268,9 +269,9 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
         throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
     const QString staging = dir.filePath(u"staging.db"_s);
     createDatabase(staging, {});
-    const ImportReport checked = importCsvFolder(staging, folder, progress);
+    const ImportReport checked = importCsvFolder(staging, folder, progress, refused);
     SqliteFile file(staging, false);
-    ImportReport report{{}, checked.refused};
+    ImportReport report{{}, checked.refused, checked.refusedFiles};
     s.query(u"begin"_s);
     try {
         for (const LoadedFile& loaded : checked.loaded) {
@@ -284,7 +285,12 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
                 // The server's own refusal (a key it holds already): this file's rows go, the others stay.
                 s.query(u"rollback to file"_s);
                 s.query(u"release file"_s);
-                report.refused << u"%1: %2 (nothing of this file was loaded)"_s.arg(loaded.file, e.message());
+                const QString message = u"%1: %2 (nothing of this file was loaded)"_s.arg(loaded.file, e.message());
+                ++report.refusedFiles;
+                if (refused)
+                    refused(message);
+                else
+                    report.refused << message;
             }
         }
         s.query(u"commit"_s);

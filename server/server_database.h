@@ -21,6 +21,7 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
 // refused as importCsvFolder does for a database file; a file whose rows the server refuses
 // (a key it holds already) is refused whole too, and the others still load. Throws when the
 // server, the folder or the schemas are not there; then nothing was loaded.
-ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress = {});
+ImportReport importCsvFolderToServer(const QString& address, const QString& folder, const LoadProgress& progress = {},
+                                     const RefusalSink& refused = {});
 
 } // namespace kv::server

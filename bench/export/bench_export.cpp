@@ -52,7 +52,7 @@ void rowsToWorkbook(const QString& dir, int rows)
     q.open();
     kv::report::QuerySheet sheet;
     sheet.sheetName = QStringLiteral("Relatório");
-    const qint64 written = kv::report::writeQueryXlsx(q, QDir(dir).filePath("rows.xlsx"), sheet);
+    const qint64 written = kv::report::writeQueryXlsx(q, QDir(dir).filePath("rows.xlsx"), sheet).records;
     std::printf("%lld rows x 4 columns to a workbook: %.2f s, process peak %.1f MB\n", written, t.nsecsElapsed() / 1e9,
                 peakMb());
 }

@@ -1,17 +1,19 @@
 #include "devices.h"
 #include "archive.h"
 #include "db/error.h"
+#include "files/part_file.h"
 #include "generator.h"
 #include "page_painter.h"
 #include "report.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace kv::report {
 
@@ -27,11 +29,6 @@ QPageLayout layoutFor(QSizeF mm)
 }
 
 [[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
-
-// Puts a file written beside its target in place. The flush comes first: a write that fails
-// while the buffer empties is not noticed by the commit, which would then rename a cut file.
-bool commitFile(QSaveFile& file) { return file.flush() && file.commit(); }
-
 
 // Generates the report and hands each page to `draw` as soon as it is complete.
 template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage = 0)
@@ -65,12 +62,10 @@ namespace {
 // give up, and then the file is left as it was.
 template <class Draw> bool writePdfFile(const QString& path, const QString& title, QSizeF pageMm, Draw draw)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWriting(path);
+    kv::files::PartFile file(path);
     bool ok;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.file());
         writer.setResolution(1200);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Kovra"));
@@ -84,23 +79,15 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
         });
         p.end();
     }
-    if (!ok) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!commitFile(file))
-        failWriting(path);
+    if (!ok)
+        return false; // the part goes with `file`
+    file.commit();
     return true;
 }
 
 } // namespace
 
 QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
-
-void failWriting(const QString& path)
-{
-    throw kv::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
-}
 
 bool writePdf(Report& report, const QString& path)
 {
@@ -142,27 +129,25 @@ void writePng(const Document& doc, int page, const QString& path, int dpi)
 
 void writeImage(const QImage& image, const QString& path)
 {
-    writeWhole(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
-}
-
-void writeWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !commitFile(file))
-        failWriting(path);
+    kv::files::writeWhole(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
 }
 
 namespace {
 
 // Prints pages onto `printer`, within its page range (from/to, 0 for all). `pages(draw, last)`
 // hands each page up to `last` (0: all) to draw(painter, index) and returns false when cancelled.
-// Printing to a file goes through a temporary file, as for PDF.
+// Printing to a file goes through a part file, as for PDF.
 template <class Pages> bool printPages(QPrinter& printer, const QString& docName, QSizeF pageMm, Pages pages)
 {
     const QString target = printer.outputFileName();
-    const QString part = target.isEmpty() ? QString() : target + QStringLiteral(".part");
-    if (!part.isEmpty())
-        printer.setOutputFileName(part);
+    std::optional<kv::files::PartFile> part;
+    if (!target.isEmpty()) {
+        part.emplace(target);
+        part->file().close(); // the printer opens it by name
+        printer.setOutputFileName(part->path());
+    }
+    // The printer names its file again whatever happens next.
+    const auto restore = qScopeGuard([&] { printer.setOutputFileName(target); });
     printer.setDocName(docName);
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(pageMm));
@@ -186,16 +171,10 @@ template <class Pages> bool printPages(QPrinter& printer, const QString& docName
     }, to);
     if (begun)
         p.end();
-    if (!part.isEmpty()) {
-        if (ok && begun) {
-            QFile::remove(target);
-            if (!QFile::rename(part, target))
-                failWriting(target);
-        } else {
-            QFile::remove(part);
-        }
-        printer.setOutputFileName(target);
-    }
+    if (part && printer.printerState() == QPrinter::Error)
+        kv::files::failWriting(target);
+    if (part && ok && begun)
+        part->commit();
     return ok;
 }
 

@@ -15,14 +15,6 @@ class Report;
 // What the status says while page `page` (1-based) is being laid out.
 QString generatingText(int page);
 
-// A file written whole or not at all: `write` fills it beside `path`, and it replaces the file
-// there only once every byte is flushed; a failure raises the writing error and leaves the old
-// file as it was.
-void writeWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
-
-// Raises the error of a file that could not be written.
-[[noreturn]] void failWriting(const QString& path);
-
 // PDF with the fonts embedded. The file appears only when the last page is written: a cancelled
 // (Report::cancel) or failed run leaves an existing file untouched. Returns false when cancelled.
 bool writePdf(Report& report, const QString& path);
@@ -38,7 +30,7 @@ void writePng(const Document& doc, int page, const QString& path, int dpi = 150)
 void writeImage(const QImage& image, const QString& path);
 
 // Generates the report onto a printer already set up (page range: the printer's from/to, 0 for
-// all). Printing to a file goes through a temporary file as for PDF. Returns false when cancelled.
+// all). Printing to a file goes through a part file as for PDF. Returns false when cancelled.
 bool printReport(Report& report, QPrinter& printer);
 // Prints pages already laid out onto a printer already set up (its page range as above);
 // `pageDrawn` hears of each page (1-based) once it is drawn and returns false to cancel.

@@ -5,9 +5,17 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <vector>
 
+namespace kv::files { class ReadFile; }
+
 namespace kv::report {
+
+// A text item is one printed line. A line of this many characters runs far past the edge of any
+// paper a report is printed on (A3 across holds some 400 of a 6-point type), so the layout keeps
+// no more of a line than this, and a report archive holds no longer text.
+constexpr int kMaxLineChars = 4096;
 
 // One drawing operation of a page, in millimetres from the paper's top-left corner.
 struct Item {
@@ -47,6 +55,8 @@ public:
     std::vector<Page> pages;
     // In the order the groups start. An entry's page is known once that page is complete.
     std::vector<OutlineEntry> outline;
+    // The archive these pages were read from, kept from being overwritten while they are shown.
+    std::shared_ptr<const kv::files::ReadFile> source;
 
     quint16 fontIndex(const Font& f);
     qint32 imageIndex(const QImage& image);

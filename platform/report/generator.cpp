@@ -185,7 +185,7 @@ struct Generator::Impl {
                     it.font = font;
                     it.color = t.color.rgba();
                     it.rect = QRectF(g.left(), g.top() + i * lineH, g.width(), lineH);
-                    it.text = lines[i];
+                    it.text = lines[i].left(kMaxLineChars);
                     m.items.push_back(std::move(it));
                 }
                 if (b.canGrow)

@@ -2,6 +2,7 @@
 #include "archive.h"
 #include "devices.h"
 #include "display_list.h"
+#include "files/output_target.h"
 #include "report.h"
 #include "ui/dialogs.h"
 #include "ui/wait_cursor.h"
@@ -46,6 +47,19 @@ QString folderProblem(const QString& path)
     return {};
 }
 
+// Why `path` may not be written (kv::files::checkTarget: the database or archive being read, a
+// pipe, a device); empty when it may, or when no file was chosen.
+QString targetProblem(const QString& path)
+{
+    try {
+        if (!path.isEmpty())
+            kv::files::checkTarget(path);
+        return {};
+    } catch (const kv::files::TargetRefused& refused) {
+        return refused.message();
+    }
+}
+
 // Shows the print dialog until what it chose can be done: the files' folders exist and take
 // files, and paper has a printer to go to (without one, the PDF file is offered instead).
 // Nothing when the person gives up.
@@ -70,6 +84,10 @@ std::optional<Choice> choose(QPrinter& printer, kv::ui::PrintOptions options)
         QString problem = folderProblem(choice.pdf);
         if (problem.isEmpty())
             problem = folderProblem(choice.archive);
+        if (problem.isEmpty())
+            problem = targetProblem(choice.pdf);
+        if (problem.isEmpty())
+            problem = targetProblem(choice.archive);
         if (problem.isEmpty() && !choice.pdf.isEmpty()
             && QFileInfo(choice.pdf).absoluteFilePath() == QFileInfo(choice.archive).absoluteFilePath())
             problem = QStringLiteral("O arquivo PDF e o arquivo de relatório devem ter nomes diferentes.");

@@ -15,12 +15,49 @@ QVariant cellByFieldType(const kv::db::Field& field)
 {
     if (field.isNull())
         return {};
-    switch (field.type()) {
-    case FieldType::Float:
-    case FieldType::Integer: return field.asFloat();
-    case FieldType::DateTime: return field.asDateTime();
-    default: return field.asString();
+    // Beyond 2^53 a double no longer holds every whole number.
+    constexpr qint64 exactLimit = qint64(1) << 53;
+    try {
+        switch (field.type()) {
+        case FieldType::Float:
+        case FieldType::Integer: {
+            const QVariant v = field.value();
+            if (v.typeId() == QMetaType::LongLong && (v.toLongLong() >= exactLimit || v.toLongLong() <= -exactLimit))
+                return QString::number(v.toLongLong());
+            return field.asFloat();
+        }
+        case FieldType::DateTime: return field.asDateTime();
+        default: return field.asString();
+        }
+    } catch (const kv::db::Error&) {
+        // A value the column's type cannot read keeps its text, as stored: the field's own text
+        // conversion of a date refuses it too.
+        return QString::fromUtf8(field.asBlob());
     }
+}
+
+namespace {
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+} // namespace
+
+QString adjustedCellsText(const XlsxAdjustments& adjusted)
+{
+    if (adjusted.count == 0)
+        return {};
+    const QString where = QStringLiteral("linha %1, coluna %2").arg(adjusted.row + 1).arg(columnLetters(adjusted.column));
+    return adjusted.count == 1
+               ? QStringLiteral("1 célula foi ajustada para caber na planilha (%1).").arg(where)
+               : QStringLiteral("%1 células foram ajustadas para caber na planilha (a primeira na %2).")
+                     .arg(adjusted.count)
+                     .arg(where);
 }
 
 namespace {
@@ -31,7 +68,7 @@ constexpr double dateTimeWidth = 19.5;  // dd/mm/yyyy hh:mm:ss
 
 } // namespace
 
-qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet)
+QueryXlsxResult writeQueryXlsx(kv::db::Query& query, const QString& path, const QuerySheet& sheet)
 {
     if (!query.isOpen())
         throw kv::Error(QStringLiteral("A consulta não está aberta."));
@@ -58,6 +95,10 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
         for (int c = 0; c < columns; ++c) {
             const kv::db::Field field = query.field(c);
             const QVariant v = sheet.cell(field);
+            const bool typed = field.type() == FieldType::Float || field.type() == FieldType::Integer
+                               || field.type() == FieldType::DateTime;
+            if (typed && v.typeId() == QMetaType::QString)
+                writer.markAdjusted(row, c);
             switch (v.typeId()) {
             case QMetaType::UnknownType: break;
             case QMetaType::Double: writer.writeNumber(row, c, v.toDouble()); break;
@@ -71,7 +112,7 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
             default: writer.writeText(row, c, v.toString()); break;
             }
             if (sheet.fitColumnWidths && !field.isNull()) {
-                const qsizetype length = field.asString().size();
+                const qsizetype length = (v.typeId() == QMetaType::QString ? v.toString() : field.asString()).size();
                 if (widths[c] < length)
                     widths[c] = double(length) + 10;
             }
@@ -82,7 +123,7 @@ qint64 writeQueryXlsx(kv::db::Query& query, const QString& path, const QueryShee
         if (widths[c] > defaultWidth)
             writer.setColumnWidth(c, qMin(widths[c], 255.0));
     writer.commit();
-    return records;
+    return {records, writer.adjustments()};
 }
 
 } // namespace kv::report

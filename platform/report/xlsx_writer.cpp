@@ -1,12 +1,9 @@
 #include "xlsx_writer.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include "files/part_file.h"
+
 #include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace kv::report {
@@ -24,10 +21,62 @@ void check(lxw_error error, int row, int column)
         fail(QStringLiteral("Cell at row %1, column %2").arg(row + 1).arg(column + 1), error);
 }
 
+bool isAsciiHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+bool carriedByXml(char16_t c)
+{
+    return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Whether `text` holds the format's escape of a character (_x000D_) from `at` on: a spreadsheet
+// would read it as that character.
+bool spellsAnEscape(const QString& text, qsizetype at)
+{
+    if (at + 7 > text.size() || text[at + 1] != u'x' || text[at + 6] != u'_')
+        return false;
+    for (qsizetype i = at + 2; i < at + 6; ++i)
+        if (!isAsciiHexDigit(text[i].unicode()))
+            return false;
+    return true;
+}
+
+// What of `text` a cell holds (see writeText); sets `adjusted` when that is not all of it.
+QString cellText(const QString& text, bool* adjusted)
+{
+    QString out;
+    out.reserve(std::min<qsizetype>(text.size(), kXlsxMaxCellChars));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate() || !carriedByXml(c.unicode())) {
+            out += QChar::ReplacementCharacter;
+            *adjusted = true;
+        } else if (c == u'_' && spellsAnEscape(text, i)) {
+            out += QStringLiteral("_x005F_"); // the format's escape for an underscore that would start one
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() > kXlsxMaxCellChars) {
+        // Never half of a pair, nor part of an escape written above.
+        qsizetype keep = kXlsxMaxCellChars - 1;
+        if (out[keep - 1].isHighSurrogate())
+            --keep;
+        if (const qsizetype escape = out.lastIndexOf(QStringLiteral("_x005F_"), keep - 1); escape >= 0 && escape + 7 > keep)
+            keep = escape;
+        out.truncate(keep);
+        out += QChar(0x2026);
+        *adjusted = true;
+    }
+    return out;
+}
+
 } // namespace
 
 struct XlsxWriter::Book {
-    QTemporaryFile part; // the workbook being built, beside its target
+    std::optional<kv::files::PartFile> part; // the workbook being built, beside its target
     QByteArray partName;
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
@@ -43,12 +92,9 @@ struct XlsxWriter::Book {
 
 XlsxWriter::XlsxWriter(const QString& path, const QString& sheetName) : book_(std::make_unique<Book>()), path_(path)
 {
-    const QFileInfo target(path);
-    book_->part.setFileTemplate(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!book_->part.open())
-        throw XlsxError(QStringLiteral("Cannot write in %1: %2").arg(target.absolutePath(), book_->part.errorString()));
-    book_->part.close();
-    book_->partName = QFile::encodeName(book_->part.fileName());
+    book_->part.emplace(path);
+    book_->part->file().close(); // the library writes it by name
+    book_->partName = QFile::encodeName(book_->part->path());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE; // a million rows pass the plain zip's 4 GiB only with it
@@ -72,8 +118,23 @@ void XlsxWriter::writeText(int row, int column, const QString& text)
 {
     if (!book_->sheet)
         throw XlsxError(QStringLiteral("The workbook is already closed"));
-    check(worksheet_write_string(book_->sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr),
+    bool adjusted = false;
+    const QString held = cellText(text, &adjusted);
+    check(worksheet_write_string(book_->sheet, lxw_row_t(row), lxw_col_t(column), held.toUtf8().constData(), nullptr),
           row, column);
+    if (adjusted)
+        markAdjusted(row, column);
+}
+
+void XlsxWriter::markAdjusted(int row, int column)
+{
+    if (lastAdjusted_ == std::pair{row, column})
+        return; // one cell, however many reasons
+    lastAdjusted_ = {row, column};
+    if (adjusted_.count++ == 0) {
+        adjusted_.row = row;
+        adjusted_.column = column;
+    }
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value)
@@ -119,18 +180,7 @@ void XlsxWriter::commit()
     book_->workbook = nullptr;
     if (closed != LXW_NO_ERROR)
         fail(QStringLiteral("Cannot write %1").arg(path_), closed);
-    // The part was made private; the workbook gets the old file's permissions, or the usual ones.
-    const QString part = book_->part.fileName();
-    const auto permissions = QFileInfo::exists(path_) ? QFile::permissions(path_)
-                                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                            | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-    if (!QFile::setPermissions(part, permissions))
-        throw XlsxError(QStringLiteral("Cannot set the permissions of %1").arg(part));
-    // rename() replaces the old file in one step: it is there whole until the new one is.
-    if (std::rename(book_->partName.constData(), QFile::encodeName(path_).constData()) != 0)
-        throw XlsxError(QStringLiteral("Cannot replace %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)))
-                            );
-    book_->part.setAutoRemove(false);
+    book_->part->commit();
 }
 
 } // namespace kv::report

@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/data_grid.h"
 #include "ui/query_table_model.h"
+#include "ui/print_options.h"
 #include "ui/scripted_dialogs.h"
 
 #include "tests/support/kovra_process.h"
@@ -23,10 +24,13 @@
 #include <QTimer>
 #include <QDirIterator>
 #include <QPointer>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kv::ui::ScriptedDialogs;
 
@@ -137,6 +141,36 @@ private slots:
             "A4=number:3|General", QStringLiteral("B4=text:três|General"), "C4=number:2|General",
             "D4=date:2024-03-05T12:00:00|dd/mm/yyyy hh:mm:ss", "E4=text:12345678901234567890|General"}));
         QCOMPARE(book.widths, QStringList{"D=20.3"}); // 19.5 characters and the padding: wide enough for its dates
+    }
+
+    // What the sheet cannot hold as its column's type no longer loses the export: it is written as
+    // text, every digit of it, and the question after the export says how many cells and where.
+    void spreadsheetAdjustsWhatItCannotHold()
+    {
+        run("create table estranho (id integer, valor number, dia date, nome varchar2(100))");
+        run("insert into estranho values (9007199254740993, 1.5, 45356, 'ok')");
+        run("insert into estranho values (-9007199254740993, 'abc', 'não é data', 'x')");
+        run("insert into estranho values (9007199254740991, 2, 45357, 'a' || char(0) || 'b')");
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::No};
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select id, valor, dia, nome from estranho order by rowid"));
+        q->open();
+        const QString path = dir.filePath(QStringLiteral("estranho.xlsx"));
+        QVERIFY(launcher.exportar_excel2(q.get(), path));
+        QCOMPARE(seen(d), QStringList{QStringLiteral(".:: Processo Concluído ::.|Exportação concluída! \r\n5 células foram "
+                                                     "ajustadas para caber na planilha (a primeira na linha 2, coluna A)."
+                                                     "\r\nDeseja visualizar a planilha?")});
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.cells, (QStringList{
+            "A1=text:ID|General", "B1=text:VALOR|General", "C1=text:DIA|General", "D1=text:NOME|General",
+            "A2=text:9007199254740993|General", "B2=number:1.5|General", "C2=date:2024-03-05T00:00:00|dd/mm/yyyy",
+            "D2=text:ok|General",
+            "A3=text:-9007199254740993|General", "B3=text:abc|General", QStringLiteral("C3=text:não é data|General"),
+            "D3=text:x|General",
+            "A4=number:9007199254740991|General", "B4=number:2|General", "C4=date:2024-03-06T00:00:00|dd/mm/yyyy",
+            QStringLiteral("D4=text:a\uFFFDb|General")}));
     }
 
     void spreadsheetByText()
@@ -339,6 +373,103 @@ private slots:
             ids << model.index(r, 0).data().toString();
         QCOMPARE(ids.join(u','), firstIds);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The open database is no target, under any name, nor a pipe or a folder: the launcher's
+    // exports say so and ask nothing more, the export dialog too and keeps the path to be typed
+    // again, the print dialog is offered again; what was there stays and nothing is left beside it.
+    void targetsRefusedInTheWindow_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("target"); // DB: the open database; typed as it is into the dialog
+        QTest::addColumn<QString>("says");
+        const QString database = QStringLiteral("é o banco de dados em uso. Escolha outro arquivo.");
+        QTest::newRow("exportar_excel2") << "excel2" << "DB" << database;
+        QTest::newRow("exportar_excel, a link to it") << "excel" << "link.xlsx" << database;
+        QTest::newRow("exportar_pdf, a hard link to it") << "pdf" << "hard.pdf" << database;
+        QTest::newRow("exportar_pdf, a pipe") << "pdf" << "fifo" << "não é um arquivo comum";
+        QTest::newRow("dialog, Excel, a link to it") << "dialog-excel" << "link" << database; // ".xlsx" added
+        QTest::newRow("dialog, PDF, a link to it") << "dialog-pdf" << "link.pdf" << database;
+        QTest::newRow("dialog, Excel, a folder") << "dialog-excel" << "pasta.xlsx" << "é uma pasta";
+        QTest::newRow("exportar_excel2, its journal") << "excel2" << "DB-journal" << database;
+        QTest::newRow("print to a file") << "print" << "hard.pdf" << database;
+        QTest::newRow("print to an archive") << "archive" << "DB" << database;
+    }
+    void targetsRefusedInTheWindow()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, target);
+        QFETCH(QString, says);
+        if (!QFileInfo::exists(dir.filePath(QStringLiteral("fifo")))) {
+            QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta.xlsx")));
+        }
+        const QString database = dir.filePath(QStringLiteral("t.db"));
+        QFile::remove(dir.filePath(QStringLiteral("link.xlsx")));
+        QFile::remove(dir.filePath(QStringLiteral("link.pdf")));
+        QFile::remove(dir.filePath(QStringLiteral("hard.pdf")));
+        QVERIFY(QFile::link(database, dir.filePath(QStringLiteral("link.xlsx"))));
+        QVERIFY(QFile::link(database, dir.filePath(QStringLiteral("link.pdf"))));
+        QVERIFY(::link(QFile::encodeName(database).constData(), QFile::encodeName(dir.filePath(QStringLiteral("hard.pdf"))).constData()) == 0);
+        const QString path = target.startsWith(u"DB") ? QString(target).replace(QStringLiteral("DB"), database)
+                                                      : dir.filePath(target);
+        const QByteArray before = bytes(database);
+        const QStringList folder = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedDialogs d;
+        auto q = query(QStringLiteral("select id, nome from t order by id"));
+        q->open();
+        SmallReport r;
+        TF_Print_Form5 launcher;
+        bool result = true;
+        QString again; // where the second choice was written
+        if (route == u"excel2") {
+            result = launcher.exportar_excel2(q.get(), path);
+        } else if (route == u"excel") {
+            result = launcher.exportar_excel(q.get(), path, 0);
+        } else if (route == u"pdf") {
+            result = launcher.exportar_pdf(&r.report, path);
+        } else if (route.startsWith(u"dialog")) {
+            d.onExec = [&](QDialog& dialog) {
+                auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+                dialog.show();
+                e.cxComboFormaExportar->setCurrentIndex(route == u"dialog-pdf" ? 1 : 0);
+                e.caminho->setText(path);
+                e.B_Localiza->click();
+                result = e.focusWidget() != e.caminho || e.caminho->selectedText() != path;
+                return int(QDialog::Rejected);
+            };
+            launcher.exportar_relatorio(q.get(), &r.report, 0);
+        } else {
+            // The first choice is refused, the second printed.
+            again = dir.filePath(route == u"print" ? QStringLiteral("again.pdf") : QStringLiteral("again.raf"));
+            QFile::remove(again);
+            d.onPrint = [&](QPrinter& printer, kv::ui::PrintOptions& o) {
+                const QString chosen = d.printDialogs == 1 ? path : again;
+                if (route == u"print") {
+                    printer.setOutputFileName(chosen);
+                } else {
+                    printer.setOutputFileName(again + QStringLiteral(".pdf")); // the PDF goes with it
+                    o.archive = chosen;
+                }
+                return true;
+            };
+            r.report.deviceType = kv::report::DeviceType::Printer;
+            r.report.allowArchive = true;
+            result = !r.report.print();
+            QCOMPARE(d.printDialogs, 2);
+        }
+        QVERIFY(!result);
+        QCOMPARE(d.messages.size(), again.isEmpty() ? 1 : 2); // a print says at the end where the files went
+        QCOMPARE(d.messages[0].title, QStringLiteral("Aviso"));
+        QVERIFY2(d.messages[0].text.contains(says), qPrintable(d.messages[0].text));
+        QCOMPARE(bytes(database), before);
+        if (!again.isEmpty()) {
+            QVERIFY(QFile::exists(again));
+            QFile::remove(again);
+            QFile::remove(again + QStringLiteral(".pdf"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), folder);
     }
 
     // The dialog over a query and a report: the formats it offers, the empty path, saves in

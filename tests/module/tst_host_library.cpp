@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <dlfcn.h>
+#include <thread>
 
 // Whether a page of `doc` carries a picture.
 bool pagesCarryAPicture(const kv::report::Document& doc)
@@ -146,6 +147,44 @@ private slots:
         QCOMPARE(page, QString("1"));
         QVERIFY2(script.messages.isEmpty(), qPrintable(script.messageTexts().join('\n')));
 
+        libExit();
+        QCOMPARE(dlclose(lib), 0);
+        QCOMPARE(kvdb_close(host), KVDB_OK);
+    }
+
+    // A host that calls the exports from a worker thread gets each call refused through the
+    // module's error window on its own thread; nothing was created or destroyed under it, and
+    // the module goes on there.
+    void exportsFromAnotherThreadAreRefused()
+    {
+        const uint32_t host = kvtest::hostOnTinyPlant(dir.filePath("threads.db"));
+        QVERIFY2(host != 0, kvdb_last_error());
+        const kvtest::ModuleLibrary module = kvtest::loadModuleLibrary();
+        QVERIFY2(module.complete(), dlerror());
+        const auto [lib, dbSync, open, libExit] = module;
+        kv::ui::ScriptedDialogs script;
+        QStringList shown;
+        kvtest::collectErrorWindowTexts(script, shown);
+        dbSync(0, host, 0);
+        std::thread worker([&, libExit = libExit, open = open, dbSync = dbSync] {
+            libExit();
+            open(0, 0);
+            open(0, 1);
+            dbSync(0, host, 0);
+        });
+        worker.join();
+        QVERIFY(script.executed.isEmpty()); // nothing ran on the worker
+        QTRY_COMPARE(shown.size(), 4);
+        QCOMPARE(shown, (QStringList{
+            "LibExit foi chamada fora da linha de execução das janelas do sistema e não foi executada.",
+            "Ex_F_RMapeamentoExpedicaoSaida foi chamada fora da linha de execução das janelas do sistema e não foi executada.",
+            "Ex_F_RMapeamentoExpedicaoSaida foi chamada fora da linha de execução das janelas do sistema e não foi executada.",
+            "DBSync foi chamada fora da linha de execução das janelas do sistema e não foi executada."}));
+
+        // On the host's thread: the window opens, the load-time instances are there to release.
+        open(0, 0);
+        QVERIFY(kvtest::visibleReportWindow());
+        QCoreApplication::processEvents();
         libExit();
         QCOMPARE(dlclose(lib), 0);
         QCOMPARE(kvdb_close(host), KVDB_OK);

@@ -3,7 +3,12 @@
 // its three exports resolved. Any member is null when loading or resolving failed (dlerror()).
 #include "module/exports.h"
 
+#include "ui/scripted_dialogs.h"
+
 #include <QByteArray>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QStringList>
 #include <dlfcn.h>
 
 namespace kvtest {
@@ -28,6 +33,17 @@ inline ModuleLibrary loadModuleLibrary()
     m.open = reinterpret_cast<Ex_F_RMapeamentoExpedicaoSaida_fn>(dlsym(m.lib, "Ex_F_RMapeamentoExpedicaoSaida"));
     m.libExit = reinterpret_cast<LibExit_fn>(dlsym(m.lib, "LibExit"));
     return m;
+}
+
+// Every text the error window showed, in order, from the scripted service's modal runs (each
+// accepted, as a person pressing OK).
+inline void collectErrorWindowTexts(kv::ui::ScriptedDialogs& script, QStringList& shown)
+{
+    script.onExec = [&shown](QDialog& d) {
+        if (auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+            shown << memo->toPlainText();
+        return int(QDialog::Accepted);
+    };
 }
 
 } // namespace kvtest

@@ -21,7 +21,7 @@ struct Workbook {
 inline Workbook readXlsx(const QString& path)
 {
     static const char* script = R"(
-import json, sys, datetime, openpyxl
+import json, re, sys, datetime, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.worksheets[0]
 cells = []
@@ -37,7 +37,9 @@ for row in ws.iter_rows():
         elif isinstance(v, (int, float)):
             kind, text = 'number', repr(v)
         else:
-            kind, text = 'text', v
+            # openpyxl leaves the format's escapes (_x000D_) in a cell's own text as they are; a
+            # spreadsheet reads them as the character they stand for.
+            kind, text = 'text', re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)
         cells.append('%s=%s:%s|%s' % (c.coordinate, kind, text, c.number_format))
 widths = ['%s=%.1f' % (k, d.width) for k, d in sorted(ws.column_dimensions.items()) if d.customWidth]
 print(json.dumps({'sheets': wb.sheetnames, 'cells': cells, 'widths': widths}))

@@ -66,6 +66,8 @@ int dbBrowse(const QStringList& argv)
     if (sql.isEmpty())
         throw UsageError("--sql is required");
     return runRefusable([&] {
+        if (!pngPath.isEmpty())
+            checkOutput(QStringLiteral("png"), pngPath, path);
         windowingApplication(!pngPath.isEmpty());
         kv::db::Database db(QStringLiteral("Data_Base"));
         openPlant(db, path, user);

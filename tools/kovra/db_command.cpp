@@ -89,19 +89,23 @@ int import(const QStringList& argv)
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
     try {
+        // Refusals are told as they come, so that a folder of many bad files costs no memory for them.
+        QStringList refusals;
         const auto report = [&] {
             Progress progress(QStringLiteral("rows"));
             const auto tell = [&](qint64 rows, double share) { progress.update(rows, share); };
-            return kv::db::isServerAddress(path) ? kv::server::importCsvFolderToServer(path, dir, tell)
-                                                 : kv::server::importCsvFolder(path, dir, tell);
+            const auto refused = [&](const QString& line) {
+                progress.clear();
+                err() << "refused " << line << "\n";
+            };
+            return kv::db::isServerAddress(path) ? kv::server::importCsvFolderToServer(path, dir, tell, refused)
+                                                 : kv::server::importCsvFolder(path, dir, tell, refused);
         }();
         for (const auto& file : report.loaded)
             out() << "loaded " << file.line() << "\n";
         out().flush();
-        for (const QString& line : report.refused)
-            err() << "refused " << line << "\n";
         err().flush();
-        return report.refused.isEmpty() ? 0 : 1;
+        return report.refusedFiles == 0 ? 0 : 1;
     } catch (const kv::db::Error& e) {
         err() << "kovra db import: " << errorText(e) << "\n";
         return 1;

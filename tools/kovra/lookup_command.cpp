@@ -104,9 +104,10 @@ public:
                 QCoreApplication::processEvents();
             try {
                 kv::report::writeImage(janela.grab().toImage(), arquivo_);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // Reported once the lookup has returned: the dialog's caller is not ours.
                 falhouODesenho = true;
+                erro = QString::fromUtf8(e.what());
             }
         }
         if (janela.isVisible())
@@ -114,6 +115,7 @@ public:
         return janela.result();
     }
     bool falhouODesenho = false;
+    QString erro;
 
 private:
     QList<Tecla> teclas_;
@@ -161,6 +163,8 @@ int lookup(const QStringList& argv)
 
     int codigo = 1;
     const int refused = runRefusable([&] {
+        if (!png.isEmpty())
+            checkOutput(QStringLiteral("png"), png, path);
         kv::db::Database host(QStringLiteral("kovra"));
         openPlant(host, path, user);
         // Drawing needs no display; without one the dialog runs off screen (driven by --keys).
@@ -218,7 +222,7 @@ int lookup(const QStringList& argv)
             escolha(*F_PesquisaGlobal, F_PesquisaGlobal->Open());
         }
         if (roteiro && roteiro->falhouODesenho)
-            refuse(QStringLiteral("cannot write %1").arg(png));
+            refuse(roteiro->erro);
         for (const QString& valor : escolhidos)
             out() << valor << "\n";
         codigo = confirmou ? 0 : 1;

@@ -46,12 +46,15 @@ Progress::Progress(QString unit) : unit_(std::move(unit)), shown_(isatty(STDERR_
     started_.start();
 }
 
-Progress::~Progress()
+Progress::~Progress() { clear(); }
+
+void Progress::clear()
 {
     if (!drawn_)
         return;
     err() << kClearLine;
     err().flush();
+    drawn_ = false;
 }
 
 void Progress::update(qint64 done, double share)

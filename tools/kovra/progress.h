@@ -19,6 +19,8 @@ public:
     // `done` units so far; `share` of the whole work done (0 to 1), negative when not known.
     // Draws at once the first time, then at most a few times a second.
     void update(qint64 done, double share = -1);
+    // Takes the line away for a message of its own; the next update draws it again.
+    void clear();
     // Whether the line is drawn at all: only then is it worth working out the share done.
     bool shown() const { return shown_; }
 

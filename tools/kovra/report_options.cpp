@@ -2,6 +2,7 @@
 
 #include "db/error.h"
 #include "db/query.h"
+#include "files/output_target.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/database_file.h"
@@ -13,8 +14,8 @@
 #include <QWidget>
 #include <QFileInfo>
 #include <cmath>
+#include <optional>
 #include <sys/resource.h>
-#include <filesystem>
 
 namespace kovra {
 
@@ -114,18 +115,26 @@ void enableModuleRole(kv::db::Database& db)
     q.execute();
 }
 
-void checkOutput(const QString& option, const QString& output, const QString& database)
+void checkOutput(const QString& option, const QString& output, const QString& input, bool database)
 {
-    namespace fs = std::filesystem;
-    const fs::path target(QFile::encodeName(output).toStdString());
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        std::error_code ec;
-        if (fs::equivalent(target, fs::path(QFile::encodeName(database).toStdString() + suffix), ec))
-            refuse(QStringLiteral("--%1 %2 is the database %3 itself; nothing was written").arg(option, output, database));
+    using Reason = kv::files::TargetRefused::Reason;
+    std::optional<kv::files::ReadFile> read;
+    if (!kv::db::isServerAddress(input))
+        read.emplace(input, QString(), database ? kv::files::databaseCompanions() : QStringList());
+    try {
+        kv::files::checkTarget(output);
+    } catch (const kv::files::TargetRefused& refused) {
+        const QString what = QStringLiteral("--%1 %2 ").arg(option, output);
+        switch (refused.reason()) {
+        case Reason::BeingRead:
+            refuse(what + QStringLiteral("is the %1 %2 itself; nothing was written")
+                              .arg(database ? QStringLiteral("database") : QStringLiteral("archive"), input));
+        case Reason::Folder: refuse(what + QStringLiteral("is a folder; nothing was written"));
+        case Reason::NotRegular: refuse(what + QStringLiteral("is not a plain file; nothing was written"));
+        case Reason::NoFolder: refuse(what + QStringLiteral("is in a folder that does not exist; nothing was written"));
+        }
+        throw;
     }
-    const QFileInfo info(output);
-    if (info.exists() && !info.isFile())
-        refuse(QStringLiteral("--%1 %2 is not a plain file; nothing was written").arg(option, output));
 }
 
 QString ReportFilter::usage(const QString& more)

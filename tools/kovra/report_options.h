@@ -41,9 +41,10 @@ void openPlant(kv::db::Database& db, const QString& path, const QString& user);
 // settings (server/database_file.h), when they are set.
 void enableModuleRole(kv::db::Database& db);
 
-// Refuses an output file that would destroy what is there: the database the command reads (or
-// its journal), under any name, or something other than a plain file (a folder, a device).
-void checkOutput(const QString& option, const QString& output, const QString& database);
+// Refuses, before any work, an output the writers would refuse at the end (kv::files::checkTarget):
+// the database the command reads (or its journal), or the archive it reads (`database` false),
+// under any name, or something other than a plain file in a folder that exists.
+void checkOutput(const QString& option, const QString& output, const QString& input, bool database = true);
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; filtro() checks them.

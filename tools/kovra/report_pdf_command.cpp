@@ -148,7 +148,7 @@ int reportPdf(const QStringList& argv)
     if (outPath.isEmpty())
         throw UsageError("--out is required");
     return runRefusable([&] {
-        checkOutput(QStringLiteral("out"), outPath, archive);
+        checkOutput(QStringLiteral("out"), outPath, archive, false);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
         writePdfCounted(*doc, outPath);
@@ -172,7 +172,7 @@ int reportView(const QStringList& argv)
     args.done();
     return runRefusable([&] {
         if (!pngPath.isEmpty())
-            checkOutput(QStringLiteral("png"), pngPath, path);
+            checkOutput(QStringLiteral("png"), pngPath, path, false);
         auto& app = aplicacaoGrafica();
         if (pngPath.isEmpty())
             requireDisplay();

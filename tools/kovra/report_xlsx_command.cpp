@@ -21,6 +21,7 @@ int reportXlsx(const QStringList& argv)
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
+        checkOutput(QStringLiteral("out"), output.out, output.filter.path);
         kv::db::Database db(QStringLiteral("Data_Base"));
         kv::db::Query master(db);
         const auto filtro = prepareMaster(db, master, output.filter);
@@ -30,9 +31,13 @@ int reportXlsx(const QStringList& argv)
             kv::db::SnapshotScope vista(db);
             openMaster(master, filtro, output.filter);
         }
-        const qint64 rows = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
-        out() << output.out << ": " << rows << " master rows\n";
-        noteEmptyReport(rows, filtro);
+        const auto written = kv::report::writeQueryXlsx(master, output.out, FolhaExportarExcel2());
+        out() << output.out << ": " << written.records << " master rows";
+        if (written.adjusted.count > 0)
+            out() << ", " << written.adjusted.count << " cells adjusted to fit the sheet (the first at row "
+                  << written.adjusted.row + 1 << ", column " << written.adjusted.column + 1 << ")";
+        out() << "\n";
+        noteEmptyReport(written.records, filtro);
         if (output.timing)
             out() << QStringLiteral("whole %1 ms, peak %2 MB\n")
                          .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)

@@ -97,14 +97,14 @@ void Translator::orderBy(Nodes& v)
                                        QStringLiteral("GROUPS"), QStringLiteral("UNION"), QStringLiteral("EXCEPT"),
                                        QStringLiteral("INTERSECT")};
         int j = *by + 1;
-        std::optional<int> lastSig; // the last significant node of the current sort key
+        int lastSig = -1; // the last significant node of the current sort key; -1: none yet
         bool hasNulls = false, desc = false;
         auto close = [&](int at) {
-            if (lastSig && !hasNulls) {
-                v.insert(*lastSig + 1, gen(desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
+            if (lastSig >= 0 && !hasNulls) {
+                v.insert(lastSig + 1, gen(desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST")));
                 ++at;
             }
-            lastSig.reset();
+            lastSig = -1;
             hasNulls = desc = false;
             return at;
         };

@@ -207,6 +207,8 @@ Core::Core(const QStringList& params)
     }
     sqlite3_busy_timeout(db, kLockWaitMs);
     session.db = db;
+    if (path != u":memory:")
+        beingRead_.emplace(path, QStringLiteral("o banco de dados em uso"), kv::files::databaseCompanions());
     try {
         // "x" is a column, never a string: a misspelt quoted name must fail as on the server.
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

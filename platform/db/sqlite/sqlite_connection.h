@@ -3,9 +3,12 @@
 #include "../oracle/dialect.h"
 #include "sqlite_session.h"
 
+#include "files/output_target.h"
+
 #include <QHash>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +49,8 @@ public:
 
 private:
     std::unordered_map<QString, Pool> idle_; // node-based: pools never move
+    // The database file, kept from being overwritten by anything this process writes.
+    std::optional<kv::files::ReadFile> beingRead_;
 };
 
 // What statement texts became, shared by a connection and the readers it opens (the same file

@@ -16,9 +16,12 @@
 
 #include "tests/support/xlsx_reader.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QListView>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -711,11 +714,23 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"old.pdf"});
     }
 
+    // Printing to a file goes through a part of its own beside the target, and takes away the
+    // one a killed print left there.
     void printerPageRangeToFile()
     {
         Fixture f;
         f.addDetails(200);
-        const QString path = dir.filePath("printed.pdf");
+        QTemporaryDir out;
+        const QString path = out.filePath("printed.pdf");
+        QProcess gone;
+        gone.start("/bin/true");
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString killed = out.filePath(QStringLiteral("printed.pdf.%1.Xy12Zw.part").arg(deadPid));
+        {
+            QFile part(killed);
+            QVERIFY(part.open(QIODevice::WriteOnly) && part.write("%PDF-half") == 9);
+        }
         kv::ui::PrintOptions seen;
         kv::ui::ScriptedDialogs d;
         d.onPrint = [&](QPrinter& printer, const kv::ui::PrintOptions& o) {
@@ -730,7 +745,7 @@ private slots:
         QVERIFY(f.report.print());
         QVERIFY(seen.allowPrintToFile);
         QCOMPARE(pdfPageCount(path), 2);
-        QVERIFY(!QFile::exists(path + ".part"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
         d.onPrint = {};
         d.printAnswer = false;
         QFile::remove(path);
@@ -945,6 +960,143 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(ArchiveError, readArchive(dir.path())); // a folder
         QCOMPARE(documentFromArchive(good, "x.raf")->pages.size(), size_t(2));
+    }
+
+    // Archives built to cost: a section that inflates past what it declares, one that declares
+    // more than the writer writes, pages and texts larger than any laid out. Each is refused as
+    // damaged before the work, or read within one section's content and one compressed piece
+    // at a time, by the reader's own count.
+    void archiveBombs()
+    {
+        const auto stream = [](auto write) {
+            QByteArray raw;
+            QDataStream s(&raw, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_6_0);
+            write(s);
+            return raw;
+        };
+        const QByteArray meta = stream([](QDataStream& s) { s << 210.0 << 297.0 << QStringLiteral("bomba"); });
+        const QByteArray font = stream([](QDataStream& s) { s << quint32(1) << QStringLiteral("Arial") << 8.0 << false << false; });
+        // `pages` pages of `items` text items each, or a page that only says how many it holds.
+        const auto pagesOf = [&](quint32 pages, quint32 items, const QByteArray& text) {
+            return stream([&](QDataStream& s) {
+                s << pages;
+                for (quint32 p = 0; p < pages; ++p) {
+                    s << items;
+                    for (quint32 i = 0; i < items && !text.isNull(); ++i)
+                        s << quint8(0) << quint8(0) << quint16(0) << quint32(0xff000000) << quint32(0) << 0.0f << qint32(-1)
+                          << 1.0 << 2.0 << 3.0 << 4.0 << text;
+                }
+            });
+        };
+        const auto zlib = [](const QByteArray& raw) { return qCompress(raw, 9).mid(4); };
+        struct Section {
+            QByteArray tag, stored;
+            quint32 raw; // as declared
+        };
+        const auto archive = [](const QList<Section>& sections) {
+            QByteArray out("KVRA\r\n\x1a\n", 8);
+            char head[8];
+            qToBigEndian(quint16(1), head);
+            qToBigEndian(quint16(0), head + 2);
+            qToBigEndian(quint32(sections.size()), head + 4);
+            out.append(head, 8);
+            for (const Section& sec : sections) {
+                char sh[8];
+                qToBigEndian(quint32(sec.stored.size()), sh);
+                qToBigEndian(sec.raw, sh + 4);
+                out.append(sec.tag).append(sh, 8).append(sec.stored);
+            }
+            out.append("SUMS");
+            return out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+        };
+        const auto section = [&](const char* tag, const QByteArray& raw) { return Section{tag, zlib(raw), quint32(raw.size())}; };
+        const QList<Section> start{section("META", meta), section("FONT", font)};
+        const QByteArray zeros(20 << 20, '\0');
+        QImage huge(9000, 9000, QImage::Format_Mono);
+        huge.fill(0);
+        QByteArray hugePng;
+        QBuffer png(&hugePng);
+        png.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&png, "PNG"));
+        QByteArray noise(500'000, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char(i * 7919 % 251);
+
+        struct Case {
+            const char* name;
+            QList<Section> sections;
+            bool drawn;
+        };
+        const QByteArray line(3 * kMaxLineChars, 'x');
+        QList<Case> cases{
+            {"inflates past what it declares", start + QList<Section>{{"PAGE", zlib(zeros), 1000}}, false},
+            {"declares a single byte", start + QList<Section>{{"PAGE", zlib(zeros), 1}}, false},
+            {"a text longer than a line", start + QList<Section>{section("PAGE", pagesOf(1, 1, line + 'x'))}, false},
+            {"the longest line", start + QList<Section>{section("PAGE", pagesOf(1, 1, line))}, true},
+            {"more items than a page holds", start + QList<Section>{section("PAGE", pagesOf(1, 250'001, {}))}, false},
+            {"a picture larger than any written", start + QList<Section>{section("IMAG", hugePng)}, false},
+        };
+        // Declared sizes over all that a writer writes, each within what its content could inflate to.
+        QList<Section> declared = start;
+        for (int i = 0; i < 5; ++i)
+            declared.append({"PAGE", noise, 500u << 20});
+        cases.append({"more content in all than written", declared, false});
+        // Eight sections of a megabyte and more: read one at a time.
+        QList<Section> eight = start;
+        for (int i = 0; i < 8; ++i)
+            eight.append(section("PAGE", pagesOf(32, 500, QByteArray("SIF 1234 - 153B"))));
+        cases.append({"eight large sections", eight, true});
+
+        QTemporaryDir here;
+        for (const Case& c : cases) {
+            const QString path = here.filePath(QStringLiteral("bomba.raf"));
+            {
+                QFile f(path);
+                const QByteArray bytes = archive(c.sections);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+            }
+            ArchiveReadStats stats;
+            qint64 largest = 0;
+            for (const Section& sec : c.sections)
+                largest = std::max<qint64>(largest, sec.raw);
+            try {
+                const auto doc = readArchive(path, &stats);
+                QVERIFY2(c.drawn, c.name);
+                QVERIFY2(!doc->pages.empty(), c.name);
+            } catch (const ArchiveError& e) {
+                QVERIFY2(!c.drawn, qPrintable(QString::fromLatin1(c.name) + ": " + e.what()));
+                QVERIFY2(e.kind() == ArchiveError::Kind::Damaged, e.what());
+            }
+            QVERIFY2(stats.peakWorkingBytes <= std::min(4 * largest, largest + 1 + (64 << 10)) || stats.peakWorkingBytes <= (64 << 10),
+                     qPrintable(QStringLiteral("%1: %2 bytes held, largest section %3").arg(c.name).arg(stats.peakWorkingBytes).arg(largest)));
+        }
+    }
+
+    // The writer writes nothing a reader would refuse, and the layout keeps no more of a line
+    // than a page shows.
+    void archiveLimitsAreTheWriters()
+    {
+        Document doc;
+        doc.fonts.push_back({});
+        doc.pages.resize(1);
+        Item it;
+        it.text = QString(kMaxLineChars + 1, QChar(0x20AC)); // three bytes each
+        doc.pages[0].items.push_back(it);
+        QVERIFY_THROWS_EXCEPTION(kv::Error, archiveBytes(doc));
+        doc.pages[0].items[0].text.truncate(kMaxLineChars);
+        QCOMPARE(documentFromArchive(archiveBytes(doc), "x.raf")->pages[0].items[0].text, doc.pages[0].items[0].text);
+
+        MemoryPipeline data{{"N"}};
+        Report report;
+        report.pipeline = &data;
+        report.detail.height = 5;
+        report.detail.addDataText("n", {10, 0, 40, 5}, "N");
+        data.addRow({QString(10 << 20, u'a')});
+        Generator gen(report);
+        gen.generateUntil(1);
+        const QStringList texts = gen.document()->pageTexts(0);
+        QCOMPARE(texts, QStringList{QString(kMaxLineChars, u'a')});
     }
 
     // An archive that cannot be written is an error and leaves nothing behind.
@@ -1247,6 +1399,67 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
+    // Every text reaches the sheet whole and readable: what XML cannot carry becomes U+FFFD, a text
+    // over a cell's limit is cut with a mark; both are counted, and nothing else is.
+    void xlsxTextsReadBackWhole()
+    {
+        const QChar fffd = QChar::ReplacementCharacter;
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x90\x82"); // a surrogate pair
+        const QString longest(kXlsxMaxCellChars, u'x');
+        struct Case {
+            const char* name;
+            QString text, expected;
+            bool adjusted;
+        };
+        const QList<Case> cases = {
+            {"plain", "Carcaça nº 12", "Carcaça nº 12", false},
+            {"tab and line breaks", "a\tb\nc\r\nd", "a\tb\nc\r\nd", false},
+            {"NUL inside", QString::fromUtf16(u"a\0b", 3), QString(u'a') + fffd + u'b', true},
+            {"other control", "a\x01" "b\x1f", QString(u'a') + fffd + u'b' + fffd, true},
+            {"U+FFFE and U+FFFF", QString(QChar(0xFFFE)) + u'-' + QChar(0xFFFF), fffd + QString(u'-') + fffd, true},
+            {"lone high surrogate", QString(u'a') + QChar(0xD83D) + u'b', QString(u'a') + fffd + u'b', true},
+            {"lone low surrogate", QString(QChar(0xDC02)) + u'z', fffd + QString(u'z'), true},
+            {"pair kept", "boi " + emoji, "boi " + emoji, false},
+            {"the format's escape, spelt out", "_x0041_ _X00e9_ _x41_", "_x0041_ _X00e9_ _x41_", false},
+            {"longest", longest, longest, false},
+            {"one too long", longest + u'y', QString(kXlsxMaxCellChars - 1, u'x') + QChar(0x2026), true},
+            {"cut between a pair", QString(kXlsxMaxCellChars - 2, u'x') + emoji + "tail",
+             QString(kXlsxMaxCellChars - 2, u'x') + QChar(0x2026), true},
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+        XlsxWriter w(path, QStringLiteral("Textos"));
+        qint64 adjusted = 0;
+        int first = -1;
+        for (int i = 0; i < cases.size(); ++i) {
+            w.writeText(i, 0, cases[i].text);
+            adjusted += cases[i].adjusted;
+            if (cases[i].adjusted && first < 0)
+                first = i;
+            if (i == 1) {
+                w.writeText(1, 1, QString(40000, u'z') + QChar(0)); // two reasons, one cell
+                ++adjusted;
+            }
+        }
+        QCOMPARE(w.adjustments().count, adjusted);
+        // The first adjusted cell written: B2 comes before any adjusted case of the table.
+        QVERIFY(first > 1);
+        QCOMPARE(w.adjustments().row, 1);
+        QCOMPARE(w.adjustments().column, 1);
+        w.commit();
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QStringList expected;
+        for (int i = 0; i < cases.size(); ++i) {
+            expected << QStringLiteral("A%1=text:%2|General").arg(i + 1).arg(cases[i].expected);
+            if (i == 1)
+                expected << QStringLiteral("B2=text:%1|General").arg(QString(kXlsxMaxCellChars - 1, u'z') + QChar(0x2026));
+        }
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(book.cells.value(i) == expected[i], qPrintable(expected[i].left(60)));
+        QCOMPARE(book.cells.size(), expected.size());
+    }
+
     // Whatever the library refuses, the file that was there stays as it was and nothing is left beside it.
     void xlsxRefusalsLeaveTheOldFile_data()
     {
@@ -1256,7 +1469,7 @@ private slots:
         QTest::newRow("last row of a sheet") << 1048575 << 10 << false;
         QTest::newRow("row past the last") << 1048576 << 10 << false;
         QTest::newRow("longest text") << 1 << 32767 << false;
-        QTest::newRow("text too long") << 1 << 32768 << false;
+        QTest::newRow("text too long, cut") << 1 << 32768 << false;
         QTest::newRow("missing folder") << 1 << 10 << true;
     }
     void xlsxRefusalsLeaveTheOldFile()
@@ -1270,14 +1483,14 @@ private slots:
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
         }
-        const bool fits = row < 1048576 && textLength <= 32767 && !missingFolder;
+        const bool fits = row < 1048576 && !missingFolder;
         try {
             XlsxWriter w(path, QStringLiteral("Relatório"));
             w.writeText(0, 0, QStringLiteral("H"));
             w.writeText(row, 0, QString(textLength, u'x'));
             w.commit();
             QVERIFY(fits);
-        } catch (const XlsxError& e) {
+        } catch (const kv::Error& e) {
             QVERIFY2(!fits, e.what());
         }
         if (missingFolder) {

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -138,37 +141,101 @@ private slots:
         QVERIFY2(r.err.contains("KOVRA_HOST_COMPANY is not a company code: dois"), r.err.constData());
     }
 
-    // A typo that names the database as the output must not replace the database.
-    void outputThatIsAnInputIsRefused_data()
+    // No command writes over what it reads, nor onto anything that is not a plain file: each
+    // target is refused before the work, byte for byte as it was, with nothing left beside it.
+    void outputThatCannotBeWrittenIsRefused_data()
     {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("link"); // made before the run: DIR/name -> the database
-        QTest::addColumn<bool>("hard");
-        const QString pdf = QStringLiteral("report pdf DB --from 2024-03-04 --to 2024-03-05 --out ");
-        QTest::newRow("pdf over the database") << pdf + "DB" << "" << false;
-        QTest::newRow("pdf over a symbolic link to it") << pdf + "DIR/alias.pdf" << "alias.pdf" << false;
-        QTest::newRow("pdf over a hard link to it") << pdf + "DIR/hard.pdf" << "hard.pdf" << true;
-        QTest::newRow("window png over the database") << "report window DB --png DB" << "" << false;
-        QTest::newRow("pdf over a folder") << pdf + "DIR" << "" << false;
+        QTest::addColumn<QString>("command"); // OUT: the target
+        QTest::addColumn<bool>("readsArchive");
+        const QString days = QStringLiteral(" --from 2024-03-04 --to 2024-03-05");
+        QTest::newRow("report pdf") << "report pdf DB --out OUT" + days << false;
+        QTest::newRow("report archive") << "report archive DB --out OUT" + days << false;
+        QTest::newRow("report xlsx") << "report xlsx DB --out OUT" + days << false;
+        QTest::newRow("report window") << "report window DB --png OUT" << false;
+        QTest::newRow("report preview") << "report preview DB --png OUT" + days << false;
+        QTest::newRow("report export") << "report export DB --png OUT" + days << false;
+        QTest::newRow("db browse") << "db browse DB --sql select~1~from~dual --png OUT" << false;
+        QTest::newRow("lookup") << "lookup DB --sql select~1~from~dual --png OUT" << false;
+        QTest::newRow("report pdf --from-archive") << "report pdf --from-archive DIR/pages.raf --out OUT" << true;
+        QTest::newRow("report view") << "report view DIR/pages.raf --png OUT" << true;
     }
-    void outputThatIsAnInputIsRefused()
+    void outputThatCannotBeWrittenIsRefused()
     {
         QFETCH(QString, command);
-        QFETCH(QString, link);
-        QFETCH(bool, hard);
-        if (!link.isEmpty()) {
-            const QString at = dir.filePath(link);
-            QFile::remove(at);
-            if (hard)
-                QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(at).constData()) == 0);
-            else
-                QVERIFY(QFile::link(db, at));
+        QFETCH(bool, readsArchive);
+        const QDir here(dir.path());
+        const QString input = readsArchive ? QStringLiteral("pages.raf") : QStringLiteral("plant.db");
+        QStringList targets{"fifo", "device", "folder", "none/out.file", "alias-" + input, "hard-" + input, "./" + input,
+                            dir.filePath(input)};
+        if (!readsArchive)
+            targets << "plant.db-journal" << "plant.db-wal";
+        // Made once: links to the inputs, a pipe, a device node (where allowed) and a folder.
+        if (!QFileInfo::exists(dir.filePath(QStringLiteral("fifo")))) {
+            QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+            ::mknod(QFile::encodeName(dir.filePath(QStringLiteral("device"))).constData(), S_IFCHR | 0600, makedev(1, 7));
+            QVERIFY(here.mkdir(QStringLiteral("folder")));
+            const Run archived = kovra(args("report archive DB --from 2024-03-04 --to 2024-03-05 --out DIR/pages.raf"));
+            QVERIFY2(archived.code == 0, qPrintable(archived.err));
+            for (const QString& name : {QStringLiteral("plant.db"), QStringLiteral("pages.raf")}) {
+                QVERIFY(QFile::link(dir.filePath(name), dir.filePath("alias-" + name)));
+                QVERIFY(::link(QFile::encodeName(dir.filePath(name)).constData(),
+                               QFile::encodeName(dir.filePath("hard-" + name)).constData()) == 0);
+            }
         }
-        const QByteArray before = digest(db);
-        const Run r = kovra(args(command));
-        QCOMPARE(r.code, 2);
-        QVERIFY2(r.err.contains(u"nothing was written"), qPrintable(r.err));
-        QCOMPARE(digest(db), before);
+        if (!QFileInfo::exists(dir.filePath(QStringLiteral("device"))))
+            targets.removeAll(QStringLiteral("device"));
+        const auto state = [&] {
+            QStringList all;
+            for (const QFileInfo& i : here.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                all << i.fileName() + u'=' + (i.isFile() ? QString::fromLatin1(digest(i.filePath()).toHex()) : QString());
+            return all;
+        };
+        const QStringList before = state();
+        // All targets at once: each run ends before it opens anything.
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const QString& target : targets) {
+            auto p = std::make_unique<QProcess>();
+            p->setWorkingDirectory(dir.path());
+            p->start(kvtest::kovraPath(), args(QString(command).replace(QStringLiteral("OUT"), target)));
+            runs.push_back(std::move(p));
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            QProcess& p = *runs[i];
+            QVERIFY(p.waitForFinished(120000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 2, qPrintable(targets[int(i)] + ": " + err));
+            QVERIFY2(err.contains(u"nothing was written") && p.readAllStandardOutput().isEmpty(),
+                     qPrintable(targets[int(i)] + ": " + err));
+        }
+        QCOMPARE(state(), before);
+    }
+
+    // A command killed while it writes leaves its part file beside the target, and the old file
+    // as it was; the next write to that target takes the part away.
+    void aKilledWriteLeavesNothingForGood()
+    {
+        const QString target = dir.filePath(QStringLiteral("killed.pdf"));
+        writeFile(target, "old");
+        const QDir here(dir.path());
+        const QStringList parts{QStringLiteral("killed.pdf.*.part")};
+        QProcess p;
+        p.start(kvtest::kovraPath(), args("report pdf DB --from 1900-01-01 --to 9999-12-31 --out DIR/killed.pdf"));
+        QVERIFY(p.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (here.entryList(parts, QDir::Files).isEmpty() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QVERIFY2(p.state() == QProcess::Running, "ended before its part file was seen");
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(here.entryList(parts, QDir::Files).size(), 1);
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+
+        const Run again = kovra(args("report pdf DB --from 2024-03-04 --to 2024-03-05 --out DIR/killed.pdf"));
+        QVERIFY2(again.code == 0, qPrintable(again.err));
+        QVERIFY(here.entryList(parts, QDir::Files).isEmpty());
     }
 
     // Output that does not get through is a failure, whatever the command did before.
