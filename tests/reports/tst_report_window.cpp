@@ -1027,6 +1027,37 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // "E&xportar" of the window, the master rows: a run read day by day still writes the whole
+    // run's TOTAL_GERAL in every row, not only in the last ones the summary reads.
+    void exportedMasterRowsCarryTheWholeTotal()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .movimento = day(2023, 12, 3, 9)},
+                      Side{.seq = 3, .movimento = day(2023, 12, 4, 9)}}));
+        w->FormShow(w);
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        const QString planilha = tmp.filePath(QStringLiteral("mestre.xlsx"));
+        kv::ui::ScriptedDialogs d;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            d.answers = {QMessageBox::No};
+            e.caminho->setText(planilha);
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        w->B_Exportar->click();
+        QVERIFY(w->contagem.partesMestre > 1);
+        const auto book = kvtest::readXlsx(planilha);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QStringList totais;
+        for (const QString& c : book.cells)
+            if (c.startsWith(u'K') && !c.startsWith(u"K1="))
+                totais << c.section(u'=', 1);
+        QCOMPARE(totais, QStringList(3, QStringLiteral("number:3|0")));
+        QVERIFY(errors.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // "E&xportar" of the window, "Excel (lados)": the sides as the grids list them; a cancel
     // on the progress box leaves the file that was there as it was, and nothing beside it.
     void exportSidesFromTheWindowAndCancel()
