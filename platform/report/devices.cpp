@@ -2,12 +2,11 @@
 #include "archive.h"
 #include "db/error.h"
 #include "files/part_file.h"
-#include "generator.h"
+#include "generation_run.h"
 #include "page_painter.h"
 #include "report.h"
 
 #include <QImage>
-#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -19,43 +18,7 @@ namespace kv::report {
 
 namespace {
 
-QPageLayout layoutFor(QSizeF mm)
-{
-    const bool landscape = mm.width() > mm.height();
-    const QSizeF portrait = landscape ? mm.transposed() : mm;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
 [[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
-
-// Generates the report and hands each page to `draw` as soon as it is complete.
-template <class Draw> bool streamPages(Report& report, Draw draw, int lastPage = 0)
-{
-    Generator gen(report);
-    std::shared_ptr<Document> doc = gen.document();
-    PagePainter painter(*doc);
-    int done = 0;
-    while (!gen.isDone() && (lastPage <= 0 || done < lastPage)) {
-        gen.generateUntil(done + 1);
-        for (; done < gen.pageCount(); ++done) {
-            if (lastPage > 0 && done >= lastPage)
-                break;
-            draw(*doc, painter, done);
-            doc->releasePage(done);
-            emit report.pageGenerated(done + 1);
-            emit report.statusChanged(generatingText(done + 2));
-            if (report.cancelRequested())
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-namespace {
 
 // A PDF file at `path`, written whole or not at all: `draw` paints each page with `paint`,
 // which starts a new PDF page before every page after the first; `draw` returns false to
@@ -69,7 +32,7 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
         writer.setResolution(1200);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Kovra"));
-        writer.setPageLayout(layoutFor(pageMm));
+        writer.setPageLayout(pageLayoutFor(pageMm));
         QPainter p(&writer);
         const double pxPerMm = writer.resolution() / 25.4;
         ok = draw([&](PagePainter& pp, int i) {
@@ -86,8 +49,6 @@ template <class Draw> bool writePdfFile(const QString& path, const QString& titl
 }
 
 } // namespace
-
-QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
 
 bool writePdf(Report& report, const QString& path)
 {
@@ -150,7 +111,7 @@ template <class Pages> bool printPages(QPrinter& printer, const QString& docName
     const auto restore = qScopeGuard([&] { printer.setOutputFileName(target); });
     printer.setDocName(docName);
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(pageMm));
+    printer.setPageLayout(pageLayoutFor(pageMm));
     const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     const int to = printer.toPage() > 0 ? printer.toPage() : 0;
     QPainter p;
@@ -200,23 +161,6 @@ bool printDocument(const Document& doc, QPrinter& printer, const std::function<b
         }
         return true;
     });
-}
-
-std::shared_ptr<Document> layOutAll(Report& report)
-{
-    report.clearCancel();
-    Generator gen(report);
-    while (!gen.isDone()) {
-        gen.generateUntil(gen.pageCount() + 1);
-        emit report.pageGenerated(gen.pageCount());
-        emit report.statusChanged(generatingText(gen.pageCount() + 1));
-        if (report.cancelRequested()) {
-            emit report.statusChanged(QStringLiteral("Cancelado."));
-            return nullptr;
-        }
-    }
-    emit report.statusChanged(QString());
-    return gen.document();
 }
 
 bool archiveReport(Report& report, const QString& path)

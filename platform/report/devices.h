@@ -1,4 +1,6 @@
 #pragma once
+#include "generation_run.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,9 +13,6 @@ namespace kv::report {
 
 class Document;
 class Report;
-
-// What the status says while page `page` (1-based) is being laid out.
-QString generatingText(int page);
 
 // PDF with the fonts embedded. The file appears only when the last page is written: a cancelled
 // (Report::cancel) or failed run leaves an existing file untouched. Returns false when cancelled.
@@ -35,9 +34,6 @@ bool printReport(Report& report, QPrinter& printer);
 // Prints pages already laid out onto a printer already set up (its page range as above);
 // `pageDrawn` hears of each page (1-based) once it is drawn and returns false to cancel.
 bool printDocument(const Document& doc, QPrinter& printer, const std::function<bool(int)>& pageDrawn = {});
-
-// Generates the whole report (Report::cancel stops it: nullptr then).
-std::shared_ptr<Document> layOutAll(Report& report);
 
 // Generates the whole report and writes its pages to a report archive at `path`. Returns false
 // when cancelled (no file then).
