@@ -1,5 +1,6 @@
 #pragma once
 #include "generation_run.h"
+#include "pdf_output.h"
 
 #include <QString>
 #include <functional>
@@ -13,13 +14,6 @@ namespace kv::report {
 
 class Document;
 class Report;
-
-// PDF with the fonts embedded. The file appears only when the last page is written: a cancelled
-// (Report::cancel) or failed run leaves an existing file untouched. Returns false when cancelled.
-bool writePdf(Report& report, const QString& path);
-// The pages of a document already laid out (no generation); `pageWritten` hears of each page
-// (1-based) once it is drawn.
-void writePdf(const Document& doc, const QString& path, const std::function<void(int)>& pageWritten = {});
 
 // One page (0-based) as a PNG image on a white page.
 void writePng(const Document& doc, int page, const QString& path, int dpi = 150);
