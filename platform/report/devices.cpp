@@ -6,7 +6,6 @@
 #include "page_painter.h"
 #include "report.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -20,26 +19,6 @@ namespace {
 [[noreturn]] void fail(const QString& text) { throw kv::Error(text); }
 
 } // namespace
-
-void writePng(const Document& doc, int page, const QString& path, int dpi)
-{
-    const double pxPerMm = dpi / 25.4;
-    QImage image(qRound(doc.pageSize.width() * pxPerMm), qRound(doc.pageSize.height() * pxPerMm),
-                 QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        PagePainter(doc).paint(p, page, QPointF(0, 0), pxPerMm);
-    }
-    writeImage(image, path);
-}
-
-void writeImage(const QImage& image, const QString& path)
-{
-    kv::files::writeWhole(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
-}
 
 namespace {
 

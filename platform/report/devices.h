@@ -1,5 +1,6 @@
 #pragma once
 #include "generation_run.h"
+#include "image_output.h"
 #include "pdf_output.h"
 
 #include <QString>
@@ -7,20 +8,12 @@
 #include <memory>
 
 class QIODevice;
-class QImage;
 class QPrinter;
 
 namespace kv::report {
 
 class Document;
 class Report;
-
-// One page (0-based) as a PNG image on a white page.
-void writePng(const Document& doc, int page, const QString& path, int dpi = 150);
-
-// An image as a PNG file, written beside `path` and renamed into place: a failure throws and
-// leaves an existing file as it was.
-void writeImage(const QImage& image, const QString& path);
 
 // Generates the report onto a printer already set up (page range: the printer's from/to, 0 for
 // all). Printing to a file goes through a part file as for PDF. Returns false when cancelled.
