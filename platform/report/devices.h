@@ -1,22 +1,8 @@
 #pragma once
+// Every way a report leaves the engine, for callers that use several: PDF files, images,
+// printers, report archives, and the generation runs behind them.
+#include "archive_output.h"
 #include "generation_run.h"
 #include "image_output.h"
 #include "pdf_output.h"
 #include "printing.h"
-
-#include <QString>
-#include <functional>
-#include <memory>
-
-class QIODevice;
-
-namespace kv::report {
-
-class Document;
-class Report;
-
-// Generates the whole report and writes its pages to a report archive at `path`. Returns false
-// when cancelled (no file then).
-bool archiveReport(Report& report, const QString& path);
-
-} // namespace kv::report

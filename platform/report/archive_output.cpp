@@ -1,4 +1,4 @@
-#include "devices.h"
+#include "archive_output.h"
 #include "archive.h"
 #include "generation_run.h"
 
