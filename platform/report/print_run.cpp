@@ -1,6 +1,7 @@
 #include "print_run.h"
 #include "archive.h"
-#include "devices.h"
+#include "generation_run.h"
+#include "printing.h"
 #include "display_list.h"
 #include "files/output_target.h"
 #include "report.h"
