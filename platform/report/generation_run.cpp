@@ -4,6 +4,8 @@ namespace kv::report {
 
 QString generatingText(int page) { return QStringLiteral("Gerando página %1...").arg(page); }
 
+QString cancelledText() { return QStringLiteral("Cancelado."); }
+
 std::shared_ptr<Document> layOutAll(Report& report)
 {
     report.clearCancel();
@@ -13,7 +15,7 @@ std::shared_ptr<Document> layOutAll(Report& report)
         emit report.pageGenerated(gen.pageCount());
         emit report.statusChanged(generatingText(gen.pageCount() + 1));
         if (report.cancelRequested()) {
-            emit report.statusChanged(QStringLiteral("Cancelado."));
+            emit report.statusChanged(cancelledText());
             return nullptr;
         }
     }

@@ -11,8 +11,9 @@ namespace kv::report {
 // A run of the generator for an output: the report's progress signals and status texts as the
 // pages come, and Report::cancel heard between pages.
 
-// What the status says while page `page` (1-based) is being laid out.
+// What the status says while page `page` (1-based) is being laid out, and once a run was cancelled.
 QString generatingText(int page);
+QString cancelledText();
 
 // Generates the report and hands each page to draw(document, painter, index) as soon as it is
 // complete, letting it go once drawn; stops after `lastPage` pages (0: all). Returns false when

@@ -48,7 +48,7 @@ bool writePdf(Report& report, const QString& path)
     const bool ok = writePdfFile(path, report.documentName, report.page.pageSize(), [&](const auto& paint) {
         return streamPages(report, [&](Document&, PagePainter& pp, int i) { paint(pp, i); });
     });
-    emit report.statusChanged(ok ? QString() : QStringLiteral("Cancelado."));
+    emit report.statusChanged(ok ? QString() : cancelledText());
     return ok;
 }
 

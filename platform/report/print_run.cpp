@@ -288,7 +288,7 @@ PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages)
     if (!choice)
         return {};
     if (!makePages(report, printer, *choice, expectedPages)) {
-        emit report.statusChanged(QStringLiteral("Cancelado."));
+        emit report.statusChanged(cancelledText());
         return {};
     }
     const PrintOutcome outcome = outcomeOf(*choice, printer);
