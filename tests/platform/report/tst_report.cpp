@@ -1457,7 +1457,13 @@ private slots:
         viewer.setReport(&f.report);
         QCOMPARE(viewer.currentPage(), 1);
         QTRY_VERIFY(!viewer.isGenerating());
-        QTest::qWait(100); // timer ticks that would raise it again
+        // The viewer lays out on a zero timer: by three ticks of another one, any tick of its
+        // own that would raise the error again has come.
+        QTimer ticks;
+        ticks.setInterval(0);
+        QSignalSpy ticked(&ticks, &QTimer::timeout);
+        ticks.start();
+        QTRY_VERIFY(ticked.count() >= 3);
         QCOMPARE(errors(), QStringList{"ORA-03113: end-of-file on communication channel"});
         QCOMPARE(viewer.pageCount(), 1);
         QCOMPARE(viewer.statusText(), QString("Página 1 de 1"));
