@@ -271,7 +271,8 @@ int reportExport(const QStringList& argv)
             janela->B_ExportarClick(janela.get()); // as "E&xportar" opens it, with the sides
             return;
         }
-        janela->PrepararRelatorio();
+        // Every master row is exported, each with the whole run's TOTAL_GERAL.
+        janela->PrepararRelatorio(U_RMapeamentoExpedicaoSaida::TotalGeral::EmTodas);
         kv::db::Query* mestre = janela->Q_Relatorio.get();
         // Drawn as it opens, without waiting for anyone.
         TF_RelatorioExportar dialogo;
