@@ -127,6 +127,9 @@ private slots:
         QTest::newRow("no wording: the raw text is shown")
             << QStringLiteral("ORA-01403: no data found") << QVariant(QMetaType(QMetaType::QString)) << QString()
             << QStringLiteral("ORA-01403: no data found");
+        QTest::newRow("blank wording: the raw text is shown")
+            << QStringLiteral("ORA-01403: no data found") << QVariant(QStringLiteral(" \r\n\t")) << QString()
+            << QStringLiteral("ORA-01403: no data found");
     }
     void normalPath()
     {

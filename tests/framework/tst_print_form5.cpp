@@ -160,8 +160,13 @@ private slots:
     {
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString("second"));
+        QSignalSpy closed(form, &QDialog::finished);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTest::qWait(20);
+        // Whatever the key posted has run once an event posted after it arrives.
+        bool handled = false;
+        QMetaObject::invokeMethod(form, [&] { handled = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(handled);
+        QVERIFY(closed.isEmpty());
         QVERIFY(form->isVisible());
 
         auto* memo = new QPlainTextEdit(form);

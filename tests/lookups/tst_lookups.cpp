@@ -923,6 +923,54 @@ private slots:
         }
     }
 
+    // The report lookup's grid holds nine data fields and the active flag, after the mark column
+    // of a multiple choice: a query of exactly that many opens with every data field offered and
+    // shown; one field more is refused, saying how many the grid holds.
+    void reportFieldsUpToTheGridsColumns_data()
+    {
+        QTest::addColumn<bool>("multipla");
+        QTest::addColumn<int>("dados"); // data fields besides the mark and the active flag
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("one choice, nine fields and the flag") << false << 9 << QString();
+        QTest::newRow("one choice, one field too many") << false << 10 << "A consulta tem 11 campos; a grade mostra até 10";
+        QTest::newRow("multiple choice, the mark, nine fields and the flag") << true << 9 << QString();
+        QTest::newRow("multiple choice, one field too many")
+            << true << 10 << "A consulta tem 12 campos; a grade mostra até 11";
+    }
+    void reportFieldsUpToTheGridsColumns()
+    {
+        QFETCH(bool, multipla);
+        QFETCH(int, dados);
+        QFETCH(QString, erro);
+        QStringList campos{QStringLiteral("descricao")};
+        for (int i = 2; i <= dados; ++i)
+            campos << QStringLiteral("%1 c%1").arg(i);
+        const QString sql = QStringLiteral("select %1%2, ativa ativo from kovra_pcp.linha_producao")
+                                .arg(multipla ? QStringLiteral("0 sel, ") : QString(), campos.join(QStringLiteral(", ")));
+        kv::ui::ScriptedDialogs script;
+        QStringList oferecidos;
+        bool ultimoVisivel = false;
+        roteiro(script, [&](QDialog& d) {
+            auto& r = static_cast<TF_PesquisaGlobal5Report&>(d);
+            for (int i = 0; i < r.ComboBox1->count(); ++i)
+                oferecidos << r.ComboBox1->itemText(i);
+            ultimoVisivel = !r.DBGrid1->isColumnHidden(TModeloPesquisaReport::ColunaAtivo - 1);
+        });
+        rep->Word_Search->clear();
+        rep->parametrosPesquisa.Sql = sql;
+        rep->parametrosPesquisa.utilizaMultiplasSelecao = multipla;
+        rep->Open();
+        if (erro.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            QCOMPARE(oferecidos.size(), dados);
+            QCOMPARE(oferecidos.last(), QStringLiteral("C%1").arg(dados));
+            QVERIFY(ultimoVisivel);
+        } else {
+            QCOMPARE(errors, QStringList{erro});
+            QVERIFY(script.executed.isEmpty());
+        }
+    }
+
     // Only the report lookup's grid says it is empty, in the words of the suite's localization
     // file (Portuguese without one); the plain grids of the other generations say nothing.
     void emptyGridText()

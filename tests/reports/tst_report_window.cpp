@@ -59,6 +59,7 @@ struct Side {
     Days movimento = day(2023, 12, 2, 10);
     Days abate = day(2023, 12, 1);
     qint64 alsoInAlmox = 0; // a second lot of the same box, in this warehouse, shipped the same day
+    Text alsoFromSif;       // a second lot of the same box, from this origin, shipped the same day
 };
 
 } // namespace
@@ -89,6 +90,10 @@ Dataset plantOf(const std::vector<Side>& sides)
         if (s.alsoInAlmox) {
             d.itens.push_back({1000 + n, s.movimento});
             d.lotes.push_back({1000 + n, n, 1000 + n, Int(), s.produto, s.sif, s.alsoInAlmox});
+        }
+        if (s.alsoFromSif) {
+            d.itens.push_back({2000 + n, s.movimento});
+            d.lotes.push_back({2000 + n, n, 2000 + n, Int(), s.produto, s.alsoFromSif, s.almox});
         }
         d.quarteios.push_back({n, n, n, s.linha, s.banda});
         d.historicoItens.push_back({1, n, s.banda, s.result});
@@ -521,36 +526,49 @@ private slots:
 
     // Each side prints once in its classification's grid and counts once, in the window and on
     // the command line: a box that lies in two lots (two warehouses, one shipping day) is one side;
-    // the same sequence number on two slaughter dates is two.
+    // the same sequence number on two slaughter dates is two. With the origin SIF shown, a box
+    // that came from two origins is listed and counted under each; without it, once.
     void eachSideOncePerClassification_data()
     {
         QTest::addColumn<QList<Side>>("sides");
         QTest::addColumn<bool>("almox");
+        QTest::addColumn<bool>("sif");
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QStringList>("totals");
         QTest::addColumn<QString>("count");
         const QList<Side> twoLots{Side{.seq = 1, .alsoInAlmox = 2}, Side{.seq = 2}};
-        QTest::newRow("two lots, warehouses together")
-            << twoLots << false << QStringList{"1A", "2A"} << QStringList{"2"} << "1 pages, 1 master rows, 2 sides";
-        QTest::newRow("two lots, warehouse break") << twoLots << true << QStringList{"1A", "2A", "1A"}
+        QTest::newRow("two lots, warehouses together") << twoLots << false << false << QStringList{"1A", "2A"}
+                                                       << QStringList{"2"} << "1 pages, 1 master rows, 2 sides";
+        QTest::newRow("two lots, warehouse break") << twoLots << true << false << QStringList{"1A", "2A", "1A"}
                                                    << QStringList{"2", "1"} << "2 pages, 2 master rows, 3 sides";
         QTest::newRow("one number, two slaughter dates")
-            << QList<Side>{Side{.seq = 1}, Side{.seq = 1, .abate = day(2023, 11, 30)}} << false
+            << QList<Side>{Side{.seq = 1}, Side{.seq = 1, .abate = day(2023, 11, 30)}} << false << false
             << QStringList{"1A", "1A"} << QStringList{"1", "1"} << "2 pages, 2 master rows, 2 sides";
+        const QList<Side> twoOrigins{Side{.seq = 1, .alsoFromSif = QStringLiteral("5678")}, Side{.seq = 2}};
+        QTest::newRow("two origins, origin shown") << twoOrigins << false << true << QStringList{"1A", "2A", "1A"}
+                                                   << QStringList{"3"} << "1 pages, 2 master rows, 3 sides";
+        QTest::newRow("two origins, origin not shown") << twoOrigins << false << false << QStringList{"1A", "2A"}
+                                                       << QStringList{"2"} << "1 pages, 2 master rows, 2 sides";
     }
     void eachSideOncePerClassification()
     {
         QFETCH(QList<Side>, sides);
         QFETCH(bool, almox);
+        QFETCH(bool, sif);
         QFETCH(QStringList, codes);
         QFETCH(QStringList, totals);
         QFETCH(QString, count);
         open(plantOf(std::vector<Side>(sides.begin(), sides.end())));
-        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox);
+        const Generated g = generate(QDate(2023, 12, 1), QDate(2023, 12, 5), 0, almox, sif);
         QCOMPARE(g.codes(), codes);
         QCOMPARE(g.after("Total por Classificação:"), totals);
         QVERIFY(errors.isEmpty());
-        QCOMPARE(printedCount(almox ? QStringList{"--warehouse-break"} : QStringList{}), count);
+        QStringList switches;
+        if (almox)
+            switches << QStringLiteral("--warehouse-break");
+        if (sif)
+            switches << QStringLiteral("--sif-origin");
+        QCOMPARE(printedCount(switches), count);
     }
 
     // An empty report is one page that still names the user and the total, and says why it is

@@ -186,6 +186,23 @@ private slots:
         QCOMPARE(answer(*d, QStringLiteral("select pg_has_role('visitante', 'kovra_user', 'MEMBER')")), QStringLiteral("f"));
     }
 
+    // The token the gate hands a session lets the same login's other connections in, and no
+    // other login: a token seen elsewhere is worth nothing to another user.
+    void theGatesTokenServesItsOwnLoginOnly()
+    {
+        auto owner = login(QStringLiteral("operador"));
+        const QString token = answer(*owner, QStringLiteral("select kovra.papel_habilitar('KOVRA_USER', '%1')").arg(rolePassword));
+        QVERIFY2(!token.isEmpty() && !token.startsWith(u"ORA-"), qPrintable(token));
+        const QString join = QStringLiteral("select kovra.papel_juntar('%1')").arg(token);
+        auto other = login(QStringLiteral("visitante"));
+        const QString refused = answer(*other, join);
+        QVERIFY2(refused.startsWith(u"ORA-01924"), qPrintable(refused));
+        QCOMPARE(answer(*other, QStringLiteral("select pg_has_role('visitante', 'kovra_user', 'MEMBER')")), QStringLiteral("f"));
+        auto sameLogin = login(QStringLiteral("operador"));
+        const QString joined = answer(*sameLogin, join);
+        QVERIFY2(!joined.startsWith(u"ORA-"), qPrintable(joined));
+    }
+
     // The role in the connection's options: the server refuses the connection itself.
     void theRoleInTheAddressIsRefused()
     {

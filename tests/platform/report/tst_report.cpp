@@ -282,6 +282,47 @@ private slots:
                 QVERIFY(it.text.startsWith('P') || it.rect.bottom() <= 277 + 1e-6);
     }
 
+    // A band or grid row that would end less than a millimetre into the page footer moves to the
+    // next page whole: the fixture's own heights all fit the page exactly, these do not.
+    void aLineThatOverrunsTheFootMoves_data()
+    {
+        QTest::addColumn<double>("headerHeight");
+        QTest::addColumn<double>("detailHeight");
+        QTest::addColumn<int>("codes"); // in the detail's grid; none: the detail prints N
+        QTest::addColumn<QString>("lastOnPage1");
+        QTest::addColumn<QString>("firstOnPage2");
+        // The 50th detail would end at 277.5 mm, the body at 277.
+        QTest::newRow("a detail half a millimetre over") << 10.0 << 5.15 << 0 << "n48" << "n49";
+        // The 55th grid row would end at 277.505 mm.
+        QTest::newRow("a grid row half a millimetre over") << 13.5 << 5.0 << 17 * 60 << "918" << "919";
+    }
+    void aLineThatOverrunsTheFootMoves()
+    {
+        QFETCH(double, headerHeight);
+        QFETCH(double, detailHeight);
+        QFETCH(int, codes);
+        QFETCH(QString, lastOnPage1);
+        QFETCH(QString, firstOnPage2);
+        Fixture f;
+        f.report.pageHeader.height = headerHeight;
+        f.report.detail.height = detailHeight;
+        if (codes > 0) {
+            f.addGrid(codes);
+            f.addRows({{"X", "x", "only"}});
+        } else {
+            for (int i = 0; i < 60; ++i)
+                f.data.addRow({"X", "x", QString("n%1").arg(i)});
+        }
+        const auto doc = f.run();
+        QCOMPARE(int(doc->pages.size()), 2);
+        const QStringList p1 = doc->pageTexts(0);
+        QCOMPARE(p1.at(p1.size() - 2), lastOnPage1);
+        const QStringList p2 = doc->pageTexts(1);
+        QCOMPARE(p2.mid(1).filter(QRegularExpression("^(n?\\d+)$")).value(0), firstOnPage2);
+        for (const Item& it : doc->pages[0].items)
+            QVERIFY2(it.text.startsWith('P') || it.rect.bottom() <= 277 + 1e-6, qPrintable(it.text));
+    }
+
     // A heading never ends a page, also when the group it opens lists nothing: an empty group
     // waits for the next group's first line, or closes with its own total. Rows: outer O, inner I
     // (a blank footer, as the origin SIF's), and how many codes the record's grid lists; a filler
@@ -1418,7 +1459,13 @@ private slots:
         viewer.setReport(&f.report);
         QCOMPARE(viewer.currentPage(), 1);
         QTRY_VERIFY(!viewer.isGenerating());
-        QTest::qWait(100); // timer ticks that would raise it again
+        // The viewer lays out on a zero timer: by three ticks of another one, any tick of its
+        // own that would raise the error again has come.
+        QTimer ticks;
+        ticks.setInterval(0);
+        QSignalSpy ticked(&ticks, &QTimer::timeout);
+        ticks.start();
+        QTRY_VERIFY(ticked.count() >= 3);
         QCOMPARE(errors(), QStringList{"ORA-03113: end-of-file on communication channel"});
         QCOMPARE(viewer.pageCount(), 1);
         QCOMPARE(viewer.statusText(), QString("Página 1 de 1"));

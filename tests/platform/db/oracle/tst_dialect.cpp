@@ -432,6 +432,8 @@ private slots:
                                << "05/03/2024;07/03/2024" << "D";
         QTest::newRow("analytic") << "select id, max(d) over () from t where id < 3 order by id" << none
                                   << "1|05/03/2024 23:59:59;2|05/03/2024 23:59:59" << "-D";
+        QTest::newRow("nvl2 is of its second argument's type")
+            << "select nvl2(d, 1, 0), nvl2(n, d, d) from t where id = 1" << none << "1|05/03/2024" << "-D";
         QTest::newRow("min, max, nvl, decode, case")
             << "select min(d), max(trunc(d)), nvl(max(case when id = 4 then d end), :d), decode(1, 1, min(d)) from t"
             << QVariantMap{{"d", at(1)}} << "05/03/2024|06/03/2024|01/03/2024|05/03/2024" << "DDDD";
@@ -444,9 +446,13 @@ private slots:
             << "select \"ID\" from (select id, n from t) where '-0.5' = \"N\"" << none << "3" << "-";
         QTest::newRow("between and in with quoted numbers")
             << "select id from t where n between '0' and ' 1 ' or n in ('5', '-5') order by id" << none << "1;2" << "-";
+        QTest::newRow("a value of no known type between a text and a number")
+            << "select id from t where loja.pkg.dobro(n) between '9' and 10" << none << "1" << "-";
         QTest::newRow("number parameter set as text") << "select id from t where n = :p" << QVariantMap{{"p", "0.50"}} << "2" << "-";
         QTest::newRow("like reads a number as the server prints it") << "select id from t where n like '%.5' order by id"
                                                                     << none << "2;3" << "-";
+        QTest::newRow("like sees no leading zero") << "select id from t where n like '.5' or n like '-._' order by id"
+                                                   << none << "2;3" << "-";
         QTest::newRow("text that is not a number") << "select id from t where n = 'cinco'" << none << "ORA-01722" << "";
         QTest::newRow("text column meeting a number") << "select id from t where s = 5" << none << "ORA-01722" << "";
         // A date meets text by the session's date format.

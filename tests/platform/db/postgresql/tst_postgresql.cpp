@@ -96,6 +96,20 @@ private slots:
             QVERIFY(q.field(0).isNull());
     }
 
+    // Text the server holds empty (written there by another client: the plant's server has no
+    // empty text) reads as NULL, as from the file.
+    void emptyTextFromTheServerIsNull()
+    {
+        postgresql::serverSession(db->connection())
+            ->query(QStringLiteral("create table vazio as select ''::text s, ''::varchar(5) v, ' '::text espaco"));
+        Query q(*db);
+        q.setSqlText(QStringLiteral("select s, v, espaco from vazio"));
+        q.open();
+        QVERIFY(q.field(0).isNull());
+        QVERIFY(q.field(1).isNull());
+        QCOMPARE(q.field(2).asString(), QStringLiteral(" "));
+    }
+
     void columnNames()
     {
         Query q(*db);
@@ -331,6 +345,22 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(!e.message().contains(u"Segredo99") && e.message().contains(u"PGPASSWORD"), qPrintable(e.message()));
         }
+        // A user named in capitals, as the plant's settings write it, logs in as the server's
+        // role of that name.
+        QVERIFY(kvtest::pgPlantUser(QStringLiteral("leitor_driver"), QStringLiteral("Leitor123")));
+        Database plantUser;
+        plantUser.setDriverName(QStringLiteral("POSTGRESQL"));
+        plantUser.setParams({QStringLiteral("SERVER NAME=") + kvtest::pgAddressAs(address, {}),
+                             QStringLiteral("USER NAME=LEITOR_DRIVER"), QStringLiteral("PASSWORD=Leitor123")});
+        try {
+            plantUser.open();
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        Query who(plantUser);
+        who.setSqlText(QStringLiteral("select user from dual"));
+        who.open();
+        QCOMPARE(who.field(0).asString(), QStringLiteral("LEITOR_DRIVER"));
         // A wrong password from the settings: the login's error, without the password.
         Database wrong;
         wrong.setDriverName(QStringLiteral("POSTGRESQL"));
