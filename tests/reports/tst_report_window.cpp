@@ -59,7 +59,7 @@ struct Side {
     Days movimento = day(2023, 12, 2, 10);
     Days abate = day(2023, 12, 1);
     qint64 alsoInAlmox = 0; // a second lot of the same box, in this warehouse, shipped the same day
-    Text alsoFromSif;       // a second lot of the same box, from this origin, shipped the same day
+    Text alsoFromSif = {};  // a second lot of the same box, from this origin, shipped the same day
 };
 
 } // namespace

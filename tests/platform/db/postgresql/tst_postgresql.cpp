@@ -354,7 +354,7 @@ private slots:
                              QStringLiteral("USER NAME=LEITOR_DRIVER"), QStringLiteral("PASSWORD=Leitor123")});
         try {
             plantUser.open();
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QFAIL(qPrintable(e.message()));
         }
         Query who(plantUser);
