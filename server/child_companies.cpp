@@ -55,12 +55,14 @@ QString forgetBoxes()
     return uR"(create function kovra.esquece_caixas(p_lotes double precision[], p_caixas double precision[])
 returns void language plpgsql %1 as $$
 declare
+  v_caixas double precision[];
   v_itens double precision[];
   v_recepcoes double precision[];
 begin
+  -- Keys first, so that each update below is an index lookup.
+  v_caixas := p_caixas || array(select numero_caixa from kovra_pcp.lote_entrada where id_lote_entrada = any(p_lotes));
   with l as (update kovra_pcp.lote_entrada set codigo_empresa = null
-             where id_lote_entrada = any(p_lotes) or numero_caixa = any(p_caixas)
-                or numero_caixa in (select numero_caixa from kovra_pcp.lote_entrada where id_lote_entrada = any(p_lotes))
+             where numero_caixa = any(v_caixas) or id_lote_entrada = any(p_lotes)
              returning id_item_pedido_lote, id_item_recepcao_produto)
   select array_agg(id_item_pedido_lote), array_agg(id_item_recepcao_produto) into v_itens, v_recepcoes from l;
   update kovra_ven.item_pedido_lote set codigo_empresa = null where id_item_pedido_lote = any(v_itens);
@@ -195,10 +197,30 @@ QStringList childTriggersOff()
 
 QStringList childCompanyFill()
 {
-    QStringList out;
-    for (const Child& c : kChildren)
-        out << u"update %1 set codigo_empresa = kovra.empresa_unica(kovra.empresas_%2(%3))"_s.arg(
-            QLatin1String(c.table), QLatin1String(c.name), QLatin1String(c.args));
+    // The same companies the functions above give one row at a time, for every row at once.
+    QStringList out{
+        u"update kovra_pcp.quarteio q set codigo_empresa = lp.codigo_empresa from kovra_pcp.linha_producao lp "
+        "where lp.id_linha_producao = q.id_linha_producao"_s,
+        u"update kovra_pec.historico_abertura_camara_item i set codigo_empresa = h.codigo_empresa "
+        "from kovra_pec.historico_abertura_camara h where h.id_historico_abertura_camara = i.id_historico_abertura_camara"_s,
+        // Each lot's companies, one row each: those of its box's quarterings and of its own.
+        uR"(create temp table kv_empresa_lote on commit drop as
+with quartejado as (
+  select q.id_lote_entrada as lote, lp.codigo_empresa as e from kovra_pcp.quarteio q
+  join kovra_pcp.linha_producao lp on lp.id_linha_producao = q.id_linha_producao)
+select l.id_lote_entrada as lote, q.e from kovra_pcp.lote_entrada l
+  join kovra_pcp.lote_entrada m on m.numero_caixa = l.numero_caixa join quartejado q on q.lote = m.id_lote_entrada
+union
+select lote, e from quartejado)"_s,
+        u"update kovra_pcp.lote_entrada l set codigo_empresa = kovra.empresa_unica(s.e) from (select lote, "
+        "array_agg(distinct e) e from kv_empresa_lote group by lote) s where s.lote = l.id_lote_entrada"_s,
+        u"update kovra_ven.item_pedido_lote i set codigo_empresa = kovra.empresa_unica(s.e) from (select "
+        "l.id_item_pedido_lote as item, array_agg(distinct k.e) e from kovra_pcp.lote_entrada l join kv_empresa_lote k "
+        "on k.lote = l.id_lote_entrada group by 1) s where s.item = i.id_item_pedido_lote"_s,
+        u"update kovra_ven.consistencia_item_recepcao c set codigo_empresa = kovra.empresa_unica(s.e) from (select "
+        "l.id_item_recepcao_produto as recepcao, array_agg(distinct k.e) e from kovra_pcp.lote_entrada l "
+        "join kv_empresa_lote k on k.lote = l.id_lote_entrada group by 1) s where s.recepcao = c.id_item_recepcao_produto"_s,
+    };
     for (QString sql : childTriggersOff())
         out << sql.replace(u"disable"_s, u"enable"_s);
     return out;

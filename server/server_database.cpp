@@ -346,17 +346,16 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
             createRoleIfAbsent(s, QString::fromLatin1(user.name).toLower(), u"nologin"_s);
         for (const QString& sql : accessStatements(group))
             s.query(sql);
-        // The demo goes in as a whole, its children's companies after it (with the indexes and
-        // the statistics their lookups need), rather than row by row as each is copied.
+        // The demo goes in as a whole, its children's companies after it, rather than row by row
+        // as each is copied.
         for (const QString& sql : childTriggersOff())
             s.query(sql);
         if (options.demo)
             summary = loadDemo(s, *options.demo, options.progress);
-        for (const QString& sql : indexStatements())
-            s.query(withChildCompany(serverStatement(sql)));
-        s.query(u"analyze"_s);
         for (const QString& sql : childCompanyFill())
             s.query(sql);
+        for (const QString& sql : indexStatements())
+            s.query(withChildCompany(serverStatement(sql)));
         s.query(u"commit"_s);
     } catch (...) {
         PQclear(PQexec(s.conn, "rollback"));
