@@ -704,16 +704,22 @@ private slots:
         QCOMPARE(o.query(QStringLiteral("select count(*) from kovra_pcp.linha_producao"))[0][0].toLongLong(), 0);
     }
 
-    // `kovra report data` on the same demo in a file and on the server: the same bytes.
+    // `kovra report data` on the same demo in a file and on the server: the same bytes, as each
+    // demo user (the server's row security on every table they read).
     void reportDataIsTheSameOnBothDrivers_data()
     {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("filter");
-        QTest::newRow("one line, one day") << QStringList{"--from", "2024-03-05", "--to", "2024-03-05", "--line", "1"};
-        QTest::newRow("every line, the demo, both switches")
-            << QStringList{"--from", "2024-03-01", "--to", "2024-03-31", "--warehouse-break", "--sif-origin"};
+        for (const auto& [user, line] : {std::pair{"operador", "1"}, {"gerente", "4"}, {"visitante", "6"}}) {
+            QTest::addRow("%s: one line, one day", user)
+                << user << QStringList{"--from", "2024-03-05", "--to", "2024-03-05", "--line", line};
+            QTest::addRow("%s: every line, the demo, both switches", user)
+                << user << QStringList{"--from", "2024-03-01", "--to", "2024-03-31", "--warehouse-break", "--sif-origin"};
+        }
     }
     void reportDataIsTheSameOnBothDrivers()
     {
+        QFETCH(QString, user);
         QFETCH(QStringList, filter);
         const QString file = dir.filePath(QStringLiteral("tiny.db"));
         if (!QFile::exists(file)) {
@@ -721,10 +727,10 @@ private slots:
             o.demo = server::DemoOptions{server::DemoSize::Tiny, 7, {}};
             server::createDatabase(file, o);
         }
-        const QString operador = kvtest::pgAddressAs(address, QStringLiteral("operador"));
+        const QString login = kvtest::pgAddressAs(address, user);
         const QProcessEnvironment env = kvtest::pgLoginEnvironment(userPassword);
-        const auto onFile = kvtest::runKovra(QStringList{"report", "data", file} + filter, env);
-        const auto onServer = kvtest::runKovra(QStringList{"report", "data", operador} + filter, env);
+        const auto onFile = kvtest::runKovra(QStringList{"report", "data", file, "--user", user.toUpper()} + filter, env);
+        const auto onServer = kvtest::runKovra(QStringList{"report", "data", login} + filter, env);
         QVERIFY2(onFile.code == 0, onFile.err.constData());
         QVERIFY2(onServer.code == 0, onServer.err.constData());
         QVERIFY(onFile.out.size() > 1000);
