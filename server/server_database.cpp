@@ -281,6 +281,11 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
     ImportReport report{{}, checked.refused, checked.refusedFiles};
     s.query(u"begin"_s);
     try {
+        // As for the demo: the children's companies in one pass once every file is in (through
+        // the triggers each box lot written costs a millisecond). An import only adds rows, so
+        // that pass reaches every row whose companies the new ones change.
+        for (const QString& sql : childTriggersOff())
+            s.query(sql);
         for (const LoadedFile& loaded : checked.loaded) {
             s.query(u"savepoint file"_s);
             try {
@@ -300,6 +305,8 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
                     report.refused << message;
             }
         }
+        for (const QString& sql : childCompanyFill())
+            s.query(sql);
         s.query(u"commit"_s);
     } catch (const db::Error& e) {
         PQclear(PQexec(s.conn, "rollback"));
