@@ -64,7 +64,7 @@ class TstServerPostgresql : public QObject {
     {
         try {
             return session(d).query(sql).value(0).value(0).toString();
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             return e.message();
         }
     }
@@ -147,7 +147,7 @@ private slots:
         try {
             server::createServerDatabase(address, {});
             QFAIL("created twice");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"left as it is"), qPrintable(e.message()));
         }
     }
@@ -232,7 +232,7 @@ private slots:
         try {
             d->open();
             QFAIL("connected as the role");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"permission denied to set role"), qPrintable(e.message()));
         }
     }
@@ -388,7 +388,7 @@ private slots:
         try {
             kvtest::pgEnableRole(*d);
             QFAIL("enabled for a member");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"is a member of the role kovra_user") && !e.message().contains(rolePassword),
                      qPrintable(e.message()));
         }
@@ -422,7 +422,7 @@ private slots:
         try {
             kvtest::pgEnableRole(*d);
             QFAIL("enabled inside the host's transaction");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"only outside a transaction"), qPrintable(e.message()));
         }
         QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("operador"));
@@ -472,7 +472,7 @@ private slots:
         try {
             server::createServerDatabase(plant, o);
             QFAIL("created with a role made for something else");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(role) && e.message().contains(why) && e.message().contains(u"nothing was created"),
                      qPrintable(e.message()));
         }
@@ -516,7 +516,7 @@ private slots:
         try {
             server::createServerDatabase(plant, o);
             QFAIL("created");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().startsWith(error) && !e.message().contains(o.role.password), qPrintable(e.message()));
         }
         db::Database onPlant;
@@ -608,7 +608,7 @@ private slots:
         auto d = connect(QStringLiteral("operador"));
         db::Query q(*d);
         q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), raw);
+        q.bindText(QStringLiteral("1"), raw);
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), server::errorWording(raw));
     }
