@@ -1,4 +1,5 @@
 #include "server_access.h"
+#include "child_companies.h"
 #include "server_session.h"
 
 #include "db/error.h"
@@ -113,21 +114,21 @@ end $$)"_s,
 // The module's statements filter by the permitted companies; the same rule, as a policy, holds
 // for any statement whatever it filters by. A row of no company (a chamber opening an extract
 // left without one) is no other company's, and the report reads it as it always has. So is the
-// slaughter record of a side another company sent as a traced transfer: the receiving company's
-// report shows where it came from.
+// slaughter record of a side another company sent as a traced transfer to a permitted company
+// (a reception the session reads): the receiving company's report shows where it came from.
 QStringList rowSecurityStatements()
 {
     QStringList out;
     for (const QString& table : companyTables()) {
         QString rule = u"codigo_empresa is null or codigo_empresa in (select codigo_empresa from kovra.empresas_permitidas)"_s;
-        // As a set the server hashes once per statement: a correlated test here led the planner
-        // to a report's master plan three times as slow.
+        // As a set the server hashes once per statement, and only when a row of another company
+        // comes by: a correlated test here led the planner to a master plan three times as slow.
         if (table == u"kovra_pec.registro_abate")
             rule += u" or id_registro_abate in (select id_registro_abate from kovra_ven.consistencia_item_recepcao)"_s;
         out << u"alter table %1 enable row level security"_s.arg(table);
         out << u"create policy empresas_permitidas on %1 for all using (%2)"_s.arg(table, rule);
     }
-    return out;
+    return out + childPolicyStatements();
 }
 
 } // namespace
@@ -146,11 +147,17 @@ const QStringList& companyTables()
     return tables;
 }
 
+const QStringList& guardedTables()
+{
+    static const QStringList tables = companyTables() + childTables();
+    return tables;
+}
+
 QString moduleRoleMark() { return u"kovra: the group role of the report module"_s; }
 
 QStringList accessStatements(const QString& group)
 {
-    QStringList out = gateStatements();
+    QStringList out = gateStatements() + childCompanyStatements();
     out << u"comment on role %1 is '%2'"_s.arg(group, moduleRoleMark());
     for (const QString& schema : serverSchemas()) {
         // What the module's statements read and run, and nothing for anyone else.
@@ -169,6 +176,8 @@ QStringList accessStatements(const QString& group)
     for (const char* function : {"kovra.papel_pbkdf2(text, bytea, integer)", "kovra.papel_revogar()",
                                  "kovra.papel_conceder(name)"})
         out << u"revoke execute on function %1 from %2"_s.arg(QLatin1String(function), group);
+    for (const QString& function : childInternalFunctions())
+        out << u"revoke execute on function %1 from %2"_s.arg(function, group);
     // The way in: any login may knock.
     out << u"grant usage on schema kovra to public"_s;
     out << u"grant execute on function kovra.papel_habilitar(text, text) to public"_s;

@@ -20,12 +20,17 @@ namespace kv::server {
 // - The gate answers with a token that another session of the same login presents to
 //   kovra.papel_juntar while the first session lives (the connections a report reads its lists
 //   on); a token is kept only as its hash.
-// - Row-level security limits every company-keyed table to the companies of
-//   kovra.empresas_permitidas, whatever statement a session sends.
+// - Row-level security limits every company-keyed table, and every table whose rows belong to
+//   a company through their parents, to the companies of kovra.empresas_permitidas, whatever
+//   statement a session sends.
 QStringList accessStatements(const QString& group);
 
 // The table names of the company-keyed tables, with row-level security.
 const QStringList& companyTables();
+
+// Those and the tables whose company follows from their parents (childTables()): every table
+// with row-level security.
+const QStringList& guardedTables();
 
 // Refuses (kv::db::DatabaseError) an administrator who could not make the gate work: one who is neither a
 // superuser nor a member of pg_read_all_stats.

@@ -1,4 +1,5 @@
 #include "server_database.h"
+#include "child_companies.h"
 #include "error_wording.h"
 #include "role_password.h"
 #include "schema.h"
@@ -262,6 +263,12 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
     // An earlier kovra kept dates as a count of days, which the statements no longer read.
     if (!s.query(u"select 1 from pg_type where typname = 'date_days'"_s).isEmpty())
         throw db::DatabaseError(olderSchemaRefusal());
+    // Nor did it keep the companies of the rows that have none of their own, whose row security
+    // rests on them.
+    if (s.query(childCompanyProbe()).isEmpty())
+        throw db::DatabaseError(u"This server database was made by an earlier version of kovra, whose row security leaves the "
+                                "box lots, quarterings, order items, receptions and chamber results of every company open to "
+                                "every user; nothing was loaded. Recreate it with kovra db create and load the extracts again."_s);
     // The extracts are read, checked and refused exactly as for a database file: into an empty
     // one first, from which the files that loaded go on to the server.
     QTemporaryDir dir;
@@ -274,6 +281,11 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
     ImportReport report{{}, checked.refused, checked.refusedFiles};
     s.query(u"begin"_s);
     try {
+        // As for the demo: the children's companies in one pass once every file is in (through
+        // the triggers each box lot written costs a millisecond). An import only adds rows, so
+        // that pass reaches every row whose companies the new ones change.
+        for (const QString& sql : childTriggersOff())
+            s.query(sql);
         for (const LoadedFile& loaded : checked.loaded) {
             s.query(u"savepoint file"_s);
             try {
@@ -293,6 +305,8 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
                     report.refused << message;
             }
         }
+        for (const QString& sql : childCompanyFill())
+            s.query(sql);
         s.query(u"commit"_s);
     } catch (const db::DatabaseError& e) {
         PQclear(PQexec(s.conn, "rollback"));
@@ -339,10 +353,16 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
             createRoleIfAbsent(s, QString::fromLatin1(user.name).toLower(), u"nologin"_s);
         for (const QString& sql : accessStatements(group))
             s.query(sql);
+        // The demo goes in as a whole, its children's companies after it, rather than row by row
+        // as each is copied.
+        for (const QString& sql : childTriggersOff())
+            s.query(sql);
         if (options.demo)
             summary = loadDemo(s, *options.demo, options.progress);
+        for (const QString& sql : childCompanyFill())
+            s.query(sql);
         for (const QString& sql : indexStatements())
-            s.query(serverStatement(sql));
+            s.query(withChildCompany(serverStatement(sql)));
         s.query(u"commit"_s);
     } catch (...) {
         PQclear(PQexec(s.conn, "rollback"));

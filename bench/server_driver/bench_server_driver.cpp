@@ -157,12 +157,13 @@ int run(QCoreApplication& app, int argc, char** argv)
         q.setSqlText(QStringLiteral("SET ROLE KOVRA_USER IDENTIFIED BY ") + rolePassword);
         q.execute();
     };
-    // The companies' row security on or off, as the administrator.
+    // The row security on or off, as the administrator: on the company tables and on the tables
+    // whose company follows from their parents.
     const auto setPolicies = [&](bool on) {
         kv::db::Database admin;
         admin.setAddress(owner);
         admin.open();
-        for (const QString& table : kv::server::companyTables())
+        for (const QString& table : kv::server::guardedTables())
             kv::db::postgresql::serverSession(admin.connection())
                 ->query(QStringLiteral("alter table %1 %2 row level security").arg(table, on ? u"enable"_qs : u"disable"_qs));
     };
@@ -173,7 +174,7 @@ int run(QCoreApplication& app, int argc, char** argv)
         const char* name;
         QDate from, to;
         double line;
-        bool policies; // also timed with and without the companies' row security
+        bool policies; // also timed with and without the row security
     };
     const bool hostsOnly = args.contains(QStringLiteral("--hosts-only"));
     const QDate weekEnd = std::min(span.last, day.addDays(6));
@@ -195,7 +196,7 @@ int run(QCoreApplication& app, int argc, char** argv)
                     w.name, onFile, onServer, onServer / onFile, qint64(a.size()), a == b ? "identical" : "DIFFERENT");
         std::fflush(stdout);
         if (w.policies) {
-            // What the companies' row security costs: runs with and without it, in alternating pairs.
+            // What the row security costs: runs with and without it, in alternating pairs.
             std::vector<double> with, without;
             bool same = true;
             for (int pair = 0; pair < 5; ++pair) {
@@ -206,7 +207,7 @@ int run(QCoreApplication& app, int argc, char** argv)
                     (on ? with : without).push_back(seconds);
                 }
             }
-            std::printf("%-26s server with the companies' row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
+            std::printf("%-26s server with row security %.3f s, without %.3f s (medians of 5 pairs; %+.1f%%), "
                         "output %s\n",
                         w.name, median(with), median(without), 100.0 * (median(with) / median(without) - 1),
                         same ? "identical" : "DIFFERENT");

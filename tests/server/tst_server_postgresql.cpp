@@ -4,6 +4,7 @@
 #include "db/error.h"
 #include "db/postgresql/pg_session.h"
 #include "db/query.h"
+#include "server/child_companies.h"
 #include "server/database_file.h"
 #include "server/error_wording.h"
 #include "server/server_access.h"
@@ -76,6 +77,42 @@ class TstServerPostgresql : public QObject {
                  "select schemaname || '.' || tablename from pg_tables where schemaname like 'kovra%' order by 1")))
             tables << row[0].toString();
         return tables;
+    }
+
+    // The rows of each guarded table that the companies listed may read, as the report's
+    // statements reach them: a company table's by its company; a quartering's by its line, a
+    // chamber result's by its opening, a box lot's by the lines that quartered its box, an
+    // order item's and a reception's by their lots; a slaughter record another company sent by
+    // a reception of theirs. A row of no company is anyone's.
+    static QHash<QString, QString> permittedChain(const QString& companies)
+    {
+        const QString company = QStringLiteral("(%2.codigo_empresa is null or %2.codigo_empresa in (%1))").arg(companies);
+        const QString line = QStringLiteral("(select id_linha_producao from kovra_pcp.linha_producao lp where %1)")
+                                 .arg(company.arg(QStringLiteral("lp")));
+        const auto lot = [&](const QString& l) {
+            return QStringLiteral("exists (select 1 from kovra_pcp.lote_entrada m join kovra_pcp.quarteio q on "
+                                  "q.id_lote_entrada = m.id_lote_entrada where (m.id_lote_entrada = %1.id_lote_entrada "
+                                  "or m.numero_caixa = %1.numero_caixa) and q.id_linha_producao in %2)").arg(l, line);
+        };
+        const QString reception = QStringLiteral("exists (select 1 from kovra_pcp.lote_entrada l where "
+                                                 "l.id_item_recepcao_produto = %1.id_item_recepcao_produto and %2)");
+        QHash<QString, QString> rules;
+        for (const QString& table : server::companyTables())
+            rules[table] = company.arg(QStringLiteral("t"));
+        rules[QStringLiteral("kovra_pec.registro_abate")] =
+            QStringLiteral("(%1 or exists (select 1 from kovra_ven.consistencia_item_recepcao c where "
+                           "c.id_registro_abate = t.id_registro_abate and %2))").arg(company.arg(QStringLiteral("t")),
+                                                                                   reception.arg(QStringLiteral("c"), lot(QStringLiteral("l"))));
+        rules[QStringLiteral("kovra_pcp.quarteio")] = QStringLiteral("t.id_linha_producao in ") + line;
+        rules[QStringLiteral("kovra_pec.historico_abertura_camara_item")] =
+            QStringLiteral("t.id_historico_abertura_camara in (select id_historico_abertura_camara from "
+                           "kovra_pec.historico_abertura_camara h where %1)").arg(company.arg(QStringLiteral("h")));
+        rules[QStringLiteral("kovra_pcp.lote_entrada")] = lot(QStringLiteral("t"));
+        rules[QStringLiteral("kovra_ven.item_pedido_lote")] =
+            QStringLiteral("exists (select 1 from kovra_pcp.lote_entrada l where l.id_item_pedido_lote = "
+                           "t.id_item_pedido_lote and %1)").arg(lot(QStringLiteral("l")));
+        rules[QStringLiteral("kovra_ven.consistencia_item_recepcao")] = reception.arg(QStringLiteral("t"), lot(QStringLiteral("l")));
+        return rules;
     }
 
     contract::Connect connector()
@@ -217,8 +254,8 @@ private slots:
         }
     }
 
-    // With the role: the permitted companies' rows of every company-keyed table and none other,
-    // whatever the statement asks for; the same rows the administrator counts for those companies.
+    // With the role: the permitted companies' rows of every guarded table and none other, whatever
+    // the statement asks for; the same rows the administrator counts for those companies.
     // Grants, roles and the secret stay out of reach, and the membership lasted only for the gate.
     void withTheRoleOnlyPermittedCompanies_data()
     {
@@ -234,18 +271,19 @@ private slots:
         auto d = connect(user);
         db::Database admin;
         kvtest::pgConnect(admin, address);
-        for (const QString& table : server::companyTables()) {
-            QString permitted = QStringLiteral("codigo_empresa is null or codigo_empresa in (%1)").arg(companies);
-            if (table == u"kovra_pec.registro_abate") // the origins of traced transfers are the receiver's too
-                permitted += QStringLiteral(" or id_registro_abate in (select id_registro_abate from "
-                                            "kovra_ven.consistencia_item_recepcao where id_registro_abate is not null)");
-            const QString others = QStringLiteral("select count(*) from %1 where not (%2)").arg(table, permitted);
-            const QString mine = QStringLiteral("select count(*) from %1 where %2").arg(table, permitted);
+        const QHash<QString, QString> permitted = permittedChain(companies);
+        QCOMPARE(server::guardedTables().size(), permitted.size());
+        for (const QString& table : server::guardedTables()) {
+            const QString rule = permitted.value(table);
+            QVERIFY2(!rule.isEmpty(), qPrintable(table));
+            const QString others = QStringLiteral("select count(*) from %1 t where not coalesce(%2, false)").arg(table, rule);
+            const QString mine = QStringLiteral("select count(*) from %1 t where %2").arg(table, rule);
             QCOMPARE(answer(*d, others), QStringLiteral("0"));
             QCOMPARE(answer(*d, QStringLiteral("select count(*) from ") + table), answer(admin, mine));
+            // Each child table holds rows of another company, for the count above to mean something.
+            if (server::childTables().contains(table))
+                QVERIFY2(answer(admin, others).toInt() > 0, qPrintable(table));
         }
-        QVERIFY(answer(admin, QStringLiteral("select count(*) from kovra_pec.registro_abate where codigo_empresa not in (%1)")
-                                  .arg(companies)).toInt() > 0);
         for (const QString& sql : {QStringLiteral("insert into kovra.usuario_empresa values ('%1', 1)").arg(user.toUpper()),
                                    QStringLiteral("select count(*) from kovra.usuario_empresa"),
                                    QStringLiteral("update kovra.papel set hash = ''"),
@@ -263,6 +301,97 @@ private slots:
         QCOMPARE(db::postgresql::serverSession(*reader)->query(QStringLiteral("select count(*) from kovra_pec.registro_abate"))
                      .value(0).value(0).toString(),
                  answer(*d, QStringLiteral("select count(*) from kovra_pec.registro_abate")));
+    }
+
+    // The plant's own applications write the child tables and their parents: each change moves
+    // the rows it touches to the companies their parents now lead to, and undoing it moves them
+    // back. In the demo lines 1-3 are company 1's, 4-5 company 2's, 6 company 3's.
+    void writesMoveTheChildrenBetweenCompanies_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("undo");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("visitante"); // company 3
+        QTest::addColumn<bool>("operador");  // companies 1 and 2
+        const QString boxesOfLine4 = QStringLiteral("numero_caixa in (select m.numero_caixa from kovra_pcp.lote_entrada m join "
+                                                    "kovra_pcp.quarteio q on q.id_lote_entrada = m.id_lote_entrada where q.id_linha_producao = 4)");
+        const QString moveLine = QStringLiteral("update kovra_pcp.linha_producao set codigo_empresa = %1 where id_linha_producao = 4");
+        QTest::newRow("a line's quarterings follow it") << moveLine.arg(3) << moveLine.arg(2) << "kovra_pcp.quarteio"
+                                                        << "id_linha_producao = 4" << true << false;
+        QTest::newRow("so do its boxes' lots") << moveLine.arg(3) << moveLine.arg(2) << "kovra_pcp.lote_entrada"
+                                                << boxesOfLine4 << true << false;
+        QTest::newRow("and their order items")
+            << moveLine.arg(3) << moveLine.arg(2) << "kovra_ven.item_pedido_lote"
+            << (QStringLiteral("id_item_pedido_lote in (select id_item_pedido_lote from kovra_pcp.lote_entrada where %1)").arg(boxesOfLine4))
+            << true << false;
+        // A box company 1 quartered gets a side quartered on company 3's line: both read the box.
+        const QString box = QStringLiteral("(select numero_caixa from kovra_pcp.lote_entrada where id_lote_entrada = "
+                                           "(select min(id_lote_entrada) from kovra_pcp.quarteio where id_linha_producao = 1))");
+        const QString addSide = QStringLiteral("insert into kovra_pcp.quarteio (id_registro_abate, banda, id_linha_producao, id_lote_entrada) "
+                                               "select -1, 1, 6, min(id_lote_entrada) from kovra_pcp.quarteio where id_linha_producao = 1");
+        const QString dropSide = QStringLiteral("delete from kovra_pcp.quarteio where id_registro_abate = -1");
+        QTest::newRow("a box two companies quartered") << addSide << dropSide << "kovra_pcp.lote_entrada"
+                                                       << (u"numero_caixa = "_qs + box) << true << true;
+        QTest::newRow("its order items")
+            << addSide << dropSide << "kovra_ven.item_pedido_lote"
+            << (QStringLiteral("id_item_pedido_lote in (select id_item_pedido_lote from kovra_pcp.lote_entrada where numero_caixa = %1)").arg(box))
+            << true << true;
+        const QString opening = QStringLiteral("(select min(id_historico_abertura_camara) from kovra_pec.historico_abertura_camara "
+                                               "where codigo_empresa = 1)");
+        QTest::newRow("an opening's chamber results follow it")
+            << QStringLiteral("update kovra_pec.historico_abertura_camara set codigo_empresa = 3, numero_camara = -1 "
+                              "where id_historico_abertura_camara = %1").arg(opening)
+            << QStringLiteral("update kovra_pec.historico_abertura_camara set codigo_empresa = 1, numero_camara = 1 "
+                              "where numero_camara = -1")
+            << "kovra_pec.historico_abertura_camara_item"
+            << "id_historico_abertura_camara in (select id_historico_abertura_camara from kovra_pec.historico_abertura_camara "
+               "where numero_camara = -1)"
+            << true << false;
+        // A shipped lot of company 1 put into a box company 3 quartered.
+        const QString shipped = QStringLiteral("(select min(l.id_lote_entrada) from kovra_pcp.lote_entrada l where l.id_item_pedido_lote "
+                                               "is not null and l.codigo_almoxarifado between 11 and 13)");
+        const QString box3 = QStringLiteral("(select min(m.numero_caixa) from kovra_pcp.lote_entrada m join kovra_pcp.quarteio q on "
+                                            "q.id_lote_entrada = m.id_lote_entrada where q.id_linha_producao = 6)");
+        QTest::newRow("a lot put into another company's box")
+            << QStringLiteral("update kovra_pcp.lote_entrada set peso = -numero_caixa, numero_caixa = %1 where id_lote_entrada = %2")
+                   .arg(box3, shipped)
+            << QStringLiteral("update kovra_pcp.lote_entrada set numero_caixa = -peso, peso = 1 where peso < 0")
+            << "kovra_ven.item_pedido_lote"
+            << "id_item_pedido_lote in (select id_item_pedido_lote from kovra_pcp.lote_entrada where peso < 0)" << true << false;
+    }
+    void writesMoveTheChildrenBetweenCompanies()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, undo);
+        QFETCH(QString, table);
+        QFETCH(QString, rows);
+        QFETCH(bool, visitante);
+        QFETCH(bool, operador);
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        session(admin).query(change);
+        auto undone = qScopeGuard([&] { session(admin).query(undo); });
+        // The rows by their keys, as the administrator finds them: a user's session may not
+        // read the rows the description goes through.
+        static const QHash<QString, QString> keys{{QStringLiteral("kovra_pcp.quarteio"), QStringLiteral("id_quarteio")},
+                                                  {QStringLiteral("kovra_pcp.lote_entrada"), QStringLiteral("id_lote_entrada")},
+                                                  {QStringLiteral("kovra_ven.item_pedido_lote"), QStringLiteral("id_item_pedido_lote")},
+                                                  {QStringLiteral("kovra_pec.historico_abertura_camara_item"),
+                                                   QStringLiteral("id_historico_abertura_camara")}};
+        const QString key = keys.value(table);
+        const QString list = answer(admin, QStringLiteral("select string_agg(distinct %1::text, ',') from %2 where %3").arg(key, table, rows));
+        QVERIFY2(!list.isEmpty(), qPrintable(rows));
+        const QString count = QStringLiteral("select count(*) from %1 where %2 in (%3)").arg(table, key, list);
+        const QString all = answer(admin, count);
+        const auto sees = [&](const QString& user) { return answer(*connect(user), count); };
+        QCOMPARE(sees(QStringLiteral("visitante")), visitante ? all : QStringLiteral("0"));
+        QCOMPARE(sees(QStringLiteral("operador")), operador ? all : QStringLiteral("0"));
+        // Undone, the rows are companies 1 and 2's again, as every change found them.
+        undone.dismiss();
+        session(admin).query(undo);
+        QCOMPARE(sees(QStringLiteral("visitante")), QStringLiteral("0"));
+        QCOMPARE(sees(QStringLiteral("operador")), all);
     }
 
     // A login an administrator made a member of the role could enable it without the password:
@@ -552,7 +681,7 @@ private slots:
     }
 
     // Dates are the server's own timestamps, to the second, so its indexes and comparisons serve
-    // them directly; a database an earlier kovra made with day counts is refused for import.
+    // them directly.
     void datesAreTimestamps()
     {
         db::Database admin;
@@ -562,13 +691,25 @@ private slots:
                                                  "attrelid = 'kovra_ven.item_pedido_lote'::regclass and "
                                                  "attname = 'data_movimentacao'"));
         QCOMPARE(type.value(0).value(0).toString(), QStringLiteral("timestamp(0) without time zone"));
+    }
 
+    // A database an earlier kovra made is refused for import, and nothing is loaded: one that
+    // kept dates as day counts, and one whose child tables keep no company for their row security.
+    void importRefusesADatabaseAnEarlierKovraMade_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("dates as day counts") << "create domain date_days as double precision";
+        QTest::newRow("children without their company") << "alter table kovra_pcp.lote_entrada drop column codigo_empresa cascade";
+    }
+    void importRefusesADatabaseAnEarlierKovraMade()
+    {
+        QFETCH(QString, earlier);
         const QString older = kvtest::pgCreateDatabase(QStringLiteral("older_"));
         QVERIFY(kvtest::runKovra({"db", "create", older}).code == 0);
         db::Database olderAdmin;
         kvtest::pgConnect(olderAdmin, older);
         auto& o = *db::postgresql::serverSession(olderAdmin.connection());
-        o.query(QStringLiteral("create domain date_days as double precision"));
+        o.query(earlier);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("older")));
         QFile f(dir.filePath(QStringLiteral("older/kovra_pcp.linha_producao.csv")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -580,16 +721,22 @@ private slots:
         QCOMPARE(o.query(QStringLiteral("select count(*) from kovra_pcp.linha_producao"))[0][0].toLongLong(), 0);
     }
 
-    // `kovra report data` on the same demo in a file and on the server: the same bytes.
+    // `kovra report data` on the same demo in a file and on the server: the same bytes, as each
+    // demo user (the server's row security on every table they read).
     void reportDataIsTheSameOnBothDrivers_data()
     {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("filter");
-        QTest::newRow("one line, one day") << QStringList{"--from", "2024-03-05", "--to", "2024-03-05", "--line", "1"};
-        QTest::newRow("every line, the demo, both switches")
-            << QStringList{"--from", "2024-03-01", "--to", "2024-03-31", "--warehouse-break", "--sif-origin"};
+        for (const auto& [user, line] : {std::pair{"operador", "1"}, {"gerente", "4"}, {"visitante", "6"}}) {
+            QTest::addRow("%s: one line, one day", user)
+                << user << QStringList{"--from", "2024-03-05", "--to", "2024-03-05", "--line", line};
+            QTest::addRow("%s: every line, the demo, both switches", user)
+                << user << QStringList{"--from", "2024-03-01", "--to", "2024-03-31", "--warehouse-break", "--sif-origin"};
+        }
     }
     void reportDataIsTheSameOnBothDrivers()
     {
+        QFETCH(QString, user);
         QFETCH(QStringList, filter);
         const QString file = dir.filePath(QStringLiteral("tiny.db"));
         if (!QFile::exists(file)) {
@@ -597,10 +744,10 @@ private slots:
             o.demo = server::DemoOptions{server::DemoSize::Tiny, 7, {}};
             server::createDatabase(file, o);
         }
-        const QString operador = kvtest::pgAddressAs(address, QStringLiteral("operador"));
+        const QString login = kvtest::pgAddressAs(address, user);
         const QProcessEnvironment env = kvtest::pgLoginEnvironment(userPassword);
-        const auto onFile = kvtest::runKovra(QStringList{"report", "data", file} + filter, env);
-        const auto onServer = kvtest::runKovra(QStringList{"report", "data", operador} + filter, env);
+        const auto onFile = kvtest::runKovra(QStringList{"report", "data", file, "--user", user.toUpper()} + filter, env);
+        const auto onServer = kvtest::runKovra(QStringList{"report", "data", login} + filter, env);
         QVERIFY2(onFile.code == 0, onFile.err.constData());
         QVERIFY2(onServer.code == 0, onServer.err.constData());
         QVERIFY(onFile.out.size() > 1000);

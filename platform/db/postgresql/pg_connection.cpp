@@ -314,8 +314,11 @@ Core::Core(const QStringList& params)
         // A plant's working set sits in memory: an index probe costs little more than a page
         // read in order (at the default of four times as much, the planner scans whole tables
         // where a list wants a few hundred probes: 5.4 ms a list instead of 2.5).
+        // Compiling a plan's expressions (the server does it above a cost a report's master
+        // reaches once row security weighs on it) took longer than running the whole statement:
+        // 1.2 s of a 1.9 s master.
         command("SET extra_float_digits = 1; SET datestyle = 'ISO, YMD'; SET intervalstyle = 'iso_8601';"
-                "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12");
+                "SET random_page_cost = 1.1; SET join_collapse_limit = 12; SET from_collapse_limit = 12; SET jit = off");
         // A statement waits for another session's lock as long as the embedded engine does.
         command(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs).toUtf8().constData());
         command(kPlanForRepeatedRuns);
