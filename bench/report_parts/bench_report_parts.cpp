@@ -2,8 +2,7 @@
 // preview from the click for every line over the month against one line on one day (the
 // ratio), and `kovra report pdf` and `report data` of the month, each against another build's
 // kovra (--vs) or, without one, against this build reading the master in one run (--one-run),
-// in pairs run alternately. All of it on the cores given (taskset -c)
-// and on every core.
+// in pairs run alternately. All of it on the cores given (taskset -c) and on every core.
 //
 //   bench_report_parts [WORKDIR] [--vs OTHER_KOVRA] [--cores LIST] [--runs N]
 #include "bench/support/demo_runs.h"
