@@ -8,9 +8,7 @@
 
 #include <QThread>
 #include <cmath>
-#include <deque>
 #include <exception>
-#include <map>
 #include <optional>
 
 namespace U_RMapeamentoExpedicaoSaida {
@@ -100,14 +98,16 @@ std::optional<Plano> planejar(kv::db::Database& db, const Filtro& filtro)
     return plano;
 }
 
-// The rows of the whole run from its parts: the first line's rows of each part as soon as that
-// part is in (and every part before it), the other lines' once the last part is in, line after
-// line in their order; within a line, the parts' rows in their order.
+// The rows of the whole run from its parts: line after line in their order and, within a line,
+// the parts' rows in the parts' order. Each part's rows come ordered by line, so every part is
+// read once, front to back, and only its next row is held apart; the first line's rows of a
+// part are given out as soon as that part (and every part before it) is in.
 class CursorEmPartes final : public kv::db::Cursor {
 public:
     CursorEmPartes(kv::db::Database& db, const Filtro& filtro, Plano plano, TotalGeral total,
                    std::unique_ptr<kv::db::QueryPrefetch> leitores)
-        : db_(db), parte_(db), filtro_(filtro), plano_(std::move(plano)), leitores_(std::move(leitores))
+        : db_(db), parte_(db), filtro_(filtro), plano_(std::move(plano)), leitores_(std::move(leitores)),
+          linhaAtual_(plano_.primeiraLinha)
     {
         prepareQ_Relatorio(parte_);
         for (size_t i = 0; i < plano_.dias.size(); ++i) {
@@ -124,24 +124,59 @@ public:
 
     bool fetch(QVector<QVariant>& row) override
     {
-        while (prontas_.empty())
-            if (!tomar(true))
+        for (;;) {
+            if (parteAtual_ == plano_.dias.size()) { // the line is done in every part: the next one
+                std::optional<double> menor;
+                for (const Parte& p : partes_)
+                    if (p.temProxima && (!menor || linha(p.proxima) < *menor))
+                        menor = linha(p.proxima);
+                if (!menor)
+                    return false;
+                linhaAtual_ = *menor;
+                parteAtual_ = 0;
+            }
+            if (parteAtual_ == partes_.size() && !tomar(true))
                 return false;
-        row = std::move(prontas_.front());
-        prontas_.pop_front();
-        if (colunaTotal_ >= 0)
-            row[colunaTotal_] = proxima_ == plano_.dias.size() ? total_ : QVariant();
-        return true;
+            Parte& p = partes_[parteAtual_];
+            if (!p.temProxima || linha(p.proxima) != linhaAtual_) {
+                ++parteAtual_;
+                continue;
+            }
+            row = std::move(p.proxima);
+            p.temProxima = p.linhas->fetch(p.proxima);
+            if (colunaTotal_ >= 0)
+                row[colunaTotal_] = partes_.size() == plano_.dias.size() ? total_ : QVariant();
+            return true;
+        }
     }
 
+    // One row when the next fetch gives it without waiting for a part still being read.
     int fetchable() override
     {
-        while (tomar(false)) {
+        for (size_t i = parteAtual_;;) {
+            if (i == plano_.dias.size())
+                return 1; // every part is in
+            if (i == partes_.size() && !tomar(false))
+                return 0;
+            const Parte& p = partes_[i];
+            if (p.temProxima && linha(p.proxima) == linhaAtual_)
+                return 1;
+            ++i;
         }
-        return int(prontas_.size());
     }
 
 private:
+    struct Parte {
+        std::unique_ptr<kv::db::Cursor> linhas;
+        QVector<QVariant> proxima; // its next row, when temProxima
+        bool temProxima = false;
+    };
+
+    double linha(const QVector<QVariant>& row) const
+    {
+        return colunaLinha_ < 0 ? plano_.primeiraLinha : row[colunaLinha_].toDouble();
+    }
+
     void ligar(size_t i)
     {
         Filtro f = filtro_;
@@ -155,7 +190,7 @@ private:
     // parts ahead of it are given out first.
     bool tomar(bool esperar)
     {
-        if (falhou_ || proxima_ == plano_.dias.size())
+        if (falhou_ || partes_.size() == plano_.dias.size())
             return false;
         if (erro_) {
             if (!esperar)
@@ -163,12 +198,14 @@ private:
             falhou_ = true; // told once; the rows given out so far stay what they are
             std::rethrow_exception(std::exchange(erro_, nullptr));
         }
-        ligar(proxima_);
-        std::unique_ptr<kv::db::Cursor> linhas;
+        ligar(partes_.size());
+        Parte p;
         try {
-            linhas = leitores_->takeAhead(parte_, esperar);
-            if (!linhas && esperar) // not fetched ahead after all: read here
-                linhas = db_.connection().openOnce(parte_.statementForDriver(), parte_.paramValues());
+            p.linhas = leitores_->takeAhead(parte_, esperar);
+            if (!p.linhas && esperar) // not fetched ahead after all: read here
+                p.linhas = db_.connection().openOnce(parte_.statementForDriver(), parte_.paramValues());
+            if (p.linhas)
+                p.temProxima = p.linhas->fetch(p.proxima);
         } catch (...) {
             if (esperar) {
                 falhou_ = true;
@@ -177,11 +214,10 @@ private:
             erro_ = std::current_exception();
             return false;
         }
-        if (!linhas)
+        if (!p.linhas)
             return false;
-        ++proxima_;
         if (columns_.isEmpty()) {
-            columns_ = linhas->columns();
+            columns_ = p.linhas->columns();
             for (int i = 0; i < columns_.size(); ++i) {
                 if (columns_[i].name.compare(u"ID_LINHA_PRODUCAO", Qt::CaseInsensitive) == 0)
                     colunaLinha_ = i;
@@ -189,28 +225,13 @@ private:
                     colunaTotal_ = i;
             }
         }
-        QVector<QVariant> row;
-        bool contada = false;
-        while (linhas->fetch(row)) {
-            if (!contada && colunaTotal_ >= 0) { // the part's count, the same in each of its rows
-                somar(row[colunaTotal_]);
-                contada = true;
-            }
-            const double linha = colunaLinha_ < 0 ? plano_.primeiraLinha : row[colunaLinha_].toDouble();
-            if (linha == plano_.primeiraLinha)
-                prontas_.push_back(std::move(row));
-            else
-                outrasLinhas_[linha].push_back(std::move(row));
-        }
-        if (proxima_ == plano_.dias.size()) {
-            for (auto& [linha, rows] : outrasLinhas_)
-                for (auto& r : rows)
-                    prontas_.push_back(std::move(r));
-            outrasLinhas_.clear();
+        if (p.temProxima && colunaTotal_ >= 0) // the part's count, the same in each of its rows
+            somar(p.proxima[colunaTotal_]);
+        partes_.push_back(std::move(p));
+        if (partes_.size() == plano_.dias.size())
             // Every part is in: their connections (on a server, sessions holding the run's view)
             // go now rather than when the master rows are closed.
             leitores_.reset();
-        }
         return true;
     }
 
@@ -230,14 +251,14 @@ private:
     Filtro filtro_;
     Plano plano_;
     std::unique_ptr<kv::db::QueryPrefetch> leitores_;
-    size_t proxima_ = 0; // the next part to take in
     bool falhou_ = false;
     std::exception_ptr erro_; // a part's failure, met before its rows were wanted
     QVector<kv::db::Column> columns_;
     int colunaLinha_ = -1, colunaTotal_ = -1;
-    std::deque<QVector<QVariant>> prontas_;                 // rows to give out, in order
-    std::map<double, std::vector<QVector<QVariant>>> outrasLinhas_; // by line, in the parts' order
-    QVariant total_;                                         // the parts' counts so far
+    std::vector<Parte> partes_; // those taken in, in order
+    double linhaAtual_;         // the line whose rows are being given out
+    size_t parteAtual_ = 0;     // the part they are being read from
+    QVariant total_;            // the parts' counts so far
 };
 
 } // namespace

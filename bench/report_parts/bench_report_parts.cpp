@@ -1,8 +1,8 @@
 // The master rows read by shipping day, in whole processes on the month demo: page 1 of the
 // preview from the click for every line over the month against one line on one day (the
 // ratio), and `kovra report pdf` and `report data` of the month, each against another build's
-// kovra (--vs, today's build) in pairs run alternately. All of it on the cores given (taskset -c)
-// and on every core.
+// kovra (--vs) or, without one, against this build reading the master in one run (--one-run),
+// in pairs run alternately. All of it on the cores given (taskset -c) and on every core.
 //
 //   bench_report_parts [WORKDIR] [--vs OTHER_KOVRA] [--cores LIST] [--runs N]
 #include "bench/support/demo_runs.h"
@@ -99,24 +99,22 @@ void pageOneRatio(const Options& o, const QString& kovra, const char* build, con
     std::fflush(stdout);
 }
 
+// `args` on this build against the other kovra, or without one against this build reading the
+// master in one run (--one-run), in pairs run alternately.
 void ab(const Options& o, const QString& kovra, const QString& cores, const char* name, const QStringList& args)
 {
+    const QString other = o.other.isEmpty() ? kovra : o.other;
+    const QStringList otherArgs = o.other.isEmpty() ? args + QStringList{QStringLiteral("--one-run")} : args;
     std::vector<double> a, b;
     for (int i = 0; i < o.runs; ++i) {
         double s = 0;
         runOn(kovra, cores, args, &s);
         a.push_back(s);
-        if (!o.other.isEmpty()) {
-            runOn(o.other, cores, args, &s);
-            b.push_back(s);
-        }
+        runOn(other, cores, otherArgs, &s);
+        b.push_back(s);
     }
-    if (b.empty()) {
-        std::printf("  %-34s %.3f s (median of %d)\n", name, median(a), o.runs);
-    } else {
-        std::printf("  %-34s this build %.3f s, the other %.3f s: %.2fx (medians of %d pairs run alternately)\n", name,
-                    median(a), median(b), median(a) / median(b), o.runs);
-    }
+    std::printf("  %-34s this build %.3f s, %s %.3f s: %.2fx (medians of %d pairs run alternately)\n", name, median(a),
+                o.other.isEmpty() ? "in one run" : "the other", median(b), median(a) / median(b), o.runs);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
 #include "query_prefetch.h"
 #include "database.h"
 #include "driver.h"
+#include "packed_rows.h"
 #include "query.h"
 
 #include <condition_variable>
@@ -29,23 +30,13 @@ bool sameValues(const ParamMap& a, const ParamMap& b)
 // A result read to its end on the other connection, handed over row by row.
 class FetchedCursor final : public Cursor {
 public:
-    FetchedCursor(QVector<Column> columns, std::vector<QVector<QVariant>> rows)
-        : columns_(std::move(columns)), rows_(std::move(rows))
-    {
-    }
+    FetchedCursor(QVector<Column> columns, PackedRows rows) : columns_(std::move(columns)), rows_(std::move(rows)) {}
     const QVector<Column>& columns() const override { return columns_; }
-    bool fetch(QVector<QVariant>& row) override
-    {
-        if (next_ >= rows_.size())
-            return false;
-        row = std::move(rows_[next_++]);
-        return true;
-    }
+    bool fetch(QVector<QVariant>& row) override { return rows_.next(row); }
 
 private:
     QVector<Column> columns_;
-    std::vector<QVector<QVariant>> rows_;
-    size_t next_ = 0;
+    PackedRows rows_;
 };
 
 struct Job {
@@ -54,7 +45,7 @@ struct Job {
     bool once = false; // planned for its values (Query::setRunsOnce)
     bool done = false; // under the mutex
     QVector<Column> columns;
-    std::vector<QVector<QVariant>> rows;
+    PackedRows rows; // held packed: results wait here, many at a time, until they are wanted
     std::exception_ptr error;
 };
 
@@ -86,7 +77,7 @@ struct QueryPrefetch::Impl {
                 job->columns = cursor->columns();
                 QVector<QVariant> row;
                 while (cursor->fetch(row))
-                    job->rows.push_back(std::move(row));
+                    job->rows.append(row);
             } catch (...) {
                 job->error = std::current_exception();
             }

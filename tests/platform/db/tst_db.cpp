@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "db/date_time.h"
 #include "db/error.h"
+#include "db/packed_rows.h"
 #include "db/query.h"
 #include "db/query_prefetch.h"
 
@@ -420,6 +421,35 @@ private slots:
         Database db(QStringLiteral("memory"));
         db.setParams({QStringLiteral("SERVER NAME=:memory:"), QStringLiteral("CREATE=TRUE")});
         QVERIFY(!QueryPrefetch::start(db, 4));
+    }
+
+    // What is held packed reads back as it was given, value for value and type for type: a
+    // reader that sees an empty text as NULL, or a whole number as a float, prints another report.
+    void packedRowsReadBackAsAppended()
+    {
+        const QList<QVector<QVariant>> rows{
+            {QVariant(), qint64(0), qint64(-9007199254740993LL), 45356.999988425923, -0.0},
+            {QString(), QStringLiteral(""), QStringLiteral("Matrizes – cobertura São João"), QByteArray(), QByteArray("")},
+            {},
+            {QByteArray("\0\x01\xff", 3), QVariant(true), QStringLiteral("x").repeated(70000)},
+        };
+        PackedRows packed;
+        for (const auto& row : rows)
+            packed.append(row);
+        QVector<QVariant> got{QStringLiteral("stale")};
+        for (const auto& row : rows) {
+            QVERIFY(packed.next(got));
+            QCOMPARE(got.size(), row.size());
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                QCOMPARE(got[i].typeId(), row[i].typeId());
+                QCOMPARE(got[i], row[i]);
+                if (row[i].typeId() == QMetaType::QString)
+                    QCOMPARE(got[i].toString().isNull(), row[i].toString().isNull());
+                if (row[i].typeId() == QMetaType::QByteArray)
+                    QCOMPARE(got[i].toByteArray().isNull(), row[i].toByteArray().isNull());
+            }
+        }
+        QVERIFY(!packed.next(got));
     }
 
     void closeDatasetsAndDestructionOrder()
