@@ -1568,6 +1568,11 @@ private slots:
             w.writeDateTime(2, 2, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)));
             w.writeText(3, 0, QStringLiteral("00123"));
             w.writeDateTime(3, 2, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+            // The format has no infinities: a reader refuses a file with one in a number cell.
+            w.writeNumber(4, 1, qInf());
+            w.writeDateTime(4, 2, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250)));
+            w.writeNumber(5, 1, -qInf());
+            w.writeNumber(6, 1, qQNaN());
             w.commit();
         }
         const auto book = kvtest::readXlsx(path);
@@ -1578,7 +1583,9 @@ private slots:
             QStringLiteral("A2=text:a<b & 'ç'|General"), "B2=number:1.5|General",
             "C2=date:2024-03-05T00:00:00|dd/mm/yyyy",
             "B3=number:12345678901234|General", "C3=date:2024-03-05T13:45:10|dd/mm/yyyy hh:mm:ss",
-            "A4=text:00123|General", "C4=text:30/12/1899|General"}));
+            "A4=text:00123|General", "C4=text:30/12/1899|General",
+            "B5=text:inf|General", "C5=date:2024-03-05T13:45:10.250000|dd/mm/yyyy hh:mm:ss",
+            "B6=text:-inf|General", "B7=text:nan|General"}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
