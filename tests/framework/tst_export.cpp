@@ -344,6 +344,7 @@ private slots:
         if (exists) {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0); // the office's group reads it
         }
         ScriptedDialogs d;
         d.answers = {QMessageBox::StandardButton(answer), QMessageBox::No};
@@ -379,6 +380,12 @@ private slots:
             QCOMPARE(now, QByteArray("<none>"));
         else
             QVERIFY(now.startsWith(route.startsWith(u"pdf") ? "%PDF" : "PK"));
+        // A file replaced keeps who may read it.
+        if (exists && after == u"new") {
+            struct stat st{};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 0777, mode_t(0640));
+        }
         // Nothing is ever left beside the target.
         const QDir folder(QFileInfo(path).absolutePath());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), folder.exists() && (exists || after == u"new") ? 1 : 0);
