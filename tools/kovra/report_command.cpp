@@ -114,7 +114,7 @@ int reportData(const QStringList& argv)
         const stm::Filtro filtro = prepareMaster(db, master, filter);
         // The master rows and every list read the same data, while others write.
         db.beginSnapshot();
-        master.open();
+        openMaster(master, filtro, filter);
         const QStringList names = memberNames(master);
         QStringList rows;
         std::vector<stm::SequenceListValues> values;
