@@ -517,7 +517,7 @@ private slots:
                 server::CsvRecord r;
                 while (reader.next(r))
                     read << QString::number(r.line) + u':' + r.fields.join(u'|');
-            } catch (const db::Error& e) {
+            } catch (const db::DatabaseError& e) {
                 refusal = e.message();
             }
             const QString at = QStringLiteral("blocks of %1: ").arg(block);
