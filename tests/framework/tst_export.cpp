@@ -215,6 +215,85 @@ private slots:
         QVERIFY(nothing.cells.isEmpty());
     }
 
+    // The columns asked for are the query's first ones; all of them may be asked for by their count.
+    void spreadsheetByTextColumns_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("cells"); // empty: refused, nothing written
+        QTest::newRow("the first") << 1 << QStringList{"A1=text:CODIGO|General", "A2=text:00123|General"};
+        QTest::newRow("all, counted") << 3 << QStringList{"A1=text:CODIGO|General", "B1=text:ID|General",
+                                                          "C1=text:NOME|General", "A2=text:00123|General",
+                                                          "B2=number:1|General", "C2=text:um|General"};
+        QTest::newRow("one more than the query's") << 4 << QStringList{};
+        QTest::newRow("a negative count") << -1 << QStringList{};
+    }
+    void spreadsheetByTextColumns()
+    {
+        QFETCH(int, columns);
+        QFETCH(QStringList, cells);
+        ScriptedDialogs d;
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select codigo, id, nome from t where id = 1"));
+        q->open();
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("colunas.xlsx"));
+        if (cells.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(kv::Error, launcher.exportar_excel(q.get(), path, columns));
+            QVERIFY(QDir(here.path()).isEmpty());
+            return;
+        }
+        QVERIFY(launcher.exportar_excel(q.get(), path, columns));
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.cells, cells);
+    }
+
+    // A text becomes a date cell only when the date prints back as that very text: the cell
+    // would otherwise show what the query never held.
+    void spreadsheetByTextDatesPrintBack()
+    {
+        run("create table textos (ordem integer, texto varchar2(20))");
+        run("insert into textos values (1, '01/02/2023')");
+        run("insert into textos values (2, '1/2/2023')");
+        run("insert into textos values (3, '31/02/2023')");
+        run("insert into textos values (4, '01/02/2023 10:00')");
+        ScriptedDialogs d;
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select texto from textos order by ordem"));
+        q->open();
+        const QString path = dir.filePath(QStringLiteral("textos.xlsx"));
+        QVERIFY(launcher.exportar_excel(q.get(), path, 0));
+        const auto book = kvtest::readXlsx(path);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QCOMPARE(book.cells, (QStringList{"A1=text:TEXTO|General", "A2=date:2023-02-01T00:00:00|dd/mm/yyyy",
+                                          "A3=text:1/2/2023|General", "A4=text:31/02/2023|General",
+                                          "A5=text:01/02/2023 10:00|General"}));
+    }
+
+    // A column of dates alone is as wide as a date, one of dates with their time as wide as those:
+    // by either export.
+    void spreadsheetDateColumnsFitWhatTheyHold()
+    {
+        run("create table dias (dia date, hora date)");
+        run("insert into dias values (45356, 45356.5)"); // 05/03/2024, and at noon
+        run("insert into dias values (45357, 45357.25)");
+        ScriptedDialogs d;
+        d.answers = {QMessageBox::No};
+        TF_Print_Form5 launcher;
+        auto q = query(QStringLiteral("select dia, hora from dias order by dia"));
+        q->open();
+        const QString typed = dir.filePath(QStringLiteral("dias_tipo.xlsx"));
+        QVERIFY(launcher.exportar_excel2(q.get(), typed));
+        const auto byType = kvtest::readXlsx(typed);
+        QVERIFY2(byType.read, qPrintable(byType.error));
+        QCOMPARE(byType.widths, (QStringList{"A=11.7", "B=20.7"}));
+        const QString text = dir.filePath(QStringLiteral("dias_texto.xlsx"));
+        QVERIFY(launcher.exportar_excel(q.get(), text, 0));
+        const auto byText = kvtest::readXlsx(text);
+        QVERIFY2(byText.read, qPrintable(byText.error));
+        QCOMPARE(byText.widths, (QStringList{"A=11.7", "B=20.3"}));
+    }
+
     // route x file exists x answer x writable -> bytes after, messages with their captions.
     void overwriteAndFailures_data()
     {
@@ -265,6 +344,7 @@ private slots:
         if (exists) {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3 && old.flush());
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0); // the office's group reads it
         }
         ScriptedDialogs d;
         d.answers = {QMessageBox::StandardButton(answer), QMessageBox::No};
@@ -300,6 +380,12 @@ private slots:
             QCOMPARE(now, QByteArray("<none>"));
         else
             QVERIFY(now.startsWith(route.startsWith(u"pdf") ? "%PDF" : "PK"));
+        // A file replaced keeps who may read it.
+        if (exists && after == u"new") {
+            struct stat st{};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+            QCOMPARE(st.st_mode & 0777, mode_t(0640));
+        }
         // Nothing is ever left beside the target.
         const QDir folder(QFileInfo(path).absolutePath());
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), folder.exists() && (exists || after == u"new") ? 1 : 0);

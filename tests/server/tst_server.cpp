@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/csv_import.h"
+#include "server/csv_reader.h"
 #include "server/database_file.h"
 #include "server/error_wording.h"
 #include "server/role_password.h"
@@ -11,6 +12,7 @@
 #include "server_contract.h"
 #include "tests/support/kovra_process.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -464,6 +466,65 @@ private slots:
     }
 
     // ---- CSV import ----
+
+    // What the reader makes of a file's bytes, whatever the size of the blocks it reads them in:
+    // a block may end inside any character.
+    void csvReader_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("records"); // "line:field|field"
+        QTest::addColumn<QString>("error");       // the refusal instead, when not empty
+        const QString ox = QString::fromUtf8("\xF0\x9F\x90\x82"); // four bytes, two UTF-16 units
+        QTest::newRow("plain") << QByteArray("a,b\nc,d\n") << QStringList{"1:a|b", "2:c|d"} << "";
+        QTest::newRow("CRLF, the last line without one") << QByteArray("a,b\r\nc") << QStringList{"1:a|b", "2:c"} << "";
+        QTest::newRow("a blank line, empty fields")
+            << QByteArray("a\n\n,\"\",\n") << QStringList{"1:a", "2:", "3:||"} << "";
+        QTest::newRow("doubled quotes inside quotes")
+            << QByteArray("\"4\"\" x\",\"\"\"\"\n\"a\"\"\"\n") << QStringList{"1:4\" x|\"", "2:a\""} << "";
+        QTest::newRow("line breaks and commas inside quotes")
+            << QByteArray("\"a\nb,c\",d\r\ne\n") << QStringList{"1:a\nb,c|d", "3:e"} << "";
+        QTest::newRow("a carriage return inside a field") << QByteArray("a\rb\n") << QStringList{"1:a\rb"} << "";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFid,x\n") << QStringList{"1:id|x"} << "";
+        QTest::newRow("four-byte characters") << QByteArray("\xF0\x9F\x90\x82,a\xF0\x9F\x90\x82\xF0\x9F\x90\x82\n")
+                                              << QStringList{"1:" + ox + "|a" + ox + ox} << "";
+        QTest::newRow("two and three bytes")
+            << QByteArray("a\xC3\xA7\xE2\x82\xAC,\xE2\x82\xAC\n")
+            << QStringList{QString::fromUtf8("1:a\xC3\xA7\xE2\x82\xAC|\xE2\x82\xAC")} << "";
+        QTest::newRow("nothing") << QByteArray() << QStringList{} << "";
+        QTest::newRow("a quote never closed")
+            << QByteArray("a\n\"b\nc\n") << QStringList{} << "line 2: a quoted field is never closed";
+        QTest::newRow("text after a closing quote")
+            << QByteArray("a\n\"b\"c\n") << QStringList{} << "line 2: text after a closing quote";
+        QTest::newRow("a quote inside an unquoted field")
+            << QByteArray("ab\"c\n") << QStringList{} << "line 1: a quote inside an unquoted field";
+        QTest::newRow("a character cut at the end")
+            << QByteArray("a,\xF0\x9F\x90") << QStringList{} << "the file is not UTF-8 text";
+        QTest::newRow("a lead byte before plain text")
+            << QByteArray("a,\xF0\x9F") + "b\n" << QStringList{} << "the file is not UTF-8 text";
+    }
+    void csvReader()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, records);
+        QFETCH(QString, error);
+        for (const qint64 block : {1, 2, 3, 4, 5, 6, 7, 64 * 1024}) {
+            QBuffer buffer(&csv);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            server::CsvReader reader(buffer, block);
+            QStringList read;
+            QString refusal;
+            try {
+                server::CsvRecord r;
+                while (reader.next(r))
+                    read << QString::number(r.line) + u':' + r.fields.join(u'|');
+            } catch (const db::DatabaseError& e) {
+                refusal = e.message();
+            }
+            const QString at = QStringLiteral("blocks of %1: ").arg(block);
+            QVERIFY2(refusal == error, qPrintable(at + refusal));
+            QVERIFY2(!error.isEmpty() || read == records, qPrintable(at + read.join(u';')));
+        }
+    }
 
     void import_data()
     {

@@ -12,8 +12,10 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -231,6 +233,49 @@ private slots:
         }));
         QCOMPARE(contents(kept), QByteArray("through"));
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    }
+
+    // The target is looked at again when the part is done: what it became in the meantime (opened
+    // to be read, a folder, a pipe) is refused as it would have been at the start, and stays.
+    void whatTheTargetBecameIsRefused_data()
+    {
+        QTest::addColumn<QString>("became");
+        QTest::addColumn<Reason>("reason");
+        QTest::newRow("opened to be read") << "read" << Reason::BeingRead;
+        QTest::newRow("a folder") << "folder" << Reason::Folder;
+        QTest::newRow("a pipe") << "pipe" << Reason::NotRegular;
+    }
+    void whatTheTargetBecameIsRefused()
+    {
+        QFETCH(QString, became);
+        QFETCH(Reason, reason);
+        QTemporaryDir here;
+        const QString target = here.filePath(QStringLiteral("mapa.raf"));
+        put(target, "old");
+        std::optional<kv::files::ReadFile> reading;
+        QStringList changed;
+        {
+            kv::files::PartFile part(target);
+            QCOMPARE(part.file().write("new"), qint64(3));
+            if (became == u"read") {
+                reading.emplace(target, QStringLiteral("o arquivo de relatório aberto"));
+            } else {
+                QVERIFY(QFile::remove(target));
+                if (became == u"folder")
+                    QVERIFY(QDir(here.path()).mkdir(QStringLiteral("mapa.raf")));
+                else
+                    QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+            }
+            changed = listing(here.path()).filter(QRegularExpression(QStringLiteral("^mapa\\.raf=")));
+            try {
+                part.commit();
+                QFAIL("replaced");
+            } catch (const TargetRefused& e) {
+                QCOMPARE(e.reason(), reason);
+            }
+        }
+        // The target as it became, and no part beside it.
+        QCOMPARE(listing(here.path()), changed);
     }
 };
 

@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <array>
 
 using namespace kv::report;
 
@@ -151,6 +152,64 @@ int pdfPageCount(const QString& path)
         return -1;
     return int(f.readAll().count("/Type /Page\n"));
 }
+
+// Archives put together by hand, section by section, each under a true checksum: what the reader
+// checks behind the checksum is reached only by these.
+namespace handmade {
+
+template <class Write> QByteArray streamed(Write write)
+{
+    QByteArray raw;
+    QDataStream s(&raw, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    write(s);
+    return raw;
+}
+
+QByteArray zlib(const QByteArray& raw) { return qCompress(raw, 9).mid(4); }
+
+struct Section {
+    QByteArray tag, stored;
+    quint32 raw; // as declared
+};
+
+Section section(const char* tag, const QByteArray& raw) { return Section{tag, zlib(raw), quint32(raw.size())}; }
+
+QByteArray archive(const QList<Section>& sections)
+{
+    QByteArray out("KVRA\r\n\x1a\n", 8);
+    char head[8];
+    qToBigEndian(quint16(1), head);
+    qToBigEndian(quint16(0), head + 2);
+    qToBigEndian(quint32(sections.size()), head + 4);
+    out.append(head, 8);
+    for (const Section& sec : sections) {
+        char sh[8];
+        qToBigEndian(quint32(sec.stored.size()), sh);
+        qToBigEndian(sec.raw, sh + 4);
+        out.append(sec.tag).append(sh, 8).append(sec.stored);
+    }
+    out.append("SUMS");
+    return out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
+}
+
+// An A4 page size and a one-font table, as every archive begins.
+QList<Section> start()
+{
+    return {section("META", streamed([](QDataStream& s) { s << 210.0 << 297.0 << QStringLiteral("bomba"); })),
+            section("FONT", streamed([](QDataStream& s) {
+                        s << quint32(1) << QStringLiteral("Arial") << 8.0 << false << false;
+                    }))};
+}
+
+// One item as the writer streams it.
+void item(QDataStream& s, quint8 kind, quint8 align, quint16 font, qint32 image, const QByteArray& text)
+{
+    s << kind << align << font << quint32(0xff000000) << quint32(0) << 0.0f << image << 1.0 << 2.0 << 3.0 << 4.0
+      << text;
+}
+
+} // namespace handmade
 
 } // namespace
 
@@ -967,6 +1026,24 @@ private slots:
         QVERIFY(QFileInfo(path).size() < QFileInfo(dir.filePath("kept.pdf")).size());
     }
 
+    // Pages go in sections of a fixed number: every page comes back, however many fill the last one.
+    void archiveKeepsEveryPageCount()
+    {
+        for (const int count : {1, 31, 32, 33, 64, 65}) {
+            Document doc;
+            doc.fonts.push_back({});
+            doc.pages.resize(size_t(count));
+            for (int p = 0; p < count; ++p) {
+                Item it;
+                it.text = QString::number(p + 1);
+                doc.pages[size_t(p)].items.push_back(it);
+            }
+            const auto back = documentFromArchive(archiveBytes(doc), "x.raf");
+            QCOMPARE(back->pages.size(), size_t(count));
+            QCOMPARE(back->pageTexts(count - 1), QStringList{QString::number(count)});
+        }
+    }
+
     // Anything that is not a whole archive of a version this program reads is refused, saying why.
     void archiveRefusals()
     {
@@ -1017,50 +1094,19 @@ private slots:
     // at a time, by the reader's own count.
     void archiveBombs()
     {
-        const auto stream = [](auto write) {
-            QByteArray raw;
-            QDataStream s(&raw, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_6_0);
-            write(s);
-            return raw;
-        };
-        const QByteArray meta = stream([](QDataStream& s) { s << 210.0 << 297.0 << QStringLiteral("bomba"); });
-        const QByteArray font = stream([](QDataStream& s) { s << quint32(1) << QStringLiteral("Arial") << 8.0 << false << false; });
+        using namespace handmade;
         // `pages` pages of `items` text items each, or a page that only says how many it holds.
         const auto pagesOf = [&](quint32 pages, quint32 items, const QByteArray& text) {
-            return stream([&](QDataStream& s) {
+            return streamed([&](QDataStream& s) {
                 s << pages;
                 for (quint32 p = 0; p < pages; ++p) {
                     s << items;
                     for (quint32 i = 0; i < items && !text.isNull(); ++i)
-                        s << quint8(0) << quint8(0) << quint16(0) << quint32(0xff000000) << quint32(0) << 0.0f << qint32(-1)
-                          << 1.0 << 2.0 << 3.0 << 4.0 << text;
+                        item(s, 0, 0, 0, -1, text);
                 }
             });
         };
-        const auto zlib = [](const QByteArray& raw) { return qCompress(raw, 9).mid(4); };
-        struct Section {
-            QByteArray tag, stored;
-            quint32 raw; // as declared
-        };
-        const auto archive = [](const QList<Section>& sections) {
-            QByteArray out("KVRA\r\n\x1a\n", 8);
-            char head[8];
-            qToBigEndian(quint16(1), head);
-            qToBigEndian(quint16(0), head + 2);
-            qToBigEndian(quint32(sections.size()), head + 4);
-            out.append(head, 8);
-            for (const Section& sec : sections) {
-                char sh[8];
-                qToBigEndian(quint32(sec.stored.size()), sh);
-                qToBigEndian(sec.raw, sh + 4);
-                out.append(sec.tag).append(sh, 8).append(sec.stored);
-            }
-            out.append("SUMS");
-            return out.append(QCryptographicHash::hash(out, QCryptographicHash::Sha256));
-        };
-        const auto section = [&](const char* tag, const QByteArray& raw) { return Section{tag, zlib(raw), quint32(raw.size())}; };
-        const QList<Section> start{section("META", meta), section("FONT", font)};
+        const QList<Section> start = handmade::start();
         const QByteArray zeros(20 << 20, '\0');
         QImage huge(9000, 9000, QImage::Format_Mono);
         huge.fill(0);
@@ -1076,6 +1122,7 @@ private slots:
             const char* name;
             QList<Section> sections;
             bool drawn;
+            bool early = false; // refused on what the sections declare, before any is inflated
         };
         const QByteArray line(3 * kMaxLineChars, 'x');
         QList<Case> cases{
@@ -1085,12 +1132,15 @@ private slots:
             {"the longest line", start + QList<Section>{section("PAGE", pagesOf(1, 1, line))}, true},
             {"more items than a page holds", start + QList<Section>{section("PAGE", pagesOf(1, 250'001, {}))}, false},
             {"a picture larger than any written", start + QList<Section>{section("IMAG", hugePng)}, false},
+            {"declares more than a section holds", start + QList<Section>{{"PAGE", noise, 513u << 20}}, false, true},
+            {"declares more than its content could inflate to",
+             start + QList<Section>{{"PAGE", noise.left(100'000), 100'000 * 1100 + 1025}}, false, true},
         };
         // Declared sizes over all that a writer writes, each within what its content could inflate to.
         QList<Section> declared = start;
         for (int i = 0; i < 5; ++i)
             declared.append({"PAGE", noise, 500u << 20});
-        cases.append({"more content in all than written", declared, false});
+        cases.append({"more content in all than written", declared, false, true});
         // Eight sections of a megabyte and more: read one at a time.
         QList<Section> eight = start;
         for (int i = 0; i < 8; ++i)
@@ -1119,6 +1169,71 @@ private slots:
             }
             QVERIFY2(stats.peakWorkingBytes <= std::min(4 * largest, largest + 1 + (64 << 10)) || stats.peakWorkingBytes <= (64 << 10),
                      qPrintable(QStringLiteral("%1: %2 bytes held, largest section %3").arg(c.name).arg(stats.peakWorkingBytes).arg(largest)));
+            // Only the checksum's pieces were held: no section's buffer was made.
+            QVERIFY2(!c.early || stats.peakWorkingBytes <= (64 << 10),
+                     qPrintable(QStringLiteral("%1: %2 bytes held").arg(c.name).arg(stats.peakWorkingBytes)));
+        }
+    }
+
+    // Sections whose content no writer writes, under a true checksum: each is refused as damaged,
+    // the last font and picture of the tables taken.
+    void archiveRefusesWhatNoWriterWrites()
+    {
+        using namespace handmade;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const Section image = section("IMAG", png);
+        // One page of the items given: (kind, align, font, image).
+        const auto page = [](const QList<std::array<int, 4>>& items, quint32 pages = 1) {
+            return section("PAGE", streamed([&](QDataStream& s) {
+                               s << pages;
+                               for (quint32 p = 0; p < pages; ++p) {
+                                   s << quint32(items.size());
+                                   for (const auto& [kind, align, font, image] : items)
+                                       item(s, quint8(kind), quint8(align), quint16(font), image, "x");
+                               }
+                           }));
+        };
+        const Section text = page({{0, 0, 0, -1}});
+        const Section withTail =
+            section("PAGE", streamed([](QDataStream& s) { s << quint32(1) << quint32(0) << quint8(0); }));
+        struct Case {
+            const char* name;
+            QList<Section> sections;
+            bool read;
+        };
+        const QList<Case> cases{
+            {"the last font and picture", start() + QList<Section>{image, page({{0, 2, 0, -1}, {3, 0, 0, 0}})}, true},
+            {"a font past the table", start() + QList<Section>{page({{0, 0, 1, -1}})}, false},
+            {"a picture past the table", start() + QList<Section>{image, page({{3, 0, 0, 1}})}, false},
+            {"a picture and none in the table", start() + QList<Section>{page({{3, 0, 0, 0}})}, false},
+            {"an item of no kind", start() + QList<Section>{page({{4, 0, 0, -1}})}, false},
+            {"an alignment of none", start() + QList<Section>{page({{0, 3, 0, -1}})}, false},
+            {"a full section of pages", start() + QList<Section>{page({{0, 0, 0, -1}}, 32)}, true},
+            {"a section of more pages", start() + QList<Section>{page({{0, 0, 0, -1}}, 33)}, false},
+            {"a section of no pages", start() + QList<Section>{page({}, 0)}, false},
+            {"pages before the fonts", QList<Section>{start()[0], text, start()[1]}, false},
+            {"no fonts", QList<Section>{start()[0], text}, false},
+            {"a section of no known kind", start() + QList<Section>{{"PAGX", text.stored, text.raw}}, false},
+            {"content shorter than declared", start() + QList<Section>{{"PAGE", text.stored, text.raw + 1}}, false},
+            {"a picture shorter than declared", start() + QList<Section>{{"IMAG", image.stored, image.raw + 1}}, false},
+            {"bytes after the stream", start() + QList<Section>{{"PAGE", text.stored + "x", text.raw}}, false},
+            {"bytes after the last page", start() + QList<Section>{withTail}, false},
+            {"nothing stored of declared content", start() + QList<Section>{{"PAGE", {}, 4}}, false},
+        };
+        for (const Case& c : cases) {
+            try {
+                const auto doc = documentFromArchive(archive(c.sections), "x.raf");
+                QVERIFY2(c.read, c.name);
+            } catch (const ArchiveError& e) {
+                QVERIFY2(!c.read, qPrintable(QString::fromLatin1(c.name) + ": " + e.what()));
+                QVERIFY2(e.kind() == ArchiveError::Kind::Damaged,
+                         qPrintable(QString::fromLatin1(c.name) + ": " + e.what()));
+            }
         }
     }
 
@@ -1135,6 +1250,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(kv::Error, archiveBytes(doc));
         doc.pages[0].items[0].text.truncate(kMaxLineChars);
         QCOMPARE(documentFromArchive(archiveBytes(doc), "x.raf")->pages[0].items[0].text, doc.pages[0].items[0].text);
+        QImage wide(8193, 8192, QImage::Format_Mono); // one column more than a reader decodes
+        wide.fill(0);
+        doc.images.push_back(wide);
+        QVERIFY_THROWS_EXCEPTION(kv::Error, archiveBytes(doc));
 
         MemoryPipeline data{{"N"}};
         Report report;
@@ -1498,6 +1617,11 @@ private slots:
             w.writeDateTime(2, 2, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10)));
             w.writeText(3, 0, QStringLiteral("00123"));
             w.writeDateTime(3, 2, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+            // The format has no infinities: a reader refuses a file with one in a number cell.
+            w.writeNumber(4, 1, qInf());
+            w.writeDateTime(4, 2, QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250)));
+            w.writeNumber(5, 1, -qInf());
+            w.writeNumber(6, 1, qQNaN());
             w.commit();
         }
         const auto book = kvtest::readXlsx(path);
@@ -1508,7 +1632,9 @@ private slots:
             QStringLiteral("A2=text:a<b & 'ç'|General"), "B2=number:1.5|General",
             "C2=date:2024-03-05T00:00:00|dd/mm/yyyy",
             "B3=number:12345678901234|General", "C3=date:2024-03-05T13:45:10|dd/mm/yyyy hh:mm:ss",
-            "A4=text:00123|General", "C4=text:30/12/1899|General"}));
+            "A4=text:00123|General", "C4=text:30/12/1899|General",
+            "B5=text:inf|General", "C5=date:2024-03-05T13:45:10.250000|dd/mm/yyyy hh:mm:ss",
+            "B6=text:-inf|General", "B7=text:nan|General"}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
