@@ -185,7 +185,7 @@ bool TF_RMapeamentoExpedicaoSaida::AplicarFiltro(const stm::Filtro& f)
     return true;
 }
 
-void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(int listasAoMesmoTempo)
+void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(stm::TotalGeral total, int listasAoMesmoTempo)
 {
     kv::ui::WaitCursor ampulheta;
     contagem = {};
@@ -199,7 +199,7 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(int listasAoMesmoTempo)
         // pages are laid out: the master rows, and every list on the connections that fetch them
         // ahead, which join this view (the host's session holds it only until they have).
         kv::db::SnapshotScope vista(Data_Base());
-        Q_Relatorio->open();
+        contagem.partesMestre = stm::AbrirQ_Relatorio(*Q_Relatorio, filtro, total, LerEmPartes);
         Q_RelatorioItem->close(); // a new run never keeps the last run's list
         stm::bindQ_RelatorioItem(*Q_RelatorioItem, *Q_Relatorio, filtro);
         Q_RelatorioItem->open();
@@ -250,7 +250,8 @@ void TF_RMapeamentoExpedicaoSaida::EncerrarExecucao()
 
 void TF_RMapeamentoExpedicaoSaida::B_ExportarClick(QObject*)
 {
-    PrepararRelatorio();
+    // Every master row is exported, each with the whole run's TOTAL_GERAL.
+    PrepararRelatorio(stm::TotalGeral::EmTodas);
     AutorPlanilha = stm::sessionUser(Data_Base());
     const auto encerrar = qScopeGuard([this] { EncerrarExecucao(); });
     exportar_relatorio(Q_Relatorio.get(), ppRelatorio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
@@ -343,7 +344,8 @@ void TF_RMapeamentoExpedicaoSaida::AnteciparListas()
         ultimaListaAdiante.reset();
     }
     while (listasAdiante->wantsMore()) {
-        if (proximaLinhaAdiante >= mestre.fetchedCount() && mestre.fetch(64) == 0)
+        // Only rows that are in: the master may still be reading the parts further on.
+        if (proximaLinhaAdiante >= mestre.fetchedCount() && mestre.fetchReady(64) == 0)
             return;
         const stm::SequenceListValues valores =
             stm::sequenceListValues(mestre, proximaLinhaAdiante++, filtro);

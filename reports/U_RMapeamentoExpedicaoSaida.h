@@ -2,6 +2,7 @@
 #include "framework/C_Print_Form5.h"
 
 #include "U_RMapeamentoExpedicaoSaida_Layout.h"
+#include "U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "U_RMapeamentoExpedicaoSaida_Statements.h"
 
 #include <QImage>
@@ -66,8 +67,14 @@ public:
 
     // Steps of the run shared by the preview, the printer and a PDF file: reads the filter from
     // the controls, binds and opens the master and the first sequence list, and switches the
-    // optional bands. `listasAoMesmoTempo`: how many sequence lists are fetched ahead at once.
-    void PrepararRelatorio(int listasAoMesmoTempo = 2);
+    // optional bands. The report reads TOTAL_GERAL in its summary only; whoever reads it in every
+    // master row asks for it there (see TotalGeral). `listasAoMesmoTempo`: how many sequence lists
+    // are fetched ahead at once.
+    void PrepararRelatorio(U_RMapeamentoExpedicaoSaida::TotalGeral total = U_RMapeamentoExpedicaoSaida::TotalGeral::NasUltimas,
+                           int listasAoMesmoTempo = 2);
+    // Whether a run reads its master rows in parts (by line and shipping day, see
+    // AbrirQ_Relatorio) where it can; off, in one run.
+    bool LerEmPartes = true;
 
     // The totals the report prints: per classification, per warehouse (with the warehouse break)
     // and the general one.
@@ -103,6 +110,7 @@ public:
         // prints under each of its cuts).
         qint64 lados = 0;
         qint64 nsConsultas = 0; // time spent opening the statements
+        int partesMestre = 1;   // the parts the master rows were read in
     };
     Contagem contagem;
 

@@ -44,7 +44,7 @@ QList<int> colunas(const kv::db::Query& q, const QStringList& campos)
 
 void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, int listasAoMesmoTempo)
 {
-    PrepararRelatorio(listasAoMesmoTempo);
+    PrepararRelatorio(U_RMapeamentoExpedicaoSaida::TotalGeral::NasUltimas, listasAoMesmoTempo);
     ppRelatorioBeforePrint(*ppRelatorio);
     kv::db::Query& mestre = *Q_Relatorio;
     const int linhas = mestre.rowCount();

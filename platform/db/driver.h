@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <limits>
 #include <memory>
 
 namespace kv::db {
@@ -21,6 +22,10 @@ public:
     // Reads the next row into `row` (one value per column: invalid QVariant for NULL, qint64,
     // double, QString or QByteArray; DateTime columns as double days). False at the end.
     virtual bool fetch(QVector<QVariant>& row) = 0;
+    // How many rows fetch() gives now without waiting for rows still being read elsewhere (on
+    // other connections); a cursor that reads its own statement never makes the caller wait
+    // for another, and says so with the default.
+    virtual int fetchable() { return std::numeric_limits<int>::max(); }
     // How many rows a statement that writes changed, once fetch has returned false; -1 when the
     // driver does not say or the statement wrote nothing.
     virtual qint64 rowsChanged() const { return -1; }
@@ -56,6 +61,9 @@ public:
     virtual QString beginSnapshot() { return {}; }
     virtual void joinSnapshot(const QString& token) {}
     virtual void endSnapshot() {}
+    // Whether beginSnapshot can give a view to share: where it can but gave none (a session in a
+    // transaction of its own), other connections do not read what this one reads.
+    virtual bool sharesSnapshots() const { return false; }
 
     // A second connection to the same database with the same login, for reading in another
     // thread while this one is in use. Its session starts afresh: settings made on this one are

@@ -211,6 +211,13 @@ int Query::fetch(int count)
     return fetched;
 }
 
+int Query::fetchReady(int count)
+{
+    if (!cursor_ || exhausted_)
+        return 0;
+    return fetch(std::min(count, cursor_->fetchable()));
+}
+
 int Query::fieldIndex(const QString& name) const
 {
     for (int i = 0; i < columns_.size(); ++i)

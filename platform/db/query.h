@@ -60,6 +60,7 @@ public:
     // Opened once per run over a large share of the data, not once per row of another query:
     // the driver may plan it for that (see Connection::openOnce). Set before open().
     void setRunsOnce(bool on) { runsOnce_ = on; }
+    bool runsOnce() const { return runsOnce_; }
 
     // Forward only: rows behind the cursor are let go as it moves, so a walk over any number of
     // rows holds one; first() then fails once the cursor has left the first row. Set before open().
@@ -75,6 +76,9 @@ public:
     int rowCount(); // fetches every remaining row
     // Fetches up to `count` further rows without moving the cursor; returns how many came.
     int fetch(int count);
+    // The same, but only rows that come without waiting for others still being read elsewhere
+    // (a result read in parts on other connections: see Cursor::fetchable).
+    int fetchReady(int count);
     // True when closed or when the last row has been fetched.
     bool allFetched() const { return !cursor_ || exhausted_; }
 

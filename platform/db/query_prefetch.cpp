@@ -51,6 +51,7 @@ private:
 struct Job {
     QString sql;
     ParamMap params;
+    bool once = false; // planned for its values (Query::setRunsOnce)
     bool done = false; // under the mutex
     QVector<Column> columns;
     std::vector<QVector<QVariant>> rows;
@@ -81,7 +82,7 @@ struct QueryPrefetch::Impl {
                 job = queue[started++];
             }
             try {
-                auto cursor = reader.open(job->sql, job->params);
+                auto cursor = job->once ? reader.openOnce(job->sql, job->params) : reader.open(job->sql, job->params);
                 job->columns = cursor->columns();
                 QVector<QVariant> row;
                 while (cursor->fetch(row))
@@ -150,6 +151,7 @@ void QueryPrefetch::enqueue(const Query& query)
     auto job = std::make_shared<Job>();
     job->sql = query.statementForDriver();
     job->params = query.paramValues();
+    job->once = query.runsOnce();
     {
         std::lock_guard lock(d->mutex);
         d->queue.push_back(std::move(job));
@@ -159,6 +161,15 @@ void QueryPrefetch::enqueue(const Query& query)
 
 bool QueryPrefetch::openAhead(Query& query)
 {
+    auto rows = takeAhead(query);
+    if (!rows)
+        return false;
+    query.openWith(std::move(rows));
+    return true;
+}
+
+std::unique_ptr<Cursor> QueryPrefetch::takeAhead(const Query& query, bool wait)
+{
     const QString& sql = query.statementForDriver();
     const ParamMap& params = query.paramValues();
     std::shared_ptr<Job> job;
@@ -167,8 +178,8 @@ bool QueryPrefetch::openAhead(Query& query)
         size_t i = 0;
         while (i < d->queue.size() && !(d->queue[i]->sql == sql && sameValues(d->queue[i]->params, params)))
             ++i;
-        if (i == d->queue.size())
-            return false;
+        if (i == d->queue.size() || (!wait && !d->queue[i]->done))
+            return nullptr;
         d->dropFront(i); // passed over: the caller went another way
         job = d->queue.front();
         // It stays queued until done, so that the thread still comes to it.
@@ -177,8 +188,7 @@ bool QueryPrefetch::openAhead(Query& query)
     }
     if (job->error)
         std::rethrow_exception(job->error);
-    query.openWith(std::make_unique<FetchedCursor>(std::move(job->columns), std::move(job->rows)));
-    return true;
+    return std::make_unique<FetchedCursor>(std::move(job->columns), std::move(job->rows));
 }
 
 void QueryPrefetch::clear()

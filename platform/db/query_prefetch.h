@@ -5,6 +5,7 @@
 
 namespace kv::db {
 
+class Cursor;
 class Database;
 class Query;
 
@@ -31,6 +32,10 @@ public:
     // were not queued: the caller opens the query itself. An error the statement met is thrown
     // here, as open() would have thrown it.
     bool openAhead(Query& query);
+    // The rows fetched ahead for `query`'s statement and values, as openAhead opens them; null
+    // when they were not queued or, unless `wait`, are still being fetched (then nothing is
+    // dropped). An error the statement met is thrown here.
+    std::unique_ptr<Cursor> takeAhead(const Query& query, bool wait = true);
     // Drops everything queued (the caller starts over).
     void clear();
 

@@ -10,6 +10,8 @@
 #include "data/U_Datamodule_Library.h"
 #include "data/U_KOVRA.h"
 #include "db/database.h"
+#include "db/date_time.h"
+#include "report/generator.h"
 #include "framework/U_Preview.h"
 #include "report/report.h"
 #include "report/viewer.h"
@@ -56,6 +58,22 @@ Dataset twoSides()
     return d;
 }
 
+// One line, thirty classifications shipped on each of 02, 03 and 04/12/2023: each day's master
+// rows fill pages of their own.
+Dataset threeDays()
+{
+    Dataset d = twoSides();
+    d.registros.clear(), d.itens.clear(), d.lotes.clear(), d.quarteios.clear(), d.historicoItens.clear();
+    for (qint64 n = 1; n <= 90; ++n) {
+        d.registros.push_back({n, n, day(2023, 12, 1), 1, 1});
+        d.itens.push_back({n, day(2023, 12, 2 + int((n - 1) / 30), 10)});
+        d.lotes.push_back({n, n, n, Int(), 1, QStringLiteral("1234"), 1});
+        d.quarteios.push_back({n, n, n, 10, 1});
+        d.historicoItens.push_back({1, n, 1, QStringLiteral("C%1").arg(n % 30, 2, 10, QLatin1Char('0'))});
+    }
+    return d;
+}
+
 } // namespace
 
 class TestFaultInjection : public QObject {
@@ -63,19 +81,20 @@ class TestFaultInjection : public QObject {
 
     QTemporaryDir tmp;
     QString plantDb;
+    QString threeDaysDb;
     std::unique_ptr<kv::db::Database> host;
     std::unique_ptr<TF_RMapeamentoExpedicaoSaida> w;
     QStringList errors; // what the module's error handler was given
 
     // The host's side, with nothing failing: its own session over the faulty driver, its rows in
     // the session table, the handshake and a report window with the filter set.
-    void setUp(bool handshake = true)
+    void setUp(bool handshake = true, const QString& db = {})
     {
         kvtest::faultPlan().reset(0);
         w.reset();
         host = std::make_unique<kv::db::Database>(QStringLiteral("host"));
         host->setDriverName(QStringLiteral("FAULTY"));
-        host->setParams({"SERVER NAME=" + plantDb, "USER NAME=" + kUser});
+        host->setParams({"SERVER NAME=" + (db.isEmpty() ? plantDb : db), "USER NAME=" + kUser});
         host->open();
         DefinirEmpresa(*host, 1);
         if (!handshake)
@@ -152,6 +171,8 @@ private slots:
         QString error;
         plantDb = twoSides().load(emptyDb, tmp.filePath(QStringLiteral("plant")), &error);
         QVERIFY2(!plantDb.isEmpty(), qPrintable(error));
+        threeDaysDb = threeDays().load(emptyDb, tmp.filePath(QStringLiteral("three days")), &error);
+        QVERIFY2(!threeDaysDb.isEmpty(), qPrintable(error));
         kvtest::registerFaultyDriver();
         DataModule_Library = kv::ui::Application::instance().createForm<TDataModule_Library>();
     }
@@ -203,6 +224,50 @@ private slots:
             run(scenario);
             QVERIFY2(errors.isEmpty(), qPrintable(at + QStringLiteral(", then: ") + errors.join(u" | ")));
         }
+    }
+
+    // The master rows read by shipping day on connections of their own, and the third day's part
+    // failing: the first days' pages show and stay readable, the error reaches the handler once,
+    // and the next run reads every day.
+    void aFailingPartReachesTheWindowOnce()
+    {
+        setUp(true, threeDaysDb);
+        errors.clear();
+        kvtest::FaultPlan& plan = kvtest::faultPlan();
+        plan.readers = true;
+        const double third = kv::db::toDays(kv::db::calendarDateTime(QDate(2023, 12, 4)));
+        plan.failWhen = [third](const QString& sql, const kv::db::ParamMap& params) {
+            return sql.contains(u"TOTAL_GERAL", Qt::CaseInsensitive) && params.value(QStringLiteral("DATA_INICIAL")).value == third;
+        };
+        int pages = 0;
+        bool generating = true;
+        QTimer::singleShot(0, [&] {
+            auto* preview = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            kv::report::Viewer& viewer = *preview->ppViewer1;
+            (void)QTest::qWaitFor([&] { return !viewer.isGenerating(); }, 20000);
+            generating = viewer.isGenerating();
+            viewer.lastPage();
+            pages = viewer.currentPage();
+            preview->close();
+        });
+        w->B_Visualiza->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w->contagem.partesMestre == 3);
+        QVERIFY(!generating);
+        QVERIFY2(errors.size() == 1 && errors.first().contains(kvtest::injectedError()), qPrintable(errors.join(u" | ")));
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QVERIFY(!w->BotaoClicado);
+
+        errors.clear();
+        plan.failWhen = nullptr;
+        w->PrepararRelatorio();
+        kv::report::Generator g(*w->ppRelatorio);
+        g.generateAll();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(w->contagem.linhasMestre, 90);
+        QVERIFY(g.pageCount() > pages);
     }
 };
 

@@ -4,6 +4,7 @@
 // plants are databases on the tests' server, and the report runs there as the plant's user.
 #include "plant_data.h"
 #include "report_model.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "tests/support/kovra_process.h"
 #include "tests/support/lock_holder.h"
@@ -939,6 +940,119 @@ private slots:
         }
         QCOMPARE(row, got.size());
         QVERIFY2(row > 512 && sides > row, qPrintable(QStringLiteral("%1 rows, %2 sides").arg(row).arg(sides)));
+    }
+
+    // Read by line and shipping day, the master rows are the one run's, value for value and type
+    // for type: random plants (inactive lines, NULLs, lots moved at a day's edges) under
+    // every switch, for every line and for one, over ranges with days without shipments
+    // at both ends and one that ends on a day whose last second moved lots. `kovra report data`
+    // prints the same bytes both ways.
+    void partsMatchOneRun_data()
+    {
+        QTest::addColumn<Dataset>("plant");
+        QTest::addColumn<bool>("edges");
+        const int seeds = qEnvironmentVariableIsSet("KV_REPORT_SEEDS") ? qEnvironmentVariableIntValue("KV_REPORT_SEEDS") : onServer ? 2 : 5; // a part costs the server a plan of its own
+        for (int seed = 1; seed <= seeds; ++seed)
+            QTest::addRow("seed %d", seed) << randomDataset(quint32(seed), kUser) << false;
+        // Lots moved in a day's last second on days of the range and around it (moved on to half a
+        // second before midnight below, where on 01, 02, 04 and 05/03), on an active and an
+        // inactive line.
+        Dataset edges = base();
+        const Days moves[] = {day(2024, 3, 1, 23, 59, 59), day(2024, 3, 2, 23, 59, 59), day(2024, 3, 3, 8),
+                              day(2024, 3, 3, 23, 59, 59), day(2024, 3, 4, 23, 59, 59), day(2024, 3, 5, 23, 59, 59),
+                              day(2024, 3, 7, 12)};
+        qint64 seq = 0;
+        for (const Days& m : moves)
+            for (qint64 linha : {10, 11})
+                add(edges, {.seq = ++seq, .result = seq % 3 ? QStringLiteral("B") : QStringLiteral("EX"), .linha = linha,
+                            .almox = {1 + seq % 2}, .movimento = m});
+        QTest::newRow("last seconds of days") << edges << true;
+    }
+    void partsMatchOneRun()
+    {
+        QFETCH(Dataset, plant);
+        QFETCH(bool, edges);
+        const QString db = load(plant);
+        QVERIFY(!db.isEmpty());
+        kv::db::Database conexao(QStringLiteral("Data_Base"));
+        if (onServer)
+            conexao.setDriverName(QStringLiteral("POSTGRESQL"));
+        conexao.setParams({"SERVER NAME=" + db, "USER NAME=" + kUser, "PASSWORD=" + userPassword});
+        conexao.open();
+        if (onServer)
+            kvtest::pgEnableRole(conexao); // as the host does; the parts' sessions carry it over
+        if (edges && !onServer) {
+            // After 0.99999 of its day, where the master still counts a lot in that day unless the
+            // day ends the range (no import writes a fraction of a second; a host's session may).
+            // The server's owner cannot run this update through the statement front end yet.
+            kv::db::Query later(conexao);
+            later.setSqlText(QStringLiteral("UPDATE KOVRA_VEN.ITEM_PEDIDO_LOTE SET DATA_MOVIMENTACAO = DATA_MOVIMENTACAO + 0.5 / 86400 "
+                                            "WHERE ID_ITEM_PEDIDO_LOTE IN (1, 2, 3, 4, 9, 10, 11, 12)"));
+            later.execute();
+        }
+        // Every line, and the first line offered (the other lines print after all of its rows).
+        std::vector<double> lines{0};
+        {
+            kv::db::Query linhas(conexao);
+            stm::prepareQ_Linha(linhas);
+            linhas.open();
+            linhas.next();
+            if (!linhas.eof())
+                lines.push_back(linhas.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
+        }
+        // Every value with its type, row by row.
+        const auto read = [&](const stm::Filtro& f, bool emPartes, int* partes) {
+            kv::db::SnapshotScope vista(conexao);
+            kv::db::Query master(conexao);
+            stm::prepareQ_Relatorio(master);
+            stm::setQ_RelatorioParams(master, f);
+            *partes = stm::AbrirQ_Relatorio(master, f, stm::TotalGeral::EmTodas, emPartes);
+            QStringList rows;
+            for (; !master.eof(); master.next()) {
+                QStringList cells;
+                for (int i = 0; i < master.fieldCount(); ++i) {
+                    const QVariant v = master.field(i).value();
+                    cells << QString::fromLatin1(v.typeName()) + u':' + v.toString();
+                }
+                rows << cells.join(u'|');
+            }
+            return rows;
+        };
+        const std::pair<QDate, QDate> ranges[] = {{QDate(2024, 2, 27), QDate(2024, 3, 8)}, {QDate(2024, 3, 2), QDate(2024, 3, 4)}};
+        int parted = 0;
+        for (const auto& [from, to] : ranges) {
+            for (int k = 0; k < 4; ++k) {
+                for (double line : lines) {
+                    const stm::Filtro f{.dataInicial = from, .dataFinal = to, .idLinhaProducao = line,
+                                        .quebrarAlmoxarifado = bool(k & 1), .exibirSIFOrigem = bool(k & 2)};
+                    int partes = 0, uma = 0;
+                    const QStringList parts = read(f, true, &partes);
+                    const QStringList whole = read(f, false, &uma);
+                    QCOMPARE(uma, 1);
+                    QVERIFY2(parts == whole, qPrintable(QStringLiteral("%1..%2 line %3 switches %4:\n%5\none run:\n%6")
+                                                            .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                                                            .arg(line).arg(k)
+                                                            .arg(parts.join(u'\n'), whole.join(u'\n'))));
+                    parted += partes > 1 && !whole.isEmpty();
+                }
+            }
+        }
+        QVERIFY(parted > 0); // the parts were read, not only the one run
+        if (!edges)
+            return;
+        for (int k = 0; k < 4; ++k) {
+            QStringList options{QStringLiteral("report"), QStringLiteral("data"), db, QStringLiteral("--user"), kUser,
+                                "--from", "2024-02-27", "--to", "2024-03-08"};
+            if (k & 1)
+                options << "--warehouse-break";
+            if (k & 2)
+                options << "--sif-origin";
+            const Run parts = run(options);
+            const Run whole = run(options + QStringList{QStringLiteral("--one-run")});
+            QVERIFY2(parts.code == 0 && whole.code == 0, parts.err.constData());
+            QCOMPARE(parts.out, whole.out);
+            QVERIFY(parts.out.contains("\"SEQUENCIA\""));
+        }
     }
 
     // Random plants, many filters: the statements must give exactly what the rules give.

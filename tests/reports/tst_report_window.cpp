@@ -596,6 +596,41 @@ private slots:
         w->hide();
     }
 
+    // Read by shipping day, the report prints as the one run does: the same pages, and a "Total
+    // Geral:" that counts every day's sides, not the last day's; for every line (the second line's
+    // rows come after all of the first's) and for one line, with and without the warehouse break.
+    void partsPrintAsOneRun_data()
+    {
+        QTest::addColumn<double>("line");
+        QTest::addColumn<bool>("almox");
+        QTest::newRow("every line") << 0.0 << false;
+        QTest::newRow("every line, by warehouse") << 0.0 << true;
+        QTest::newRow("line 12") << 12.0 << false;
+    }
+    void partsPrintAsOneRun()
+    {
+        QFETCH(double, line);
+        QFETCH(bool, almox);
+        std::vector<Side> sides;
+        for (int i = 0; i < 12; ++i)
+            sides.push_back({.seq = i + 1, .result = i % 3 ? QStringLiteral("B") : QStringLiteral("C"), .linha = i % 2 ? 12 : 10,
+                             .almox = 1 + i % 2 * (i / 4 % 2), .movimento = i == 4 ? day(2023, 12, 3, 23, 59, 59) : day(2023, 12, 2 + i / 3, 10)});
+        open(plantOf(sides));
+        const QDate from(2023, 12, 1), to(2023, 12, 6);
+        w->LerEmPartes = false;
+        const Generated whole = generate(from, to, line, almox);
+        QCOMPARE(w->contagem.partesMestre, 1);
+        w->LerEmPartes = true;
+        const Generated parts = generate(from, to, line, almox);
+        QVERIFY(w->contagem.partesMestre > 1);
+        QCOMPARE(parts.masterRows, whole.masterRows);
+        QCOMPARE(parts.pages(), whole.pages());
+        for (int p = 0; p < whole.pages(); ++p)
+            QCOMPARE(parts.texts(p), whole.texts(p));
+        QCOMPARE(parts.after("Total Geral:"), QStringList{line == 0 ? QStringLiteral("12") : QStringLiteral("6")});
+        QVERIFY(errors.isEmpty());
+    }
+
     // A report of 101 slaughter dates: 101 pages. Whatever its digits, the number stands clear
     // of "Página:" and inside the paper's margin.
     void pageNumbersStandClearOfTheirLabel()
@@ -988,6 +1023,37 @@ private slots:
         text.start("pdftotext", {base + ".pdf", "-"});
         QVERIFY(text.waitForFinished() && text.exitCode() == 0);
         QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Mapeamento de Expedição")));
+        QVERIFY(errors.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "E&xportar" of the window, the master rows: a run read day by day still writes the whole
+    // run's TOTAL_GERAL in every row, not only in the last ones the summary reads.
+    void exportedMasterRowsCarryTheWholeTotal()
+    {
+        open(plantOf({Side{}, Side{.seq = 2, .movimento = day(2023, 12, 3, 9)},
+                      Side{.seq = 3, .movimento = day(2023, 12, 4, 9)}}));
+        w->FormShow(w);
+        w->dtDataInicio->setDate(QDate(2023, 12, 1));
+        w->dtDataFim->setDate(QDate(2023, 12, 5));
+        const QString planilha = tmp.filePath(QStringLiteral("mestre.xlsx"));
+        kv::ui::ScriptedDialogs d;
+        d.onExec = [&](QDialog& dialog) {
+            auto& e = static_cast<TF_RelatorioExportar&>(dialog);
+            d.answers = {QMessageBox::No};
+            e.caminho->setText(planilha);
+            e.B_Localiza->click();
+            return int(QDialog::Rejected);
+        };
+        w->B_Exportar->click();
+        QVERIFY(w->contagem.partesMestre > 1);
+        const auto book = kvtest::readXlsx(planilha);
+        QVERIFY2(book.read, qPrintable(book.error));
+        QStringList totais;
+        for (const QString& c : book.cells)
+            if (c.startsWith(u'K') && !c.startsWith(u"K1="))
+                totais << c.section(u'=', 1);
+        QCOMPARE(totais, QStringList(3, QStringLiteral("number:3|0")));
         QVERIFY(errors.isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

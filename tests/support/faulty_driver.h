@@ -5,13 +5,27 @@
 #include "db/engine.h"
 #include "db/error.h"
 
+#include <atomic>
+#include <functional>
+
 namespace kvtest {
 
 struct FaultPlan {
-    int failAt = 0;     // the statement to fail, counting from 1 since the last reset; 0: none
-    int statements = 0; // statements given since the last reset
-    QString failOn;     // fails every statement whose text holds this; empty: none
-    void reset(int n) { failAt = n, statements = 0, failOn.clear(); }
+    int failAt = 0;                  // the statement to fail, counting from 1 since the last reset; 0: none
+    std::atomic<int> statements = 0; // statements given since the last reset, on any connection
+    QString failOn;                  // fails every statement whose text holds this; empty: none
+    // Fails every statement it is true for (set before the run, only read after).
+    std::function<bool(const QString& sql, const kv::db::ParamMap& params)> failWhen;
+    // Whether connections read ahead on readers of their own (which fail as they do); without,
+    // every statement runs on the one connection, in a fixed order.
+    bool readers = false;
+    void reset(int n)
+    {
+        failAt = n, statements = 0;
+        failOn.clear();
+        failWhen = nullptr;
+        readers = false;
+    }
 };
 
 inline FaultPlan& faultPlan()
@@ -27,25 +41,33 @@ public:
     explicit FaultyConnection(std::shared_ptr<kv::db::Connection> inner) : inner_(std::move(inner)) {}
     std::unique_ptr<kv::db::Cursor> open(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count(sql);
+        count(sql, params);
         return inner_->open(sql, params);
     }
     std::unique_ptr<kv::db::Cursor> openOnce(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count(sql);
+        count(sql, params);
         return inner_->openOnce(sql, params);
     }
     void execute(const QString& sql, const kv::db::ParamMap& params) override
     {
-        count(sql);
+        count(sql, params);
         inner_->execute(sql, params);
+    }
+    std::unique_ptr<kv::db::Connection> openReader() const override
+    {
+        if (!faultPlan().readers)
+            return nullptr;
+        std::shared_ptr<kv::db::Connection> reader = inner_->openReader();
+        return reader ? std::make_unique<FaultyConnection>(std::move(reader)) : nullptr;
     }
 
 private:
-    static void count(const QString& sql)
+    static void count(const QString& sql, const kv::db::ParamMap& params)
     {
         FaultPlan& plan = faultPlan();
-        if (++plan.statements == plan.failAt || (!plan.failOn.isEmpty() && sql.contains(plan.failOn)))
+        if (++plan.statements == plan.failAt || (!plan.failOn.isEmpty() && sql.contains(plan.failOn))
+            || (plan.failWhen && plan.failWhen(sql, params)))
             throw kv::db::Error(injectedError());
     }
     std::shared_ptr<kv::db::Connection> inner_;

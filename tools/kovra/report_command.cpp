@@ -121,7 +121,7 @@ int reportData(const QStringList& argv)
                 list << jsonRow(item, names);
             return list.join(QStringLiteral(", "));
         });
-        master.open();
+        openMaster(master, filtro, filter);
         const QStringList names = memberNames(master);
         QStringList rows;
         std::vector<stm::SequenceListValues> values;

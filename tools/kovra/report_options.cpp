@@ -3,6 +3,7 @@
 #include "db/error.h"
 #include "db/query.h"
 #include "files/output_target.h"
+#include "reports/U_RMapeamentoExpedicaoSaida_Partes.h"
 #include "reports/U_RMapeamentoExpedicaoSaida_Statements.h"
 #include "server/database_file.h"
 #include "server/demo_data.h"
@@ -70,6 +71,11 @@ stm::Filtro prepareMaster(kv::db::Database& db, kv::db::Query& master, const Rep
     return filtro;
 }
 
+void openMaster(kv::db::Query& master, const stm::Filtro& filtro, const ReportFilter& filter)
+{
+    stm::AbrirQ_Relatorio(master, filtro, stm::TotalGeral::EmTodas, !filter.umaLeitura);
+}
+
 ReportOutput ReportOutput::take(Args& args)
 {
     ReportOutput o;
@@ -134,7 +140,7 @@ void checkOutput(const QString& option, const QString& output, const QString& in
 QString ReportFilter::usage(const QString& more)
 {
     const QString filter = QStringLiteral(
-        "DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] [--user NAME]");
+        "DB --from YYYY-MM-DD --to YYYY-MM-DD [--line ID] [--warehouse-break] [--sif-origin] [--user NAME] [--one-run]");
     return more.isEmpty() ? filter : filter + u' ' + more;
 }
 
@@ -147,6 +153,7 @@ ReportFilter ReportFilter::take(Args& args)
     f.line = args.option(QStringLiteral("line"));
     f.quebrarAlmoxarifado = args.flag(QStringLiteral("warehouse-break"));
     f.exibirSIFOrigem = args.flag(QStringLiteral("sif-origin"));
+    f.umaLeitura = args.flag(QStringLiteral("one-run"));
     f.path = args.positional(QStringLiteral("DB"));
     // Missing dates are usage errors, found before anything runs.
     for (const auto& [option, value] : {std::pair{"from", f.from}, std::pair{"to", f.to}})

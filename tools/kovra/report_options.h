@@ -52,6 +52,9 @@ struct ReportFilter {
     QString path, user, from, to, line; // user: null for the demo's operator
     bool quebrarAlmoxarifado = false;
     bool exibirSIFOrigem = false;
+    // --one-run: the master statement read in one run, not by line and shipping day (the
+    // reading the parts must give again, for checks and comparisons).
+    bool umaLeitura = false;
 
     static ReportFilter take(Args& args); // removes the options it knows from `args`
     // The synopsis of these options, followed by the command's own (`more`).
@@ -76,9 +79,11 @@ struct ReportOutput {
 };
 // Opens the plant database as `filter` asks and binds the report's master statement on `master`
 // (a query on `db`, not opened) to the filter, which it returns; a line the filter window would
-// not offer is refused.
+// not offer is refused. openMaster then opens it as the filter reads it, with TOTAL_GERAL in every
+// row; inside a snapshot of `db` where the driver keeps one.
 U_RMapeamentoExpedicaoSaida::Filtro prepareMaster(kv::db::Database& db, kv::db::Query& master,
                                                   const ReportFilter& filter);
+void openMaster(kv::db::Query& master, const U_RMapeamentoExpedicaoSaida::Filtro& filtro, const ReportFilter& filter);
 
 // The process's largest resident size so far, in MB.
 double peakMemoryMb();

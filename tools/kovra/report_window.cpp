@@ -33,6 +33,7 @@ TF_RMapeamentoExpedicaoSaida* janelaFiltrada(kv::db::Database& host, const Repor
     std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(abrirJanela(host, filter.path, filter.user, std::nullopt));
     janela->FormShow(janela.get());
     filter.requireOffered(janela->AplicarFiltro(filtro));
+    janela->LerEmPartes = !filter.umaLeitura;
     return janela.release();
 }
 

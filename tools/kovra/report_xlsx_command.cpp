@@ -48,7 +48,11 @@ kv::report::QueryXlsxResult masterRows(const ReportOutput& output, bool csv, Ter
     // Written as it is read, so memory stays flat however many rows; a person watching is told
     // how many there are, which takes holding them.
     master.setUnidirectional(!progress.shown());
-    master.open();
+    {
+        // The parts read one view of the data, as one run does.
+        kv::db::SnapshotScope vista(db);
+        openMaster(master, filtro, output.filter);
+    }
     const qint64 total = progress.shown() ? master.rowCount() : 0;
     const kv::report::RowProgress step = [&](qint64 rows) { return progress.step(rows, total); };
     kv::report::QuerySheet sheet = FolhaExportarExcel2(stm::TituloDaPlanilha(), stm::sessionUser(db));

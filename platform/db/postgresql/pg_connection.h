@@ -72,6 +72,7 @@ public:
     std::unique_ptr<Connection> openReader() const override;
     QString location() const override;
     QString beginSnapshot() override;
+    bool sharesSnapshots() const override { return true; }
     void joinSnapshot(const QString& token) override;
     void endSnapshot() override;
     Session& session() { return core_->session; }

@@ -313,8 +313,8 @@ void Core::release(Pool& pool, std::unique_ptr<Prepared> prepared)
     pool.push_back(std::move(prepared));
 }
 
-SqliteConnection::SqliteConnection(const QStringList& params)
-    : params_(params), core_(std::make_shared<Core>(params))
+SqliteConnection::SqliteConnection(const QStringList& params, std::shared_ptr<SharedTranslations> translations)
+    : params_(params), core_(std::make_shared<Core>(params)), shared_(std::move(translations))
 {
 }
 
@@ -333,7 +333,7 @@ std::unique_ptr<Connection> SqliteConnection::openReader() const
     for (const QString& line : params_)
         if (line.section(u'=', 0, 0).trimmed().compare(u"CREATE", Qt::CaseInsensitive) != 0)
             params << line;
-    return std::make_unique<SqliteConnection>(params);
+    return std::make_unique<SqliteConnection>(params, shared_);
 }
 
 const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, const ParamMap& params)
@@ -365,7 +365,15 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
         };
         oracle::addParamTypes(context, params);
         static const oracle::SqliteBackend backend;
-        Entry e{oracle::translate(sql, backend, core_->session.schemas, context)};
+        Entry e;
+        {
+            const QString key = types + u'\n' + sql;
+            std::lock_guard lock(shared_->mutex);
+            auto known = shared_->byKey.find(key);
+            if (known == shared_->byKey.end())
+                known = shared_->byKey.insert(key, oracle::translate(sql, backend, core_->session.schemas, context));
+            e.translation = known.value();
+        }
         if (e.translation.error.isEmpty() && !e.translation.isBlock())
             e.pool = &core_->pool(e.translation.sql);
         it = byTypes.insert(types, std::move(e));

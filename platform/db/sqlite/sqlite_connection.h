@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +53,17 @@ private:
     std::optional<kv::files::ReadFile> beingRead_;
 };
 
+// What statement texts became, shared by a connection and the readers it opens (the same file
+// and login): a reader translates nothing its family has translated already.
+struct SharedTranslations {
+    std::mutex mutex;
+    QHash<QString, oracle::Translation> byKey; // parameter types, a line break, the statement text
+};
+
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const QStringList& params);
+    explicit SqliteConnection(const QStringList& params,
+                              std::shared_ptr<SharedTranslations> translations = std::make_shared<SharedTranslations>());
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override;
     void execute(const QString& sql, const ParamMap& params) override;
     std::unique_ptr<Connection> openReader() const override;
@@ -74,6 +83,7 @@ private:
     QStringList params_; // as connected
     std::shared_ptr<Core> core_;
     QHash<QString, QHash<QString, Entry>> translated_; // by the server's statement text, then parameter types
+    std::shared_ptr<SharedTranslations> shared_;
 };
 
 } // namespace kv::db::sqlite
