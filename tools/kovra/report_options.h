@@ -30,7 +30,7 @@ QString oneLine(QString text);
 
 // A database error as kovra reports it: the server's wording, then the database's own text
 // (when it has one of its own) as technical information.
-QString errorText(const kv::db::Error& e);
+QString errorText(const kv::db::DatabaseError& e);
 
 // Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
 // a person at the plant runs the report as); a missing file is refused with a plain message. On a
