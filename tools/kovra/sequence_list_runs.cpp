@@ -26,10 +26,13 @@ void planList(kv::db::Database& db)
     using kv::db::ParamType;
     kv::db::Query item(db);
     stm::prepareQ_RelatorioItem(item);
-    stm::bindQ_RelatorioItem(item, {{{ParamType::Text, QStringLiteral("EX")}, {ParamType::Float, -1.0},
-                                     {ParamType::DateTime, 0.0}, {ParamType::DateTime, 0.0},
-                                     {ParamType::Float, 0.0}, {ParamType::Float, 0.0},
-                                     {ParamType::Text, QStringLiteral("0")}}});
+    stm::bindQ_RelatorioItem(item, {.classificacao = {ParamType::Text, QStringLiteral("EX")},
+                                    .referencia = {ParamType::Float, -1.0},
+                                    .dataAbate = {ParamType::DateTime, 0.0},
+                                    .dataMovimentacao = {ParamType::DateTime, 0.0},
+                                    .idLinhaProducao = {ParamType::Float, 0.0},
+                                    .codigoAlmoxarifado = {ParamType::Float, 0.0},
+                                    .codigoSif = {ParamType::Text, QStringLiteral("0")}});
     item.open();
     item.rowCount(); // to its end: the connection is free for the lists
 }
