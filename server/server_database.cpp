@@ -243,7 +243,12 @@ Session& openServer(db::Database& database, const QString& address)
         throw db::DatabaseError(u"Not a server address: %1"_s.arg(address));
     database.setAddress(address);
     database.open();
-    return *db::postgresql::serverSession(database.connection());
+    Session& s = *db::postgresql::serverSession(database.connection());
+    // Commits wait until the server has them on disk, whatever its own setting: a load is reported
+    // done only then, and the vacuum after it marks a page visible to all (what lets an index
+    // answer alone) only where the rows' commit is on disk.
+    s.query(u"set synchronous_commit = on"_s);
+    return s;
 }
 
 bool holdsPlantSchemas(Session& s)

@@ -215,8 +215,8 @@ int run(QCoreApplication& app, int argc, char** argv)
         }
     }
 
-    // The server's plan of the typical day's first sequence list: whether the shipping day's
-    // index on the box lots' order items drives it.
+    // The server's plan of the typical day's first sequence list: which day's index it reads,
+    // the shipping day's (order items) or the slaughter day's (head slaughtered).
     if (!hostsOnly) {
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setAddress(server);
@@ -232,15 +232,16 @@ int run(QCoreApplication& app, int argc, char** argv)
         plan.setSqlText(QStringLiteral("EXPLAIN ") + stm::Q_RelatorioItemSql().join(u'\n'));
         stm::bindQ_RelatorioItem(plan, master, filtro);
         plan.open();
-        bool dayIndex = false;
+        bool shippingDay = false, slaughterDay = false;
         std::printf("the sequence list's plan on the server:\n");
         for (; !plan.eof(); plan.next()) {
             const QString step = plan.field(0).asString();
-            dayIndex = dayIndex || (step.contains(QStringLiteral("ix_item_pedido_lote_data")));
+            shippingDay = shippingDay || step.contains(QStringLiteral("ix_item_pedido_lote_data"));
+            slaughterDay = slaughterDay || step.contains(QStringLiteral("ix_registro_abate_data"));
             std::printf("  %s\n", qPrintable(step));
         }
-        std::printf("the shipping day's index %s the list\n", dayIndex ? "drives" : "is NOT in");
-        std::fflush(stdout);
+        std::printf("the list reads the shipping day's index: %s; the slaughter day's: %s\n", shippingDay ? "yes" : "no",
+                    slaughterDay ? "yes" : "no");
         std::fflush(stdout);
     }
 

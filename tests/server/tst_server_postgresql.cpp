@@ -754,6 +754,23 @@ private slots:
         QVERIFY(onFile.out == onServer.out);
         QVERIFY(!onServer.err.contains(userPassword.toUtf8()));
     }
+
+    // The lists' connection is made while the master runs; a server that refuses it fails the run
+    // with its reason, prints no half report, and the process ends.
+    void reportDataFailsWhenTheListsConnectionIsRefused()
+    {
+        db::Database admin;
+        kvtest::pgConnect(admin, address);
+        auto& s = *db::postgresql::serverSession(admin.connection());
+        s.query(QStringLiteral("alter role operador connection limit 1"));
+        const auto unlimited = qScopeGuard([&] { s.query(QStringLiteral("alter role operador connection limit -1")); });
+        const auto r = kvtest::runKovra({"report", "data", kvtest::pgAddressAs(address, QStringLiteral("operador")), "--from",
+                                         "2024-03-05", "--to", "2024-03-05", "--line", "1"},
+                                        kvtest::pgLoginEnvironment(userPassword));
+        QVERIFY2(r.code > 0, r.err.constData());
+        QVERIFY2(r.err.contains("too many connections"), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstServerPostgresql)

@@ -114,6 +114,13 @@ int reportData(const QStringList& argv)
         const stm::Filtro filtro = prepareMaster(db, master, filter);
         // The master rows and every list read the same data, while others write.
         db.beginSnapshot();
+        SequenceListRuns lists(db, [](kv::db::Query& item) {
+            const QStringList names = memberNames(item);
+            QStringList list;
+            for (; !item.eof(); item.next())
+                list << jsonRow(item, names);
+            return list.join(QStringLiteral(", "));
+        });
         openMaster(master, filtro, filter);
         const QStringList names = memberNames(master);
         QStringList rows;
@@ -127,13 +134,7 @@ int reportData(const QStringList& argv)
         master.close();
         noteEmptyReport(qint64(values.size()), filtro);
 
-        const QStringList itens = renderSequenceLists(db, values, [](kv::db::Query& item) {
-            const QStringList names = memberNames(item);
-            QStringList list;
-            for (; !item.eof(); item.next())
-                list << jsonRow(item, names);
-            return list.join(QStringLiteral(", "));
-        });
+        const QStringList itens = lists.run(values);
 
         QTextStream& o = out();
         o << "{\"master\": [";
