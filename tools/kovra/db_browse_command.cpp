@@ -66,7 +66,9 @@ int dbBrowse(const QStringList& argv)
     if (sql.isEmpty())
         throw UsageError("--sql is required");
     return runRefusable([&] {
-        if (!pngPath.isEmpty())
+        if (pngPath.isEmpty())
+            requireDisplay(QStringLiteral("the consult window"));
+        else
             checkOutput(QStringLiteral("png"), pngPath, path);
         windowingApplication(!pngPath.isEmpty());
         kv::db::Database db(QStringLiteral("Data_Base"));
@@ -102,6 +104,11 @@ const Registration browseCmd({QStringLiteral("db"), QStringLiteral("browse"),
                               QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
                               QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
                                              "(--png: drawn to a file, headless)"),
-                              dbBrowse});
+                              dbBrowse,
+                              {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")},
+                               {QStringLiteral("--sql STATEMENT"), QStringLiteral("the statement whose rows the window shows (required)")},
+                               {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")},
+                               {QStringLiteral("--sort COLUMN"), QStringLiteral("sort as a click on this column's title does; again for the next click")},
+                               {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
 
 } // namespace

@@ -91,7 +91,7 @@ int reportLines(const QStringList& argv)
     args.done();
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openPlant(db, path, user);
+        openReportPlant(db, path, user);
         kv::db::Query q(db);
         stm::prepareQ_Linha(q);
         q.open();
@@ -146,11 +146,12 @@ int reportData(const QStringList& argv)
 const Registration linesCommand({QStringLiteral("report"), QStringLiteral("lines"),
                                  QStringLiteral("DB [--user NAME]"),
                                  QStringLiteral("the production lines the filter offers, as JSON"),
-                                 reportLines});
+                                 reportLines, {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")}, {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")}}});
 
 const Registration dataCommand(
     {QStringLiteral("report"), QStringLiteral("data"),
      ReportFilter::usage(),
-     QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData});
+     QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData,
+     ReportFilter::options()});
 
 } // namespace
