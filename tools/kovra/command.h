@@ -31,7 +31,7 @@ struct Command {
     QString usage;   // the argument synopsis
     QString summary; // one line
     std::function<int(const QStringList& args)> run; // returns the exit code
-    std::vector<Option> options; // the arguments and options, one line each in --help
+    std::vector<Option> options;                     // the arguments and options, one line each in --help
 };
 
 struct Registration {

@@ -100,15 +100,18 @@ int dbBrowse(const QStringList& argv)
     });
 }
 
-const Registration browseCmd({QStringLiteral("db"), QStringLiteral("browse"),
-                              QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
-                              QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
-                                             "(--png: drawn to a file, headless)"),
-                              dbBrowse,
-                              {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")},
-                               {QStringLiteral("--sql STATEMENT"), QStringLiteral("the statement whose rows the window shows (required)")},
-                               {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")},
-                               {QStringLiteral("--sort COLUMN"), QStringLiteral("sort as a click on this column's title does; again for the next click")},
-                               {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
+const Registration browseCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("browse"),
+     QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
+     QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
+                    "(--png: drawn to a file, headless)"),
+     dbBrowse,
+     {databaseOption(),
+      {QStringLiteral("--sql STATEMENT"), QStringLiteral("the statement whose rows the window shows (required)")},
+      userOption(),
+      {QStringLiteral("--sort COLUMN"),
+       QStringLiteral("sort as a click on this column's title does; again for the next click")},
+      {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
 
 } // namespace

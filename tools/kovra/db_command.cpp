@@ -72,8 +72,9 @@ int create(const QStringList& argv)
                          .arg(s.transfers);
         out() << QStringLiteral(" (%1 s)").arg(timer.elapsed() / 1000.0, 0, 'f', 1);
         if (!options.role.isSet())
-            out() << "\nNo role installed, and the demo needs none: a server's module role is installed only when "
-                     "KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or role and role_password in MAPEAMENTO_CONFIG) are set.";
+            out()
+                << "\nNo role installed, and the demo needs none: a server's module role is installed only when "
+                   "KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or role and role_password in MAPEAMENTO_CONFIG) are set.";
         out() << "\n";
         out().flush();
         return kDone;
@@ -228,25 +229,36 @@ int sql(const QStringList& argv)
     }
 }
 
-const Registration createCmd({QStringLiteral("db"), QStringLiteral("create"),
-                              QStringLiteral("DB [--demo tiny|month|year] [--seed N] [--start YYYY-MM-DD]"),
-                              QStringLiteral("create a plant database file with the whole schema (and demo data)"), create,
-                              {{QStringLiteral("DB"), QStringLiteral("the database to create: a file, or a postgresql:// address")},
-                               {QStringLiteral("--demo tiny|month|year"), QStringLiteral("fill it with a demo plant of this size")},
-                               {QStringLiteral("--seed N"), QStringLiteral("the demo's random seed (the same seed gives the same rows)")},
-                               {QStringLiteral("--start YYYY-MM-DD"), QStringLiteral("the demo's first slaughter day")}}});
-const Registration importCmd({QStringLiteral("db"), QStringLiteral("import"), QStringLiteral("DB DIR"),
-                              QStringLiteral("load every DIR/<schema>.<table>.csv into the database"), import,
-                              {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")}, {QStringLiteral("DIR"), QStringLiteral("the folder of CSV extracts, one <schema>.<table>.csv per table")}}});
-const Registration sqlCmd({QStringLiteral("db"), QStringLiteral("sql"),
-                           QStringLiteral("DB [--user NAME] [--role] [--param NAME=VALUE]... STATEMENT"),
-                           QStringLiteral("run one statement as user NAME (--role: with the module's role enabled, "
-                                          "on a server) and print the rows as CSV, or the rows a write changed"),
-                           sql,
-                           {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")},
-                            {QStringLiteral("--user NAME"), QStringLiteral("run as this user (default OPERADOR)")},
-                            {QStringLiteral("--role"), QStringLiteral("enable the module's role first (on a server)")},
-                            {QStringLiteral("--param NAME=VALUE"), QStringLiteral("bind :NAME (a number, a date YYYY-MM-DD[ HH:MM:SS], else text; text:VALUE is always text)")},
-                            {QStringLiteral("STATEMENT"), QStringLiteral("one statement of the module's dialect")}}});
+const Registration createCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("create"),
+     QStringLiteral("DB [--demo tiny|month|year] [--seed N] [--start YYYY-MM-DD]"),
+     QStringLiteral("create a plant database file with the whole schema (and demo data)"),
+     create,
+     {{QStringLiteral("DB"), QStringLiteral("the database to create: a file, or a postgresql:// address")},
+      {QStringLiteral("--demo tiny|month|year"), QStringLiteral("fill it with a demo plant of this size")},
+      {QStringLiteral("--seed N"), QStringLiteral("the demo's random seed (the same seed gives the same rows)")},
+      {QStringLiteral("--start YYYY-MM-DD"), QStringLiteral("the demo's first slaughter day")}}});
+const Registration importCmd({QStringLiteral("db"),
+                              QStringLiteral("import"),
+                              QStringLiteral("DB DIR"),
+                              QStringLiteral("load every DIR/<schema>.<table>.csv into the database"),
+                              import,
+                              {databaseOption(),
+                               {QStringLiteral("DIR"),
+                                QStringLiteral("the folder of CSV extracts, one <schema>.<table>.csv per table")}}});
+const Registration sqlCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("sql"),
+     QStringLiteral("DB [--user NAME] [--role] [--param NAME=VALUE]... STATEMENT"),
+     QStringLiteral("run one statement as user NAME (--role: with the module's role enabled, "
+                    "on a server) and print the rows as CSV, or the rows a write changed"),
+     sql,
+     {databaseOption(),
+      {QStringLiteral("--user NAME"), QStringLiteral("run as this user (default OPERADOR)")},
+      {QStringLiteral("--role"), QStringLiteral("enable the module's role first (on a server)")},
+      {QStringLiteral("--param NAME=VALUE"),
+       QStringLiteral("bind :NAME (a number, a date YYYY-MM-DD[ HH:MM:SS], else text; text:VALUE is always text)")},
+      {QStringLiteral("STATEMENT"), QStringLiteral("one statement of the module's dialect")}}});
 
 } // namespace

@@ -141,11 +141,15 @@ int runHost(const QStringList& argv)
     return kDone;
 }
 
-Registration reg({QStringLiteral("host"), QString(), QStringLiteral("[DB] [--language 1|2|3] [--modeless]"),
+Registration reg({QStringLiteral("host"),
+                  QString(),
+                  QStringLiteral("[DB] [--language 1|2|3] [--modeless]"),
                   QStringLiteral("load the module as a host does: hand it DB's session and open the report"),
                   runHost,
                   {{QStringLiteral("DB"), QStringLiteral("the plant database (default: the demo's var/month.db)")},
-                   {QStringLiteral("--language 1|2|3"), QStringLiteral("the LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English")},
-                   {QStringLiteral("--modeless"), QStringLiteral("open the window without waiting on it, as a host's menu does")}}});
+                   {QStringLiteral("--language 1|2|3"),
+                    QStringLiteral("the LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English")},
+                   {QStringLiteral("--modeless"),
+                    QStringLiteral("open the window without waiting on it, as a host's menu does")}}});
 
 } // namespace

@@ -21,9 +21,9 @@ namespace {
 int reportArchive(const QStringList& argv)
 {
     Args args(argv);
-    return writeLaidOutReport(args, [](kv::report::Report& report, const QString& path) {
-        kv::report::archiveReport(report, path);
-    }, QStringLiteral("a report archive"));
+    return writeLaidOutReport(
+        args, [](kv::report::Report& report, const QString& path) { kv::report::archiveReport(report, path); },
+        QStringLiteral("a report archive"));
 }
 
 int reportView(const QStringList& argv)
@@ -52,15 +52,18 @@ int reportView(const QStringList& argv)
     });
 }
 
-const Registration archiveCommand(
-    {QStringLiteral("report"), QStringLiteral("archive"),
-     ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
-     QStringLiteral("the report's pages as the window prints them, kept in a report archive"), reportArchive,
-     ReportOutput::options(QStringLiteral("report archive"))});
+const Registration
+    archiveCommand({QStringLiteral("report"), QStringLiteral("archive"),
+                    ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
+                    QStringLiteral("the report's pages as the window prints them, kept in a report archive"),
+                    reportArchive, ReportOutput::options(QStringLiteral("report archive"))});
 
 const Registration viewCommand(
-    {QStringLiteral("report"), QStringLiteral("view"), QStringLiteral("FILE.raf [--png FILE.png]"),
-     QStringLiteral("a report archive in the preview window (--png: drawn to a picture instead)"), reportView,
+    {QStringLiteral("report"),
+     QStringLiteral("view"),
+     QStringLiteral("FILE.raf [--png FILE.png]"),
+     QStringLiteral("a report archive in the preview window (--png: drawn to a picture instead)"),
+     reportView,
      {{QStringLiteral("FILE.raf"), QStringLiteral("the report archive to show")},
       {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
 

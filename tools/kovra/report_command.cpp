@@ -143,15 +143,15 @@ int reportData(const QStringList& argv)
     });
 }
 
-const Registration linesCommand({QStringLiteral("report"), QStringLiteral("lines"),
+const Registration linesCommand({QStringLiteral("report"),
+                                 QStringLiteral("lines"),
                                  QStringLiteral("DB [--user NAME]"),
                                  QStringLiteral("the production lines the filter offers, as JSON"),
-                                 reportLines, {{QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")}, {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")}}});
+                                 reportLines,
+                                 {databaseOption(), userOption()}});
 
-const Registration dataCommand(
-    {QStringLiteral("report"), QStringLiteral("data"),
-     ReportFilter::usage(),
-     QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData,
-     ReportFilter::options()});
+const Registration dataCommand({QStringLiteral("report"), QStringLiteral("data"), ReportFilter::usage(),
+                                QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData,
+                                ReportFilter::options()});
 
 } // namespace

@@ -46,10 +46,11 @@ int reportExport(const QStringList& argv)
 }
 
 const Registration exportCommand(
-    {QStringLiteral("report"), QStringLiteral("export"),
-     ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
+    {QStringLiteral("report"), QStringLiteral("export"), ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
      QStringLiteral("the Exportar dialog as the window's E&xportar opens it, over the report's rows, sides and pages "
                     "(--png: drawn, headless)"),
-     reportExport, ReportFilter::options({{QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}})});
+     reportExport,
+     ReportFilter::options({{QStringLiteral("--png FILE.png"),
+                             QStringLiteral("draw it to this picture, headless, instead of showing it")}})});
 
 } // namespace

@@ -97,7 +97,8 @@ std::vector<Option> ReportOutput::options(const QString& format, std::vector<Opt
 {
     std::vector<Option> all = ReportFilter::options(std::move(more));
     all.push_back({QStringLiteral("--out FILE"), QStringLiteral("where the %1 goes (required)").arg(format)});
-    all.push_back({QStringLiteral("--timing"), QStringLiteral("also print how long each step took and the peak memory")});
+    all.push_back(
+        {QStringLiteral("--timing"), QStringLiteral("also print how long each step took and the peak memory")});
     return all;
 }
 
@@ -162,7 +163,8 @@ void openReportPlant(kv::db::Database& db, const QString& path, const QString& u
     granted.setSqlText(QStringLiteral("select count(*) from kovra.empresas_permitidas"));
     granted.open();
     if (granted.field(0).asFloat() == 0)
-        refuse(QStringLiteral("unknown user: %1 (the database grants it no company)").arg(db.param(QStringLiteral("USER NAME"))));
+        refuse(QStringLiteral("unknown user: %1 (the database grants it no company)")
+                   .arg(db.param(QStringLiteral("USER NAME"))));
 }
 
 void enableModuleRole(kv::db::Database& db)
@@ -204,16 +206,26 @@ QString ReportFilter::usage(const QString& more)
     return more.isEmpty() ? filter : filter + u' ' + more;
 }
 
+Option databaseOption()
+{
+    return {QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")};
+}
+
+Option userOption()
+{
+    return {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")};
+}
+
 std::vector<Option> ReportFilter::options(std::vector<Option> more)
 {
     std::vector<Option> all{
-        {QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")},
+        databaseOption(),
         {QStringLiteral("--from YYYY-MM-DD"), QStringLiteral("the first shipping day (required)")},
         {QStringLiteral("--to YYYY-MM-DD"), QStringLiteral("the last shipping day (required)")},
         {QStringLiteral("--line ID"), QStringLiteral("only this production line (default: every line)")},
         {QStringLiteral("--warehouse-break"), QStringLiteral("break by warehouse, as \"Quebrar por Almoxarifado\"")},
         {QStringLiteral("--sif-origin"), QStringLiteral("show the origin SIF, as \"Exibir SIF de Origem\"")},
-        {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")},
+        userOption(),
         {QStringLiteral("--one-run"), QStringLiteral("read the master rows in one run, not by line and shipping day")},
     };
     all.insert(all.end(), more.begin(), more.end());

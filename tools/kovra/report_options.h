@@ -55,6 +55,10 @@ void enableModuleRole(kv::db::Database& db);
 // under any name, or something other than a plain file in a folder that exists.
 void checkOutput(const QString& option, const QString& output, const QString& input, bool database = true);
 
+// The database and --user as every command that takes them explains them in --help.
+Option databaseOption();
+Option userOption();
+
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; filtro() checks them.
 struct ReportFilter {

@@ -48,9 +48,9 @@ int reportPdf(const QStringList& argv)
 const Registration pdfCommand(
     {QStringLiteral("report"), QStringLiteral("pdf"),
      ReportFilter::usage(QStringLiteral("--out FILE.pdf [--timing] | --from-archive FILE.raf --out FILE.pdf")),
-     QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"),
-     reportPdf,
+     QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"), reportPdf,
      ReportOutput::options(QStringLiteral("PDF (- for standard output)"),
-                           {{QStringLiteral("--from-archive FILE.raf"), QStringLiteral("the pages kept in this archive instead (no database, no filter)")}})});
+                           {{QStringLiteral("--from-archive FILE.raf"),
+                             QStringLiteral("the pages kept in this archive instead (no database, no filter)")}})});
 
 } // namespace

@@ -54,14 +54,14 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         file.deliver();
         const auto& c = janela->contagem;
         file.said() << outPath << ": " << paginas << " pages, " << c.linhasMestre << " master rows, " << c.lados
-              << " sides\n";
+                    << " sides\n";
         noteEmptyReport(c.linhasMestre, janela->LerFiltro());
         if (timing) {
             file.said() << QStringLiteral("statements %1 ms, layout and writing %2 ms, whole %3 ms, peak %4 MB\n")
-                         .arg(ms(c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(nsEscrita - c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
-                         .arg(peakMemoryMb(), 0, 'f', 1);
+                               .arg(ms(c.nsConsultas), 0, 'f', 1)
+                               .arg(ms(nsEscrita - c.nsConsultas), 0, 'f', 1)
+                               .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
+                               .arg(peakMemoryMb(), 0, 'f', 1);
         }
     });
 }

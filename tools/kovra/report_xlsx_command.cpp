@@ -58,8 +58,9 @@ kv::report::QueryXlsxResult masterRows(const ReportOutput& output, const QString
     const kv::report::RowProgress step = [&](qint64 rows) { return progress.step(rows, total); };
     kv::report::QuerySheet sheet = FolhaExportarExcel2(stm::TituloDaPlanilha(), stm::sessionUser(db));
     sheet.integerColumns = stm::ColunasInteirasDoMestre();
-    const kv::report::QueryXlsxResult written = csv ? kv::report::QueryXlsxResult{kv::report::writeQueryCsv(master, path, step), {}}
-                                                    : kv::report::writeQueryXlsx(master, path, sheet, step);
+    const kv::report::QueryXlsxResult written = csv
+        ? kv::report::QueryXlsxResult{kv::report::writeQueryCsv(master, path, step), {}}
+        : kv::report::writeQueryXlsx(master, path, sheet, step);
     noteEmptyReport(written.records, filtro);
     return written;
 }
@@ -99,8 +100,9 @@ int reportXlsx(const QStringList& argv)
                 file.deliver();
                 file.said() << output.out << ": " << written.records << " master rows";
                 if (written.adjusted.count > 0)
-                    file.said() << ", " << written.adjusted.count << " cells adjusted to fit the sheet (the first at row "
-                          << written.adjusted.row + 1 << ", column " << written.adjusted.column + 1 << ")";
+                    file.said() << ", " << written.adjusted.count
+                                << " cells adjusted to fit the sheet (the first at row " << written.adjusted.row + 1
+                                << ", column " << written.adjusted.column + 1 << ")";
                 file.said() << "\n";
             }
         } catch (const kv::Abort&) {
@@ -108,8 +110,8 @@ int reportXlsx(const QStringList& argv)
         }
         if (output.timing)
             file.said() << QStringLiteral("whole %1 ms, peak %2 MB\n")
-                         .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
-                         .arg(peakMemoryMb(), 0, 'f', 1);
+                               .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                               .arg(peakMemoryMb(), 0, 'f', 1);
     });
 }
 const Registration xlsxCommand(
@@ -119,7 +121,8 @@ const Registration xlsxCommand(
                     "its sides, totals and filter, as \"Excel (lados)\" writes them; --csv: the same rows as CSV"),
      reportXlsx,
      ReportOutput::options(QStringLiteral("workbook (with --csv: the CSV file, - for standard output)"),
-                           {{QStringLiteral("--sides"), QStringLiteral("the sides, totals and filter instead of the master rows")},
+                           {{QStringLiteral("--sides"),
+                             QStringLiteral("the sides, totals and filter instead of the master rows")},
                             {QStringLiteral("--csv"), QStringLiteral("CSV instead of a workbook")}})});
 
 } // namespace
