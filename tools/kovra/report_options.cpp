@@ -163,8 +163,7 @@ void openReportPlant(kv::db::Database& db, const QString& path, const QString& u
     granted.setSqlText(QStringLiteral("select count(*) from kovra.empresas_permitidas"));
     granted.open();
     if (granted.field(0).asFloat() == 0)
-        refuse(QStringLiteral("unknown user: %1 (the database grants it no company)")
-                   .arg(db.param(QStringLiteral("USER NAME"))));
+        refuse(QStringLiteral("unknown user: %1 (the database grants it no company)").arg(stm::sessionUser(db)));
 }
 
 void enableModuleRole(kv::db::Database& db)

@@ -161,7 +161,7 @@ private slots:
         QTest::newRow("unknown user: pdf") << "report pdf DB --user NINGUEM --out OLD" + days << false << 1
                                            << "kovra: unknown user: NINGUEM (the database grants it no company)\n" << "";
         QTest::newRow("unknown user: data") << "report data DB --user ninguem" + days << false << 1
-                                            << "kovra: unknown user: ninguem (the database grants it no company)\n" << "";
+                                            << "kovra: unknown user: NINGUEM (the database grants it no company)\n" << "";
         QTest::newRow("a known user in other letters") << "report lines DB --user gerente" << false << 0 << "" << "[{";
         QTest::newRow("unwritable output") << "report pdf DB --out DIR/none/x.pdf" + days << false << 1
                                            << "kovra: --out DIR/none/x.pdf is in a folder that does not exist; nothing was written\n"
