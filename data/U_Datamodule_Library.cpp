@@ -16,7 +16,7 @@ TDataModule_Library* DataModule_Library = nullptr;
 kv::db::Database& Data_Base()
 {
     if (!DataModule_Library)
-        throw kv::db::Error(
+        throw kv::db::DatabaseError(
             QStringLiteral("O banco de dados Data_Base não está disponível: a biblioteca não foi carregada."));
     return DataModule_Library->Database1;
 }
@@ -37,7 +37,7 @@ TDataModule_Library::TDataModule_Library(QObject* parent, const QString& hostFol
     // A refused settings file and a failing creation handler are reported, and the load goes on.
     kv::ui::guarded(this, [this] {
         if (!settings_.refused.isEmpty())
-            throw kv::db::Error(settings_.refused);
+            throw kv::db::DatabaseError(settings_.refused);
     });
     kv::ui::guarded(this, [this] { DataModuleCreate(this); });
 }
@@ -129,7 +129,7 @@ void DefinirEmpresa(kv::db::Database& db, double codigo_empresa)
 {
     kv::db::Query q(db);
     q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-    q.setFloat(QStringLiteral("empresa"), codigo_empresa);
+    q.bindFloat(QStringLiteral("empresa"), codigo_empresa);
     q.execute();
 }
 
@@ -139,8 +139,8 @@ void TDataModule_Library::Database1AfterConnect(kv::db::Database& Sender)
 {
     // Both go into SET ROLE as written: anything but a plain identifier could change the statement.
     if (!kv::db::isPlainIdentifier(settings_.roleName) || !kv::db::isPlainIdentifier(settings_.rolePassword))
-        throw kv::db::Error(QStringLiteral(
-            "Nome ou senha do papel ausente ou inválido na configuração da biblioteca."));
+        throw kv::db::DatabaseError(
+            QStringLiteral("Nome ou senha do papel ausente ou inválido na configuração da biblioteca."));
     kv::db::Query q(Sender);
     q.setSqlText(QStringLiteral("SET ROLE ") + settings_.roleName + QStringLiteral(" IDENTIFIED BY ")
               + settings_.rolePassword);

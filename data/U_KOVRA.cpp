@@ -10,7 +10,7 @@ QString NomeEmpresa(double codigo)
         return QStringLiteral("<Todas>");
     kv::db::Query q(Data_Base());
     q.setSqlText(QStringLiteral("select RAZAO_SOCIAL NOME from KOVRA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
-    q.setFloat(QStringLiteral("empresa"), codigo);
+    q.bindFloat(QStringLiteral("empresa"), codigo);
     q.open();
     QString nome = q.eof() ? QString() : q.fieldByName(QStringLiteral("NOME")).asString();
     // Plain a to z only: accented letters stay as stored.
@@ -62,7 +62,7 @@ QString MensagemErroServidor(const QString& mensagemTecnica)
     try {
         kv::db::Query q(Data_Base());
         q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), mensagemTecnica);
+        q.bindText(QStringLiteral("1"), mensagemTecnica);
         q.open();
         return q.fieldByName(QStringLiteral("mensagem")).asString();
     } catch (const kv::Abort&) {

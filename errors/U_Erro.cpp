@@ -142,11 +142,11 @@ void TF_Erro::Translate(QObject*, const std::exception& E)
     }
     sMensagemTecnica = mensagem;
     // A statement the database could not run keeps the database's own words here only.
-    if (const auto* banco = dynamic_cast<const kv::db::Error*>(&E); banco && !banco->technical().isEmpty())
+    if (const auto* banco = dynamic_cast<const kv::db::DatabaseError*>(&E); banco && !banco->technical().isEmpty())
         sMensagemTecnica += QStringLiteral("\r\n") + banco->technical();
     QString texto;
     // Only the database's errors are worded by the server; the others already speak to the user.
-    if (dynamic_cast<const kv::db::Error*>(&E))
+    if (dynamic_cast<const kv::db::DatabaseError*>(&E))
         texto = MensagemErroServidor(mensagem);
     // Without the server's wording the user still learns that something failed: the raw message
     // takes its place rather than showing nothing at all.

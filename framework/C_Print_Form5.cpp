@@ -140,7 +140,7 @@ void TF_Print_Form5::runGuarded(QObject* Sender, const std::function<void(QObjec
         try {
             handler(Sender);
             return;
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             if (!kv::db::isLockWait(e))
                 throw;
             QString texto = MensagemErroServidor(e.message());

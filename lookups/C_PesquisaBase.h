@@ -25,6 +25,9 @@ class QueryTableModel;
 // null as the empty text.
 QString TextoDoValor(const QVariant& valor);
 
+// The lookups' presentation style: the list alone, or the list with the search panel.
+enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
 // What the lookup dialogs of every generation share: the tool bar with "&OK" and "&Cancela", the
 // search panel's place, the read-only grid over `Query`, the popup menu with its three shortcuts,
 // and one key filter for Enter, Esc and F3 (two shortcuts on one key would cancel each other).

@@ -79,7 +79,7 @@ void TF_PesquisaGlobal::FormShow(QObject*)
     if (WordSearch) {
         Word_Search->setFocus(Qt::OtherFocusReason);
         Word_Search->selectAll(); // typing replaces it; Enter searches it again
-        q.setText(QStringLiteral("WordSearch"), padrao({}));
+        q.bindText(QStringLiteral("WordSearch"), padrao({}));
     }
     reabrir();
 }
@@ -96,7 +96,7 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
     kv::db::Query& q = consulta();
     ultimaBusca_ = Word_Search->text();
-    q.setText(QStringLiteral("WordSearch"), padrao(ultimaBusca_));
+    q.bindText(QStringLiteral("WordSearch"), padrao(ultimaBusca_));
     reabrir();
 }
 

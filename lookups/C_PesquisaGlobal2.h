@@ -1,6 +1,5 @@
 #pragma once
 #include "C_PesquisaCampos.h"
-#include "C_PesquisaGlobal5.h"
 
 class QPushButton;
 

@@ -3,9 +3,6 @@
 
 class QFrame;
 
-// The lookups' presentation style: the list alone, or the list with the search panel.
-enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
-
 // The general lookup: any SELECT statement in, the value of one field of the row the user picks
 // out (null on cancel). Searching and sorting run on the server. A search that finds exactly
 // one row closes the dialog with that row. ROWID fields are hidden, yet can be returned.

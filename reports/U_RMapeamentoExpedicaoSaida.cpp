@@ -111,16 +111,16 @@ TF_RMapeamentoExpedicaoSaida::TF_RMapeamentoExpedicaoSaida(QWidget* parent) : TF
     PipelineRelatorio = std::make_unique<kv::report::QueryPipeline>(*Q_Relatorio);
     ppBDEPipeline2 = std::make_unique<kv::report::QueryPipeline>(*Q_RelatorioItem);
 
-    ppRelatorio = std::make_unique<kv::report::Report>();
-    partes = stm::CriarLayout(*ppRelatorio, PipelineRelatorio.get(), ppBDEPipeline2.get());
-    TF_Print_Form5::ppRelatorio = ppRelatorio.get();
+    RelatorioProprio = std::make_unique<kv::report::Report>();
+    partes = stm::CriarLayout(*RelatorioProprio, PipelineRelatorio.get(), ppBDEPipeline2.get());
+    TF_Print_Form5::ppRelatorio = RelatorioProprio.get();
 
     CarregarLogotipo = LogotipoEmpresa;
-    ppRelatorio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
+    RelatorioProprio->beforePrint = [this](kv::report::Report& r) { ppRelatorioBeforePrint(r); };
     partes.ppDetailBand1->beforePrint = [this](Band& b) { ppDetailBand1BeforePrint(b); };
     partes.ppDetailBand1->afterPrint = [this](Band& b) { ppDetailBand1AfterPrint(b); };
     partes.ppGroupHeaderBand5->beforePrint = [this](Band& b) { ppGroupHeaderBand5BeforePrint(b); };
-    ppRelatorio->summary.beforePrint = [this](Band& b) { ppSummaryBand1BeforePrint(b); };
+    RelatorioProprio->summary.beforePrint = [this](Band& b) { ppSummaryBand1BeforePrint(b); };
     // A side prints once in its classification, however many of the list's rows carry it.
     partes.ppSubReport1->child().detail.beforePrint = [this](Band& b) { b.visible = ContarLado(); };
 
@@ -211,10 +211,10 @@ void TF_RMapeamentoExpedicaoSaida::PrepararRelatorio(stm::TotalGeral total, int 
     // Both buttons print the same way, proposing files named after the report and its range.
     const QString nome = QStringLiteral("Mapeamento_Expedicao_%1_a_%2")
                              .arg(filtro.dataInicial.toString(Qt::ISODate), filtro.dataFinal.toString(Qt::ISODate));
-    ppRelatorio->allowPrintToFile = true;
-    ppRelatorio->printFileName = kv::report::documentsFile(nome + QStringLiteral(".pdf"));
-    ppRelatorio->allowArchive = true;
-    ppRelatorio->archiveFileName = kv::report::documentsFile(nome + QStringLiteral(".raf"));
+    RelatorioProprio->allowPrintToFile = true;
+    RelatorioProprio->printFileName = kv::report::documentsFile(nome + QStringLiteral(".pdf"));
+    RelatorioProprio->allowArchive = true;
+    RelatorioProprio->archiveFileName = kv::report::documentsFile(nome + QStringLiteral(".raf"));
     partes.ppGroupHeaderBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupFooterBand6->visible = filtro.quebrarAlmoxarifado;
     partes.ppGroupHeaderBand7->visible = filtro.exibirSIFOrigem;
@@ -232,14 +232,14 @@ void TF_RMapeamentoExpedicaoSaida::B_VisualizaClick(QObject* Sender)
     TF_Print_Form5::B_VisualizaClick(Sender);
     PrepararRelatorio();
     if (Sender == B_Imprime) {
-        ppRelatorio->deviceType = kv::report::DeviceType::Printer;
-        ppRelatorio->print();
+        RelatorioProprio->deviceType = kv::report::DeviceType::Printer;
+        RelatorioProprio->print();
         return;
     }
-    ppRelatorio->deviceType = kv::report::DeviceType::Screen;
+    RelatorioProprio->deviceType = kv::report::DeviceType::Screen;
     // The master rows are closed with the preview, also when making or showing it fails.
     const auto encerrar = qScopeGuard([this] { EncerrarExecucao(); });
-    Preview(Sender, ppRelatorio.get());
+    Preview(Sender, RelatorioProprio.get());
 }
 
 void TF_RMapeamentoExpedicaoSaida::EncerrarExecucao()
@@ -254,11 +254,12 @@ void TF_RMapeamentoExpedicaoSaida::B_ExportarClick(QObject*)
     PrepararRelatorio(stm::TotalGeral::EmTodas);
     AutorPlanilha = stm::sessionUser(Data_Base());
     const auto encerrar = qScopeGuard([this] { EncerrarExecucao(); });
-    exportar_relatorio(Q_Relatorio.get(), ppRelatorio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
-        d.GravarLados = [this](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
-            stm::GravarPlanilhaLados(*this, caminho, progresso);
-        };
-    });
+    exportar_relatorio(
+        Q_Relatorio.get(), RelatorioProprio.get(), Q_Relatorio->fieldCount(), [this](TF_RelatorioExportar& d) {
+            d.GravarLados = [this](const QString& caminho, const std::function<bool(qint64, qint64)>& progresso) {
+                stm::GravarPlanilhaLados(*this, caminho, progresso);
+            };
+        });
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
@@ -282,7 +283,7 @@ void TF_RMapeamentoExpedicaoSaida::ppRelatorioBeforePrint(kv::report::Report&)
         Q_Relatorio->isOpen() && Q_Relatorio->isEmpty() ? stm::sessionUser(Data_Base()) : QString();
     contagem.linhasMestre = 0;
     contagem.lados = 0;
-    ppRelatorio->statusNote.clear();
+    RelatorioProprio->statusNote.clear();
     listaImpressa.reset();
     // Every generation walks the master rows from the first.
     if (listasAdiante)
@@ -304,7 +305,7 @@ void TF_RMapeamentoExpedicaoSaida::ppSummaryBand1BeforePrint(Band&)
     const bool vazio = contagem.linhasMestre == 0;
     partes.ppLblRelatorioVazio->visible = vazio;
     partes.ppLblRelatorioVazio->caption = vazio ? stm::AvisoRelatorioVazio(filtro) : QString();
-    ppRelatorio->statusNote = partes.ppLblRelatorioVazio->caption;
+    RelatorioProprio->statusNote = partes.ppLblRelatorioVazio->caption;
 }
 
 void TF_RMapeamentoExpedicaoSaida::ppDetailBand1BeforePrint(Band& Sender)

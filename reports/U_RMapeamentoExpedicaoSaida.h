@@ -45,7 +45,8 @@ public:
     std::unique_ptr<kv::db::Query> Q_RelatorioItem;
     std::unique_ptr<kv::report::QueryPipeline> PipelineRelatorio;
     std::unique_ptr<kv::report::QueryPipeline> ppBDEPipeline2;
-    std::unique_ptr<kv::report::Report> ppRelatorio;
+    // The report this window owns; the launcher's ppRelatorio points at it.
+    std::unique_ptr<kv::report::Report> RelatorioProprio;
 
     // Where the logo comes from (the company lookup); replaceable for a run without a session.
     std::function<QImage()> CarregarLogotipo;
@@ -132,7 +133,7 @@ private:
     U_RMapeamentoExpedicaoSaida::Filtro filtro;
     QString descricaoLinha;
 
-    U_RMapeamentoExpedicaoSaida::Layout partes; // of ppRelatorio, as its layout made them
+    U_RMapeamentoExpedicaoSaida::Layout partes; // of RelatorioProprio, as its layout made them
     // The values of the last sequence grid printed in the current classification, and the
     // sides it has printed (sequence code, with the origin SIF when that is shown): its total.
     std::optional<U_RMapeamentoExpedicaoSaida::SequenceListValues> listaImpressa;

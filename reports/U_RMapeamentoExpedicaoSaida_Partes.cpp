@@ -75,8 +75,8 @@ std::optional<Plano> planejar(kv::db::Database& db, const Filtro& filtro)
 
     Query dias(db);
     dias.setSqlText(QString::fromLatin1(kDiasComMovimento));
-    dias.setDateTime(QStringLiteral("DATA_INICIAL"), kv::db::calendarDateTime(filtro.dataInicial));
-    dias.setDateTime(QStringLiteral("DATA_FINAL"), kv::db::calendarDateTime(filtro.dataFinal));
+    dias.bindDateTime(QStringLiteral("DATA_INICIAL"), kv::db::calendarDateTime(filtro.dataInicial));
+    dias.bindDateTime(QStringLiteral("DATA_FINAL"), kv::db::calendarDateTime(filtro.dataFinal));
     dias.open();
     std::vector<std::pair<QDate, bool>> movimento; // day, a lot moved after 0.99999 of it
     for (; !dias.eof(); dias.next())

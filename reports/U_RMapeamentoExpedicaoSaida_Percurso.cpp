@@ -45,12 +45,12 @@ QList<int> colunas(const kv::db::Query& q, const QStringList& campos)
 void TF_RMapeamentoExpedicaoSaida::PercorrerRelatorio(const Percurso& percurso, int listasAoMesmoTempo)
 {
     PrepararRelatorio(U_RMapeamentoExpedicaoSaida::TotalGeral::NasUltimas, listasAoMesmoTempo);
-    ppRelatorioBeforePrint(*ppRelatorio);
+    ppRelatorioBeforePrint(*RelatorioProprio);
     kv::db::Query& mestre = *Q_Relatorio;
     const int linhas = mestre.rowCount();
-    const QList<int> classificacao = colunas(mestre, camposAte(*ppRelatorio, partes.ppGroupHeaderBand5));
+    const QList<int> classificacao = colunas(mestre, camposAte(*RelatorioProprio, partes.ppGroupHeaderBand5));
     // The warehouse's group is outside the classification's: its key leads the classification's.
-    const qsizetype almoxarifado = camposAte(*ppRelatorio, partes.ppGroupHeaderBand6).size();
+    const qsizetype almoxarifado = camposAte(*RelatorioProprio, partes.ppGroupHeaderBand6).size();
     const int colunaTotalAlmoxarifado = mestre.fieldIndex(QStringLiteral("TOTAL_ALMOXARIFADO"));
     const int colunaTotalGeral = mestre.fieldIndex(QStringLiteral("TOTAL_GERAL"));
 

@@ -2,8 +2,6 @@
 
 #include "db/date_time.h"
 
-#include <iterator>
-
 namespace U_RMapeamentoExpedicaoSaida {
 
 using kv::db::FieldType;
@@ -861,10 +859,10 @@ bool LinhaOferecida(Query& Q_Linha, double idLinhaProducao)
 void setQ_RelatorioParams(Query& q, const Filtro& filtro)
 {
     q.close();
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), dayStart(filtro.dataInicial));
-    q.setDateTime(QStringLiteral("DATA_FINAL"), dayStart(filtro.dataFinal));
-    q.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), filtro.idLinhaProducao);
-    q.setInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), filtro.quebrarAlmoxarifado ? 1 : 0);
+    q.bindDateTime(QStringLiteral("DATA_INICIAL"), dayStart(filtro.dataInicial));
+    q.bindDateTime(QStringLiteral("DATA_FINAL"), dayStart(filtro.dataFinal));
+    q.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"), filtro.idLinhaProducao);
+    q.bindInteger(QStringLiteral("QUEBRAR_ALMOXARIFADO"), filtro.quebrarAlmoxarifado ? 1 : 0);
 }
 
 SequenceListValues sequenceListValues(const Query& master, const Filtro& filtro)
@@ -883,48 +881,63 @@ SequenceListValues sequenceListValues(const Query& master, int row, const Filtro
         const int coluna = master.fieldIndex(nome);
         return coluna < 0 ? master.fieldByName(nome) : master.fieldAt(row, coluna); // absent: fails by name
     };
-    return {{
-        texto(campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
-        numero(campo(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
-        data(campo(QStringLiteral("DATA_ABATE")).asDateTime()),
-        data(campo(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
-        numero(campo(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
-        numero(filtro.quebrarAlmoxarifado ? campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
-        texto(filtro.exibirSIFOrigem ? campo(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
-    }};
+    return {
+        .classificacao = texto(campo(QStringLiteral("RESULTADO_CLASSIFICACAO")).asString()),
+        .referencia = numero(campo(QStringLiteral("REFERENCIA_RASTREABILIDADE")).asFloat()),
+        .dataAbate = data(campo(QStringLiteral("DATA_ABATE")).asDateTime()),
+        .dataMovimentacao = data(campo(QStringLiteral("DATA_MOVIMENTACAO")).asDateTime()),
+        .idLinhaProducao = numero(campo(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat()),
+        .codigoAlmoxarifado =
+            numero(filtro.quebrarAlmoxarifado ? campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat() : 0.0),
+        .codigoSif =
+            texto(filtro.exibirSIFOrigem ? campo(QStringLiteral("CODIGO_SIF")).asString() : QStringLiteral("0")),
+    };
 }
+
+namespace {
+
+// Each of the list's parameters and the value that binds it, in the order they are bound.
+struct ParametroDaLista {
+    QString nome;
+    ParamValue SequenceListValues::*valor;
+};
+const ParametroDaLista parametrosDaLista[] = {
+    {QStringLiteral("CLASSIFICACAO"), &SequenceListValues::classificacao},
+    {QStringLiteral("REFERENCIA"), &SequenceListValues::referencia},
+    {QStringLiteral("DATA_ABATE"), &SequenceListValues::dataAbate},
+    {QStringLiteral("DATA_MOVIMENTACAO"), &SequenceListValues::dataMovimentacao},
+    {QStringLiteral("ID_LINHA_PRODUCAO"), &SequenceListValues::idLinhaProducao},
+    {QStringLiteral("CODIGO_ALMOXARIFADO"), &SequenceListValues::codigoAlmoxarifado},
+    {QStringLiteral("CODIGO_SIF"), &SequenceListValues::codigoSif},
+};
+
+} // namespace
 
 bool sameSequenceListValues(const SequenceListValues& a, const SequenceListValues& b)
 {
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].type != b[i].type || a[i].value != b[i].value)
+    for (const ParametroDaLista& p : parametrosDaLista)
+        if ((a.*p.valor).type != (b.*p.valor).type || (a.*p.valor).value != (b.*p.valor).value)
             return false;
     return true;
 }
 
 void bindQ_RelatorioItem(Query& item, const SequenceListValues& valores)
 {
-    static const QString nomes[] = {QStringLiteral("CLASSIFICACAO"),     QStringLiteral("REFERENCIA"),
-                                    QStringLiteral("DATA_ABATE"),        QStringLiteral("DATA_MOVIMENTACAO"),
-                                    QStringLiteral("ID_LINHA_PRODUCAO"), QStringLiteral("CODIGO_ALMOXARIFADO"),
-                                    QStringLiteral("CODIGO_SIF")};
-    static_assert(std::size(nomes) == std::tuple_size_v<SequenceListValues>);
-
     // Consecutive master rows often differ only in columns the list does not read (the origin SIF
     // or the company with both switches off). While the master is open the session reads one
     // state of the database, so running the list again would return the rows it already has.
     if (item.isOpen()) {
         SequenceListValues atuais;
-        for (size_t i = 0; i < valores.size(); ++i)
-            atuais[i] = item.param(nomes[i]);
+        for (const ParametroDaLista& p : parametrosDaLista)
+            atuais.*p.valor = item.param(p.nome);
         if (sameSequenceListValues(atuais, valores)) {
             item.first();
             return;
         }
     }
     item.close();
-    for (size_t i = 0; i < valores.size(); ++i)
-        item.setParam(nomes[i], valores[i]);
+    for (const ParametroDaLista& p : parametrosDaLista)
+        item.bindParam(p.nome, valores.*p.valor);
 }
 
 void bindQ_RelatorioItem(Query& item, const Query& master, const Filtro& filtro)

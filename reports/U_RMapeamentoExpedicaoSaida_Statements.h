@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
-#include <array>
 
 namespace U_RMapeamentoExpedicaoSaida {
 
@@ -53,11 +52,21 @@ bool LinhaOferecida(kv::db::Query& Q_Linha, double idLinhaProducao);
 // selects nothing.
 void setQ_RelatorioParams(kv::db::Query& q, const Filtro& filtro);
 
-// The seven values of the sequence-list query for the master query's current row (the empty
-// values when the master is empty or past its end) and the filter's two switches, in the order
-// classificacao, referencia, data_abate, data_movimentacao, ID_LINHA_PRODUCAO,
-// CODIGO_ALMOXARIFADO, codigo_sif.
-using SequenceListValues = std::array<kv::db::ParamValue, 7>;
+// The values of the sequence-list query's seven parameters, taken from a master row and the
+// filter's two switches: the row's classification, traceability reference, slaughter and shipping
+// days and line; its warehouse when the warehouses are broken out (else 0), and its origin SIF
+// when that is shown (else "0").
+struct SequenceListValues {
+    kv::db::ParamValue classificacao;
+    kv::db::ParamValue referencia;
+    kv::db::ParamValue dataAbate;
+    kv::db::ParamValue dataMovimentacao;
+    kv::db::ParamValue idLinhaProducao;
+    kv::db::ParamValue codigoAlmoxarifado;
+    kv::db::ParamValue codigoSif;
+};
+// The values for the master query's current row (the empty values when the master is empty or
+// past its end).
 SequenceListValues sequenceListValues(const kv::db::Query& master, const Filtro& filtro);
 // The same for the master's row `row` (0-based among the rows fetched), wherever the master stands.
 SequenceListValues sequenceListValues(const kv::db::Query& master, int row, const Filtro& filtro);

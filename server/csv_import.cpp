@@ -97,7 +97,7 @@ LoadedFile loadFile(SqliteFile& db, const QString& table, QIODevice& file, const
     auto next = [&] {
         try {
             return reader.next(rec);
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             static const QRegularExpression lineNo(QStringLiteral(R"(^line (\d+): (.*)$)"));
             const auto m = lineNo.match(e.message());
             throw Refusal{m.hasMatch() ? m.captured(1).toInt() : 0, {}, m.hasMatch() ? m.captured(2) : e.message()};
@@ -147,7 +147,7 @@ LoadedFile loadFile(SqliteFile& db, const QString& table, QIODevice& file, const
         }
         try {
             insert.run();
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             insert.reset();
             // Constraint messages name the columns at fault ("... failed: table.column").
             static const QRegularExpression col(QStringLiteral(R"(failed: (.*)$)"));
@@ -167,9 +167,9 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
 {
     const QDir dir(folder);
     if (!dir.exists())
-        throw db::Error(QStringLiteral("Folder %1 does not exist").arg(folder));
+        throw db::DatabaseError(QStringLiteral("Folder %1 does not exist").arg(folder));
     if (!QFileInfo::exists(databasePath))
-        throw db::Error(QStringLiteral("Database file not found: %1").arg(databasePath));
+        throw db::DatabaseError(QStringLiteral("Database file not found: %1").arg(databasePath));
     SqliteFile db(databasePath, false);
     requireCurrentSchema(db);
     ImportReport report;
@@ -222,10 +222,10 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
             } catch (const Refusal& r) {
                 try {
                     db.exec(QStringLiteral("rollback to file; release file"));
-                } catch (const db::Error&) {
+                } catch (const db::DatabaseError&) {
                     // The engine ended the transaction itself (a full disk): the fault is the
                     // import's, not this file's.
-                    throw db::Error(QStringLiteral("%1: %2").arg(file, r.message));
+                    throw db::DatabaseError(QStringLiteral("%1: %2").arg(file, r.message));
                 }
                 QString where = file;
                 if (r.line > 0)
@@ -238,13 +238,13 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
             tell(rowsLoaded, bytesRead);
         }
         db.exec(QStringLiteral("commit"));
-    } catch (const db::Error& e) {
+    } catch (const db::DatabaseError& e) {
         try {
             db.exec(QStringLiteral("rollback"));
-        } catch (const db::Error&) {
+        } catch (const db::DatabaseError&) {
             // Already rolled back by the engine; the error that got us here is the one to tell.
         }
-        throw db::Error(e.message() + QStringLiteral(" (nothing was loaded)"));
+        throw db::DatabaseError(e.message() + QStringLiteral(" (nothing was loaded)"));
     }
     return report;
 }

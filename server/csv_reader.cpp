@@ -33,7 +33,7 @@ bool CsvReader::available(qsizetype count)
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString text = utf8(block);
         if (utf8.hasError())
-            throw db::Error(QStringLiteral("the file is not UTF-8 text"));
+            throw db::DatabaseError(QStringLiteral("the file is not UTF-8 text"));
         if (!started_ && text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
         started_ = started_ || !block.isEmpty(); // a block all carried over has not started the text
@@ -57,7 +57,7 @@ bool CsvReader::next(CsvRecord& rec)
             ++pos_;
             for (;;) {
                 if (!available(1))
-                    throw db::Error(QStringLiteral("line %1: a quoted field is never closed").arg(opened));
+                    throw db::DatabaseError(QStringLiteral("line %1: a quoted field is never closed").arg(opened));
                 if (at(0) == u'"') {
                     if (available(2) && at(1) == u'"') {
                         field += u'"';
@@ -73,7 +73,7 @@ bool CsvReader::next(CsvRecord& rec)
                 ++pos_;
             }
             if (available(1) && at(0) != u',' && at(0) != u'\r' && at(0) != u'\n')
-                throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line_));
+                throw db::DatabaseError(QStringLiteral("line %1: text after a closing quote").arg(line_));
             continue;
         }
         const bool end = !available(1);
@@ -92,9 +92,9 @@ bool CsvReader::next(CsvRecord& rec)
             continue;
         }
         if (at(0) == u'"')
-            throw db::Error(QStringLiteral("line %1: a quote inside an unquoted field").arg(line_));
+            throw db::DatabaseError(QStringLiteral("line %1: a quote inside an unquoted field").arg(line_));
         if (quotedField)
-            throw db::Error(QStringLiteral("line %1: text after a closing quote").arg(line_));
+            throw db::DatabaseError(QStringLiteral("line %1: text after a closing quote").arg(line_));
         field += at(0);
         ++pos_;
     }

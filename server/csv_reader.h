@@ -21,7 +21,7 @@ public:
     // `blockBytes`: how much is read at a time (small ones put block ends anywhere, for tests).
     explicit CsvReader(QIODevice& device, qint64 blockBytes = 64 * 1024);
 
-    // The next record into `record`; false at the end of the text. Throws kv::db::Error for text
+    // The next record into `record`; false at the end of the text. Throws kv::db::DatabaseError for text
     // that is not UTF-8 and, naming the line ("line 3: ..."), for a malformed quote.
     bool next(CsvRecord& record);
 

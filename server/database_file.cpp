@@ -30,8 +30,10 @@ RoleSettings readRoleSettings()
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
         if (db::settingsHoldPassword(ini, QStringLiteral("database/")) && db::openToOtherAccounts(file))
-            throw db::Error(QStringLiteral("%1 holds a password and other accounts may read or write it; nothing was read "
-                                           "from it. Make it private to its owner: chmod 600 %1").arg(file));
+            throw db::DatabaseError(
+                QStringLiteral("%1 holds a password and other accounts may read or write it; nothing was read "
+                               "from it. Make it private to its owner: chmod 600 %1")
+                    .arg(file));
         if (s.name.isEmpty())
             s.name = ini.value(QStringLiteral("database/role")).toString();
         if (s.password.isEmpty())
@@ -44,8 +46,9 @@ QString RoleSettings::enableStatement() const
 {
     // Both go into the statement as written: anything but a plain identifier could change it.
     if (!db::isPlainIdentifier(name) || !db::isPlainIdentifier(password))
-        throw db::Error(QStringLiteral("KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD must each be a letter followed by "
-                                       "letters, digits, _, $ or #"));
+        throw db::DatabaseError(
+            QStringLiteral("KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD must each be a letter followed by "
+                           "letters, digits, _, $ or #"));
     return QStringLiteral("SET ROLE ") + name + QStringLiteral(" IDENTIFIED BY ") + password;
 }
 
@@ -53,15 +56,15 @@ DemoSummary createDatabase(const QString& path, const CreateOptions& options)
 {
     const QFileInfo target(path);
     if (target.exists())
-        throw db::Error(QStringLiteral("%1 already exists; it was left as it is").arg(path));
+        throw db::DatabaseError(QStringLiteral("%1 already exists; it was left as it is").arg(path));
     const QDir dir = target.absoluteDir();
     if (!dir.exists())
-        throw db::Error(QStringLiteral("Folder %1 does not exist").arg(dir.path()));
+        throw db::DatabaseError(QStringLiteral("Folder %1 does not exist").arg(dir.path()));
 
     kv::files::removeDeadParts(path);
     QTemporaryFile temp(kv::files::partFileTemplate(path));
     if (!temp.open())
-        throw db::Error(QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), temp.errorString()));
+        throw db::DatabaseError(QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), temp.errorString()));
     temp.close(); // SQLite opens it by name; QTemporaryFile still removes it on failure
 
     DemoSummary summary;
@@ -84,11 +87,12 @@ DemoSummary createDatabase(const QString& path, const CreateOptions& options)
     // On the disk before it takes the name: a crash after the rename must not leave a database
     // whose pages never arrived.
     if (!kv::files::syncToDisk(temp.fileName()))
-        throw db::Error(QStringLiteral("Cannot write the new database to the disk: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        throw db::DatabaseError(QStringLiteral("Cannot write the new database to the disk: %1")
+                                    .arg(QString::fromLocal8Bit(strerror(errno))));
     if (QFileInfo::exists(path))
-        throw db::Error(QStringLiteral("%1 appeared while it was being built; it was left as it is").arg(path));
+        throw db::DatabaseError(QStringLiteral("%1 appeared while it was being built; it was left as it is").arg(path));
     if (!temp.rename(path))
-        throw db::Error(QStringLiteral("Cannot move the new database to %1: %2").arg(path, temp.errorString()));
+        throw db::DatabaseError(QStringLiteral("Cannot move the new database to %1: %2").arg(path, temp.errorString()));
     temp.setAutoRemove(false);
     kv::files::syncToDisk(dir.absolutePath()); // the new name; the database itself is complete either way
     return summary;

@@ -10,7 +10,7 @@ namespace kv::server {
 // built in: the environment variables KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD, or else the keys
 // role and role_password of section [database] in the module's configuration file named by
 // MAPEAMENTO_CONFIG. A file that holds a password and that other accounts may read or write is
-// refused (kv::db::Error naming it and the fix); nothing is read from it.
+// refused (kv::db::DatabaseError naming it and the fix); nothing is read from it.
 struct RoleSettings {
     QString name;
     QString password;

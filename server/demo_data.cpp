@@ -265,9 +265,9 @@ DemoSummary generateDemo(SqliteFile& db, const DemoOptions& options, const LoadP
     constexpr int kShippingDays = 4;
     const QDate lastDate(9999, 12, 31);
     if (sum.lastDay.addDays(kShippingDays) > lastDate)
-        throw db::Error(QStringLiteral("The demo would run past %1: start it by %2")
-                            .arg(lastDate.toString(Qt::ISODate),
-                                 lastDate.addDays(-(days - 1) - kShippingDays).toString(Qt::ISODate)));
+        throw db::DatabaseError(QStringLiteral("The demo would run past %1: start it by %2")
+                                    .arg(lastDate.toString(Qt::ISODate),
+                                         lastDate.addDays(-(days - 1) - kShippingDays).toString(Qt::ISODate)));
     const bool tiny = options.size == DemoSize::Tiny;
 
     // Reference data.

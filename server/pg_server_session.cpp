@@ -22,8 +22,9 @@ using db::postgresql::Session;
 QString throughGate(Session& s, const QString& gate, const QVector<QVariant>& args, const QString& role)
 {
     if (PQtransactionStatus(s.conn) != PQTRANS_IDLE)
-        throw db::Error(QStringLiteral("ORA-01031: insufficient privileges: SET ROLE enables the role only outside a "
-                                       "transaction; commit or roll back the one open on this connection first"));
+        throw db::DatabaseError(
+            QStringLiteral("ORA-01031: insufficient privileges: SET ROLE enables the role only outside a "
+                           "transaction; commit or roll back the one open on this connection first"));
     s.query(QStringLiteral("begin"));
     try {
         const QString answer = s.query(gate, args).value(0).value(0).toString();
@@ -42,11 +43,11 @@ QString throughGate(Session& s, const QString& gate, const QVector<QVariant>& ar
 void setRole(Session& s, const QVector<QVariant>& args)
 {
     if (args.size() != 2)
-        throw db::Error(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'SET ROLE'"));
+        throw db::DatabaseError(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'SET ROLE'"));
     const QString name = args[0].toString().trimmed().toUpper();
     const auto installed = s.query(QStringLiteral("select to_regprocedure('kovra.papel_habilitar(text,text)') is not null"));
     if (!db::isPlainIdentifier(name) || installed.value(0).value(0).toString() != u"t")
-        throw db::Error(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
+        throw db::DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
     const QString token = throughGate(s, QStringLiteral("select kovra.papel_habilitar($1, $2)"), {name, args[1]},
                                       name.toLower());
     s.carriedOver = [token](Session& other) {

@@ -51,9 +51,9 @@ bool rolePasswordMatches(const QString& password, const RoleSecret& secret)
 void requireRolePassword(const QString& name, const QString& password, const std::optional<RoleSecret>& secret)
 {
     if (!secret)
-        throw db::Error(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
+        throw db::DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
     if (!rolePasswordMatches(password, *secret))
-        throw db::Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
+        throw db::DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
 }
 
 } // namespace kv::server

@@ -21,7 +21,7 @@ KVDB_EXPORT QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray
 KVDB_EXPORT bool rolePasswordMatches(const QString& password, const RoleSecret& secret);
 
 // The role check of SET ROLE name IDENTIFIED BY password, against the stored secret of the role
-// (none when the role is not installed): throws kv::db::Error in the server's wording, naming the
+// (none when the role is not installed): throws kv::db::DatabaseError in the server's wording, naming the
 // role and never the password.
 KVDB_EXPORT void requireRolePassword(const QString& name, const QString& password, const std::optional<RoleSecret>& secret);
 

@@ -186,7 +186,7 @@ void requireCurrentSchema(SqliteFile& db)
     const bool plant = db.scalar(QStringLiteral("select count(*) from sqlite_schema where type = 'table' and "
                                                 "name = 'kovra_pec.registro_abate'")).toInt() > 0;
     if (plant)
-        throw db::Error(olderSchemaRefusal());
+        throw db::DatabaseError(olderSchemaRefusal());
 }
 
 QString olderSchemaRefusal()
@@ -270,13 +270,14 @@ void writePlannerStatistics(SqliteFile& db)
 void requireUsableRole(const QString& name, const QString& password)
 {
     if (name.trimmed().isEmpty())
-        throw db::Error(QStringLiteral("The role needs a name"));
+        throw db::DatabaseError(QStringLiteral("The role needs a name"));
     if (password.isEmpty())
-        throw db::Error(QStringLiteral("The role needs a password"));
+        throw db::DatabaseError(QStringLiteral("The role needs a password"));
     // The module sends nothing else, so a role installed with more could never be enabled.
     if (!db::isPlainIdentifier(name.trimmed()) || !db::isPlainIdentifier(password))
-        throw db::Error(QStringLiteral("The role's name and password must each be a letter followed by letters, digits, "
-                                       "_, $ or #"));
+        throw db::DatabaseError(
+            QStringLiteral("The role's name and password must each be a letter followed by letters, digits, "
+                           "_, $ or #"));
 }
 
 void installRole(SqliteFile& db, const QString& name, const QString& password)

@@ -18,7 +18,7 @@ QStringList indexStatements();
 // is read as it is, but nothing is loaded into it, since its constraints refuse what a
 // plant's tables hold.
 constexpr int kSchemaVersion = 2;
-// Throws kv::db::Error saying to recreate the file when it holds the plant's tables of an
+// Throws kv::db::DatabaseError saying to recreate the file when it holds the plant's tables of an
 // older schema.
 void requireCurrentSchema(SqliteFile& db);
 // What an import into a database of an older schema says (nothing was loaded).
@@ -31,7 +31,7 @@ void createIndexes(SqliteFile& db);
 // statement from its selective filters whatever the amount of data loaded.
 void writePlannerStatistics(SqliteFile& db);
 
-// Refuses (kv::db::Error) a role name or password SET ROLE ... IDENTIFIED BY could never carry.
+// Refuses (kv::db::DatabaseError) a role name or password SET ROLE ... IDENTIFIED BY could never carry.
 void requireUsableRole(const QString& name, const QString& password);
 // Stores the role with a salted hash of its password (replacing an earlier one).
 void installRole(SqliteFile& db, const QString& name, const QString& password);

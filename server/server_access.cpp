@@ -182,9 +182,10 @@ void requireAdministrator(db::postgresql::Session& s)
     const auto rows = s.query(u"select current_user, rolsuper or pg_has_role(current_user, 'pg_read_all_stats', 'USAGE') "
                               "from pg_roles where rolname = current_user"_s);
     if (rows.value(0).value(1).toString() != u"t")
-        throw db::Error(u"The administrator %1 is no superuser and no member of pg_read_all_stats: the role's gate, which "
-                        "runs with the administrator's rights, reads when every session began. Grant pg_read_all_stats "
-                        "to %1; nothing was created"_s.arg(rows.value(0).value(0).toString()));
+        throw db::DatabaseError(
+            u"The administrator %1 is no superuser and no member of pg_read_all_stats: the role's gate, which "
+            "runs with the administrator's rights, reads when every session began. Grant pg_read_all_stats "
+            "to %1; nothing was created"_s.arg(rows.value(0).value(0).toString()));
 }
 
 void requireModuleRole(db::postgresql::Session& s, const QString& group)
@@ -223,8 +224,9 @@ void requireModuleRole(db::postgresql::Session& s, const QString& group)
     else if (!is(6))
         why = u"kovra db create did not make it for the module"_s;
     if (!why.isEmpty())
-        throw db::Error(u"The role %1 (KOVRA_ROLE_NAME) exists and %2: every plant user would get its rights. Name a "
-                        "role for the module alone; nothing was created"_s.arg(group, why));
+        throw db::DatabaseError(
+            u"The role %1 (KOVRA_ROLE_NAME) exists and %2: every plant user would get its rights. Name a "
+            "role for the module alone; nothing was created"_s.arg(group, why));
 }
 
 } // namespace kv::server

@@ -27,11 +27,11 @@ QStringList accessStatements(const QString& group);
 // The table names of the company-keyed tables, with row-level security.
 const QStringList& companyTables();
 
-// Refuses (kv::db::Error) an administrator who could not make the gate work: one who is neither a
+// Refuses (kv::db::DatabaseError) an administrator who could not make the gate work: one who is neither a
 // superuser nor a member of pg_read_all_stats.
 void requireAdministrator(db::postgresql::Session& s);
 
-// Refuses (kv::db::Error, saying why) a group role that exists and was not made for the module
+// Refuses (kv::db::DatabaseError, saying why) a group role that exists and was not made for the module
 // by an earlier createServerDatabase: the administrator, a superuser, a role that may create
 // roles, bypass row security or replicate, or one that logs in.
 void requireModuleRole(db::postgresql::Session& s, const QString& group);

@@ -133,7 +133,7 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* st, int i, bool date)
 void putCopyData(PGconn* conn, QByteArray& buffer)
 {
     if (PQputCopyData(conn, buffer.constData(), int(buffer.size())) != 1)
-        throw db::Error(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        throw db::DatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     buffer.clear();
 }
 
@@ -147,7 +147,7 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
     if (PQresultStatus(r) != PGRES_COPY_IN) {
         const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
-        throw db::Error(why);
+        throw db::DatabaseError(why);
     }
     PQclear(r);
     QSet<QString> dates;
@@ -171,14 +171,14 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
                 putCopyData(s.conn, buffer);
         }
         putCopyData(s.conn, buffer);
-    } catch (const db::Error& e) {
+    } catch (const db::DatabaseError& e) {
         PQputCopyEnd(s.conn, "the copy was abandoned");
         while (PGresult* rest = PQgetResult(s.conn))
             PQclear(rest);
         throw;
     }
     if (PQputCopyEnd(s.conn, nullptr) != 1)
-        throw db::Error(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed());
+        throw db::DatabaseError(QString::fromUtf8(PQerrorMessage(s.conn)).trimmed());
     QString failure;
     while (PGresult* rest = PQgetResult(s.conn)) {
         if (PQresultStatus(rest) != PGRES_COMMAND_OK && failure.isEmpty()) {
@@ -190,7 +190,7 @@ void copyTable(Session& s, SqliteFile& file, const QString& table, const QString
         PQclear(rest);
     }
     if (!failure.isEmpty())
-        throw db::Error(failure);
+        throw db::DatabaseError(failure);
 }
 
 // The surrogate key of `table`, when it has one, goes on from the highest one loaded.
@@ -211,7 +211,7 @@ DemoSummary loadDemo(Session& s, const DemoOptions& options, const LoadProgress&
 {
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
+        throw db::DatabaseError(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
     SqliteFile file(dir.filePath(u"demo.db"_s), true);
     file.exec(u"pragma journal_mode = off; pragma synchronous = off; begin"_s);
     createTables(file);
@@ -239,7 +239,7 @@ void createRoleIfAbsent(Session& s, const QString& role, const QString& attribut
 Session& openServer(db::Database& database, const QString& address)
 {
     if (!db::isServerAddress(address))
-        throw db::Error(u"Not a server address: %1"_s.arg(address));
+        throw db::DatabaseError(u"Not a server address: %1"_s.arg(address));
     database.setAddress(address);
     database.open();
     return *db::postgresql::serverSession(database.connection());
@@ -258,15 +258,15 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
     db::Database database;
     Session& s = openServer(database, address);
     if (!holdsPlantSchemas(s))
-        throw db::Error(u"%1 holds no plant's schemas: create them first (kovra db create)"_s.arg(address));
+        throw db::DatabaseError(u"%1 holds no plant's schemas: create them first (kovra db create)"_s.arg(address));
     // An earlier kovra kept dates as a count of days, which the statements no longer read.
     if (!s.query(u"select 1 from pg_type where typname = 'date_days'"_s).isEmpty())
-        throw db::Error(olderSchemaRefusal());
+        throw db::DatabaseError(olderSchemaRefusal());
     // The extracts are read, checked and refused exactly as for a database file: into an empty
     // one first, from which the files that loaded go on to the server.
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw db::Error(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
+        throw db::DatabaseError(u"Cannot make a temporary folder: %1"_s.arg(dir.errorString()));
     const QString staging = dir.filePath(u"staging.db"_s);
     createDatabase(staging, {});
     const ImportReport checked = importCsvFolder(staging, folder, progress, refused);
@@ -281,7 +281,7 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
                 continueSurrogateKeys(s, loaded.table);
                 s.query(u"release file"_s);
                 report.loaded << loaded;
-            } catch (const db::Error& e) {
+            } catch (const db::DatabaseError& e) {
                 // The server's own refusal (a key it holds already): this file's rows go, the others stay.
                 s.query(u"rollback to file"_s);
                 s.query(u"release file"_s);
@@ -294,9 +294,9 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
             }
         }
         s.query(u"commit"_s);
-    } catch (const db::Error& e) {
+    } catch (const db::DatabaseError& e) {
         PQclear(PQexec(s.conn, "rollback"));
-        throw db::Error(e.message() + u" (nothing was loaded)"_s);
+        throw db::DatabaseError(e.message() + u" (nothing was loaded)"_s);
     }
     for (const LoadedFile& loaded : report.loaded)
         s.query(u"vacuum analyze "_s + serverTable(loaded.table));
@@ -308,11 +308,11 @@ DemoSummary createServerDatabase(const QString& address, const CreateOptions& op
     db::Database database;
     Session& s = openServer(database, address);
     if (holdsPlantSchemas(s))
-        throw db::Error(u"%1 holds a plant's schemas already; it was left as it is"_s.arg(address));
+        throw db::DatabaseError(u"%1 holds a plant's schemas already; it was left as it is"_s.arg(address));
 
     const QString group = options.role.isSet() ? options.role.name.trimmed().toLower() : u"kovra_user"_s;
     if (!db::isPlainIdentifier(group))
-        throw db::Error(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
+        throw db::DatabaseError(u"The role's name must be a letter followed by letters, digits, _, $ or #"_s);
     if (options.role.isSet())
         requireUsableRole(options.role.name, options.role.password);
     requireAdministrator(s);

@@ -14,7 +14,7 @@ namespace kv::server {
 
 namespace {
 
-using db::Error;
+using db::DatabaseError;
 using db::sqlite::exec;
 using db::sqlite::Session;
 
@@ -74,7 +74,8 @@ QVariant number(const QVariant& v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error"));
+        throw DatabaseError(
+            QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error"));
     if (d == double(qint64(d)))
         return qint64(d);
     return d;
@@ -83,7 +84,7 @@ QVariant number(const QVariant& v)
 void requireArgs(const QString& name, const QVector<QVariant>& args, int n)
 {
     if (args.size() != n)
-        throw Error(QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
+        throw DatabaseError(QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
 }
 
 void setEmpresa(Session& s, const QVector<QVariant>& args)
@@ -154,13 +155,13 @@ void contabilizaOnline(Session& s, const QVector<QVariant>& args)
     if (sqlite3_prepare_v2(s.db, "select count(*) from \"kovra_fis.inconsistencia_pendente\"", -1, &st, nullptr)
         != SQLITE_OK) {
         sqlite3_finalize(st);
-        throw Error(QString::fromUtf8(sqlite3_errmsg(s.db)));
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(s.db)));
     }
     sqlite3_step(st);
     const qint64 n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     if (n > 0)
-        throw Error(postingFailure(QString::number(n)));
+        throw DatabaseError(postingFailure(QString::number(n)));
 }
 
 void setupSession(Session& s)

@@ -13,14 +13,14 @@ SqliteFile::SqliteFile(const QString& path, bool create)
         const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw db::Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
+        throw db::DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, msg));
     }
     sqlite3_busy_timeout(db_, 10000);
 }
 
 SqliteFile::~SqliteFile() { sqlite3_close_v2(db_); }
 
-void SqliteFile::fail() const { throw db::Error(QString::fromUtf8(sqlite3_errmsg(db_))); }
+void SqliteFile::fail() const { throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_))); }
 
 void SqliteFile::exec(const QString& sql) { db::sqlite::exec(db_, sql); }
 
@@ -102,7 +102,7 @@ bool Statement::step()
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
         sqlite3_reset(st_);
-        throw db::Error(msg);
+        throw db::DatabaseError(msg);
     }
     return false;
 }

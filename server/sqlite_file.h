@@ -8,7 +8,7 @@ struct sqlite3_stmt;
 namespace kv::server {
 
 // A plain SQLite connection for the tools that build and load database files: no dialect and
-// no session, only fast prepared statements. Errors throw kv::db::Error.
+// no session, only fast prepared statements. Errors throw kv::db::DatabaseError.
 class SqliteFile {
 public:
     SqliteFile(const QString& path, bool create);

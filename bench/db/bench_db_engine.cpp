@@ -44,8 +44,8 @@ int main()
     q.setSqlText(QStringLiteral("insert into t values (:id, :v)"));
     t.restart();
     for (int i = 0; i < 10000; ++i) {
-        q.setInteger(QStringLiteral("id"), i);
-        q.setFloat(QStringLiteral("v"), i * 1.5);
+        q.bindInteger(QStringLiteral("id"), i);
+        q.bindFloat(QStringLiteral("v"), i * 1.5);
         q.execute();
     }
     std::printf("re-execute one insert 10,000 times: %.1f ms (%.1f us each)\n", t.nsecsElapsed() / 1e6,
@@ -53,7 +53,7 @@ int main()
     q.setSqlText(QStringLiteral("select v from t where id = :id"));
     t.restart();
     for (int i = 0; i < 10000; ++i) {
-        q.setInteger(QStringLiteral("id"), i);
+        q.bindInteger(QStringLiteral("id"), i);
         q.open();
         sum += q.field(0).asFloat();
     }

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
                 Query q(db);
                 q.setSqlText(QStringLiteral("EXPLAIN QUERY PLAN ") + t.sql);
                 for (const QString& name : q.paramNames())
-                    q.setFloat(name, 0);
+                    q.bindFloat(name, 0);
                 q.open();
                 out << file << "\n";
                 for (; !q.eof(); q.next())
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         out << "sequence lists: " << times.size() << " lists, " << sequences << " rows, median "
             << QString::number(pct(0.5), 'f', 3) << " ms, p95 " << QString::number(pct(0.95), 'f', 3) << " ms, max "
             << QString::number(pct(1.0), 'f', 3) << " ms, total " << QString::number(totalSeconds, 'f', 2) << " s\n";
-    } catch (const Error& e) {
+    } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }

@@ -17,7 +17,7 @@ int toReturnCode(F&& work)
         work();
         lastError.clear();
         return KVDB_OK;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         lastError = e.message().toStdString();
     } catch (const std::exception& e) {
         lastError = e.what();
@@ -37,7 +37,7 @@ int kvdb_open(const char* driver, const char* params, const char* session, uint3
 {
     return toReturnCode([&] {
         if (!handle)
-            throw kv::db::Error(QStringLiteral("No place for the handle"));
+            throw kv::db::DatabaseError(QStringLiteral("No place for the handle"));
         const QStringList lines = str(params).split(u'\n', Qt::SkipEmptyParts);
         const QString sess = session ? str(session) : kv::db::Engine::defaultSession();
         *handle = kv::db::Engine::instance().open(str(driver), lines, sess);
@@ -53,9 +53,9 @@ int kvdb_execute(uint32_t handle, const char* sql, const kvdb_param* params, int
 {
     return toReturnCode([&] {
         if (!sql)
-            throw kv::db::Error(QStringLiteral("No statement"));
+            throw kv::db::DatabaseError(QStringLiteral("No statement"));
         if (count < 0 || (count > 0 && !params))
-            throw kv::db::Error(QStringLiteral("No parameters where the count says %1").arg(count));
+            throw kv::db::DatabaseError(QStringLiteral("No parameters where the count says %1").arg(count));
         kv::db::ParamMap map;
         for (int i = 0; i < count; ++i) {
             const kvdb_param& p = params[i];
@@ -66,7 +66,7 @@ int kvdb_execute(uint32_t handle, const char* sql, const kvdb_param* params, int
             case KVDB_FLOAT: v = {kv::db::ParamType::Float, p.number}; break;
             case KVDB_TEXT: v = {kv::db::ParamType::Text, str(p.text)}; break;
             case KVDB_DATETIME: v = {kv::db::ParamType::DateTime, p.number}; break;
-            default: throw kv::db::Error(QStringLiteral("Unknown parameter type %1").arg(p.type));
+            default: throw kv::db::DatabaseError(QStringLiteral("Unknown parameter type %1").arg(p.type));
             }
             map[str(p.name).toUpper()] = v;
         }

@@ -59,11 +59,11 @@ void Database::adopt(Handle handle)
     if (handle == 0)
         return;
     if (name_.isEmpty())
-        throw Error(QStringLiteral("Database name missing"));
+        throw DatabaseError(QStringLiteral("Database name missing"));
     auto& engine = Engine::instance();
     const QString owner = engine.sessionOf(handle); // throws for an unknown handle
     if (owner.compare(session_, Qt::CaseInsensitive) != 0)
-        throw Error(QStringLiteral("Database handle owned by a different session"));
+        throw DatabaseError(QStringLiteral("Database handle owned by a different session"));
     connection_ = engine.connection(handle);
     handle_ = handle;
     borrowed_ = true;
@@ -121,7 +121,9 @@ Connection& Database::connection()
         open();
     else if (borrowed_ && !Engine::instance().isOpen(handle_))
         // Its owner closed it: running on would use a session the host has given up.
-        throw Error(QStringLiteral("ORA-03114: not connected to ORACLE (database handle %1 was closed by its owner)").arg(handle_));
+        throw DatabaseError(
+            QStringLiteral("ORA-03114: not connected to ORACLE (database handle %1 was closed by its owner)")
+                .arg(handle_));
     return *connection_;
 }
 

@@ -30,7 +30,7 @@ void requireParams(const ParamStatement& statement, const ParamMap& params)
 {
     for (qsizetype i = 0; i < statement.keys.size(); ++i)
         if (!params.contains(statement.keys[i]))
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(statement.names[i]));
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(statement.names[i]));
 }
 
 QString statementWithParams(const QString& text, const ParamMap& params)
@@ -44,7 +44,7 @@ QVariant boundValue(const ParamMap& params, const QString& key)
 {
     const auto it = params.find(key);
     if (it == params.end())
-        throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
+        throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(key));
     switch (it->type) {
     case ParamType::Float:
     case ParamType::DateTime: return it->value.toDouble();

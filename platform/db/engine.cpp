@@ -50,9 +50,9 @@ Handle Engine::open(const QString& driver, const QStringList& params, const QStr
         std::lock_guard lock(mutex_);
         const auto it = drivers_.find(driver.toUpper());
         if (it == drivers_.end())
-            throw Error(QStringLiteral("Unknown database driver: %1").arg(driver));
+            throw DatabaseError(QStringLiteral("Unknown database driver: %1").arg(driver));
         if (!hasSession(session))
-            throw Error(QStringLiteral("Unknown database session: %1").arg(session));
+            throw DatabaseError(QStringLiteral("Unknown database session: %1").arg(session));
         factory = it->second;
     }
     std::shared_ptr<Connection> conn = factory()->connect(params);
@@ -95,7 +95,7 @@ const Engine::Entry& Engine::ownEntry(Handle handle) const
 {
     const Entry& e = entry(handle);
     if (e.owner != std::this_thread::get_id())
-        throw Error(QStringLiteral("Database handle %1 belongs to another thread").arg(handle));
+        throw DatabaseError(QStringLiteral("Database handle %1 belongs to another thread").arg(handle));
     return e;
 }
 
@@ -103,7 +103,7 @@ const Engine::Entry& Engine::entry(Handle handle) const
 {
     const auto it = handles_.find(handle);
     if (it == handles_.end())
-        throw Error(QStringLiteral("Invalid database handle: %1").arg(handle));
+        throw DatabaseError(QStringLiteral("Invalid database handle: %1").arg(handle));
     return it->second;
 }
 

@@ -10,7 +10,7 @@ Error::Error(const QString& message) : std::runtime_error(message.toStdString())
 
 namespace kv::db {
 
-bool isLockWait(const Error& error)
+bool isLockWait(const DatabaseError& error)
 {
     static const QRegularExpression locked(
         QStringLiteral(R"(^ORA-(00054|30006)\b|^database (table )?is locked|^database is busy)"));

@@ -25,10 +25,10 @@ namespace kv::db {
 // are worded by the server's error table. A statement the database could not compile says so
 // in the plant server's code and wording, with the database's own text as technical
 // information beside it.
-class KVDB_EXPORT Error : public kv::Error {
+class KVDB_EXPORT DatabaseError : public kv::Error {
 public:
     using kv::Error::Error;
-    Error(const QString& message, const QString& technical) : kv::Error(message), technical_(technical) {}
+    DatabaseError(const QString& message, const QString& technical) : kv::Error(message), technical_(technical) {}
     QString technical() const { return technical_; }
 
 private:
@@ -41,6 +41,6 @@ constexpr int kLockWaitMs = 5000;
 
 // Whether `error` is the server giving up that wait: Oracle's resource-busy codes (which the
 // server driver reports for its lock timeout) or the embedded engine's locked database.
-KVDB_EXPORT bool isLockWait(const Error& error);
+KVDB_EXPORT bool isLockWait(const DatabaseError& error);
 
 } // namespace kv::db

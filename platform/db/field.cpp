@@ -75,7 +75,7 @@ double Field::asFloat() const
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         if (!ok)
-            throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw DatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
         return d;
     }
     return v.toDouble();
@@ -99,7 +99,7 @@ QDateTime Field::asDateTime() const
     if (v.typeId() == QMetaType::QString) {
         const QDateTime dt = parseIsoDateTime(v.toString());
         if (!dt.isValid())
-            throw Error(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+            throw DatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
         return dt;
     }
     return fromDays(v.toDouble());

@@ -25,7 +25,7 @@ Query::~Query()
 Database& Query::db() const
 {
     if (!database_)
-        throw Error(QStringLiteral("The query's database no longer exists"));
+        throw DatabaseError(QStringLiteral("The query's database no longer exists"));
     return *database_;
 }
 
@@ -55,24 +55,24 @@ void Query::set(const QString& name, ParamType type, QVariant v)
 {
     const QString key = paramKey(name);
     if (!statement_.keys.contains(key))
-        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     if (isOpen())
         close(); // a new value means a new result
     params_[key] = ParamValue{type, std::move(v)};
 }
 
-void Query::setParam(const QString& name, const ParamValue& v) { set(name, v.type, v.value); }
+void Query::bindParam(const QString& name, const ParamValue& v) { set(name, v.type, v.value); }
 
 ParamValue Query::param(const QString& name) const
 {
     return params_.value(paramKey(name));
 }
 
-void Query::setFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
-void Query::setInteger(const QString& name, qint64 v) { set(name, ParamType::Integer, v); }
-void Query::setText(const QString& name, const QString& v) { set(name, ParamType::Text, v); }
-void Query::setNull(const QString& name) { set(name, ParamType::Null, {}); }
-void Query::setDateTime(const QString& name, const QDateTime& v)
+void Query::bindFloat(const QString& name, double v) { set(name, ParamType::Float, v); }
+void Query::bindInteger(const QString& name, qint64 v) { set(name, ParamType::Integer, v); }
+void Query::bindText(const QString& name, const QString& v) { set(name, ParamType::Text, v); }
+void Query::bindNull(const QString& name) { set(name, ParamType::Null, {}); }
+void Query::bindDateTime(const QString& name, const QDateTime& v)
 {
     if (!v.isValid())
         set(name, ParamType::Null, {});
@@ -174,7 +174,7 @@ bool Query::fetchOne()
 void Query::first()
 {
     if (passed_ > 0)
-        throw Error(QStringLiteral("A forward-only query cannot return to its first row"));
+        throw DatabaseError(QStringLiteral("A forward-only query cannot return to its first row"));
     pos_ = 0;
 }
 
@@ -229,14 +229,14 @@ int Query::fieldIndex(const QString& name) const
 Field Query::field(int index) const
 {
     if (index < 0 || index >= columns_.size())
-        throw Error(QStringLiteral("Field index out of range: %1").arg(index));
+        throw DatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
     return Field(this, index);
 }
 
 Field Query::fieldAt(int row, int column) const
 {
     if (column < 0 || column >= columns_.size())
-        throw Error(QStringLiteral("Field index out of range: %1").arg(column));
+        throw DatabaseError(QStringLiteral("Field index out of range: %1").arg(column));
     return Field(this, column, std::max(row, 0));
 }
 
@@ -244,7 +244,7 @@ Field Query::fieldByName(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
     return Field(this, i);
 }
 

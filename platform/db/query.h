@@ -8,7 +8,7 @@
 namespace kv::db {
 
 // A statement on a Database: lines of SQL, named parameters (:name, matched without regard to
-// case, set with an explicit type), and a forward cursor over the rows fetched so far. Opening
+// case, bound with an explicit type), and a forward cursor over the rows fetched so far. Opening
 // fetches one row; later rows are fetched as the cursor moves.
 class KVDB_EXPORT Query {
 public:
@@ -25,20 +25,20 @@ public:
     // Changes the statement as setSql does, but keeps the values of the parameters the new text
     // still names (a grid re-sorting a parameterised statement edits only its last lines).
     void replaceSql(const QStringList& lines);
-    // The statement as one text, lines joined by '\n'. (setText binds a text parameter.)
+    // The statement as one text, lines joined by '\n'.
     void setSqlText(const QString& text) { setSql(text.split(u'\n')); }
     QString sqlText() const { return lines_.join(u'\n'); }
 
     // Names as written first in the text, one per distinct upper-case name.
     QStringList paramNames() const { return statement_.names; }
-    void setFloat(const QString& name, double v);
-    void setInteger(const QString& name, qint64 v);
-    void setText(const QString& name, const QString& v);
-    void setDateTime(const QString& name, const QDateTime& v);
-    void setNull(const QString& name);
-    // A value with its type, as the setters above make it (DateTime as days, NULL for an invalid
+    void bindFloat(const QString& name, double v);
+    void bindInteger(const QString& name, qint64 v);
+    void bindText(const QString& name, const QString& v);
+    void bindDateTime(const QString& name, const QDateTime& v);
+    void bindNull(const QString& name);
+    // A value with its type, as the binders above make it (DateTime as days, NULL for an invalid
     // date-time), and the value set under `name` (type Unset when none is).
-    void setParam(const QString& name, const ParamValue& v);
+    void bindParam(const QString& name, const ParamValue& v);
     ParamValue param(const QString& name) const;
 
     // Result types for a fixed statement, by column name: they win over what the driver reports.

@@ -32,7 +32,7 @@ QVariant cellByFieldType(const kv::db::Field& field)
         case FieldType::DateTime: return field.asDateTime();
         default: return field.asString();
         }
-    } catch (const kv::db::Error&) {
+    } catch (const kv::db::DatabaseError&) {
         // A value the column's type cannot read keeps its text, as stored: the field's own text
         // conversion of a date refuses it too.
         return QString::fromUtf8(field.asBlob());

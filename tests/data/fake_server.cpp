@@ -24,7 +24,7 @@ public:
         const QString first = sql.section(u' ', 0, 0);
         for (const QString& key : {sql, first})
             if (s.failures.contains(key))
-                throw Error(s.failures.value(key));
+                throw DatabaseError(s.failures.value(key));
     }
 
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override
@@ -54,7 +54,7 @@ public:
             return std::make_unique<Rows>(
                 QVector<Column>{{"ID_LINHA_PRODUCAO", FieldType::Float}, {"DESCRICAO", FieldType::Text}},
                 std::vector<QVector<QVariant>>{{QVariant(0.0), QVariant(QStringLiteral("<Todas>"))}});
-        throw Error(QStringLiteral("fake server: unexpected query: ") + sql);
+        throw DatabaseError(QStringLiteral("fake server: unexpected query: ") + sql);
     }
 
     void execute(const QString& sql, const ParamMap& params) override
@@ -71,7 +71,7 @@ public:
         }
         if (sql == u"BEGIN KOVRA.SET_NLS_PARAMETERS; END;" || sql.startsWith(u"SET ROLE "))
             return;
-        throw Error(QStringLiteral("fake server: unexpected statement: ") + sql);
+        throw DatabaseError(QStringLiteral("fake server: unexpected statement: ") + sql);
     }
 };
 
@@ -81,7 +81,7 @@ public:
     {
         auto& s = FakeServer::instance();
         if (s.failures.contains(QStringLiteral("CONNECT")))
-            throw Error(s.failures.value(QStringLiteral("CONNECT")));
+            throw DatabaseError(s.failures.value(QStringLiteral("CONNECT")));
         ++s.connects;
         return std::make_unique<FakeConnection>();
     }

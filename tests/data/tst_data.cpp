@@ -161,7 +161,7 @@ private slots:
         try {
             dm->DBSync(other, [](QObject*, const std::exception&) {});
             QFAIL("adopted a handle of another session");
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("Database handle owned by a different session"));
         }
         QVERIFY(kv::ui::Application::instance().hasExceptionHandler());
@@ -173,7 +173,7 @@ private slots:
         server.session = {{"*BDE*LANGUAGE", "2", 1}};
         server.failures.insert(QStringLiteral("delete"), QStringLiteral("ORA-01031: insufficient privileges"));
         const auto h = server.open();
-        QVERIFY_THROWS_EXCEPTION(kv::db::Error, dm->DBSync(h, [](QObject*, const std::exception&) {}));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DatabaseError, dm->DBSync(h, [](QObject*, const std::exception&) {}));
         QCOMPARE(dm->Database1.handle(), h);
         QCOMPARE(dm->Database1.params(), before);
         QCOMPARE(server.session.size(), 1);
@@ -228,7 +228,7 @@ private slots:
         try {
             DataServidor();
             QFAIL("connected");
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             QVERIFY2(!e.message().contains(u"ABC123XYZ") && !e.message().contains(u"DROP"), qPrintable(e.message()));
         }
         QCOMPARE(server.log.size(), statementsRun);
@@ -347,7 +347,7 @@ private slots:
         QString raised;
         try {
             logo = LogotipoEmpresa();
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             raised = e.message();
         }
         QCOMPARE(raised, error);
@@ -366,12 +366,12 @@ private slots:
         server.sysdate = QDateTime(QDate(2031, 1, 2), QTime(23, 59, 58));
         QCOMPARE(DataServidor(), server.sysdate);
         server.failures.insert(QStringLiteral("select"), QStringLiteral("ORA-01031: insufficient privileges"));
-        QVERIFY_THROWS_EXCEPTION(kv::db::Error, EmpresaAtual());
-        QVERIFY_THROWS_EXCEPTION(kv::db::Error, NomeEmpresa(1));
+        QVERIFY_THROWS_EXCEPTION(kv::db::DatabaseError, EmpresaAtual());
+        QVERIFY_THROWS_EXCEPTION(kv::db::DatabaseError, NomeEmpresa(1));
         dm->Database1.adopt(0);
         kv::db::Engine::instance().close(h);
         DataModule_Library = nullptr;
-        QVERIFY_THROWS_EXCEPTION(kv::db::Error, DataServidor());
+        QVERIFY_THROWS_EXCEPTION(kv::db::DatabaseError, DataServidor());
     }
 
     void settingsFiles()

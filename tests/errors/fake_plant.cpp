@@ -22,10 +22,10 @@ public:
     {
         s.log << kvtest::described(sql, params);
         if (s.log.size() == s.failAt)
-            throw Error(QStringLiteral("ORA-03113: end-of-file on communication channel"));
+            throw DatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
         for (auto it = s.failures.begin(); it != s.failures.end(); ++it)
             if (sql.contains(it.key()))
-                throw Error(it.value());
+                throw DatabaseError(it.value());
     }
 
     std::unique_ptr<Cursor> open(const QString& sql, const ParamMap& params) override
@@ -59,7 +59,7 @@ public:
                                           std::vector<QVector<QVariant>>{});
         if (auto answer = kvtest::lookupAnswer(sql, params, s.sysdate, s.empresa, s.empresas))
             return answer;
-        throw Error(QStringLiteral("fake plant: unexpected query: ") + sql);
+        throw DatabaseError(QStringLiteral("fake plant: unexpected query: ") + sql);
     }
 
     void execute(const QString& sql, const ParamMap& params) override
@@ -76,7 +76,7 @@ public:
         }
         if (sql == u"delete kovra.kovra_session where name like '*BDE*%'")
             return;
-        throw Error(QStringLiteral("fake plant: unexpected statement: ") + sql);
+        throw DatabaseError(QStringLiteral("fake plant: unexpected statement: ") + sql);
     }
 };
 

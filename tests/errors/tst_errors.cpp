@@ -37,7 +37,7 @@ namespace {
 // An error raised by a window's handler, on its way to the module's error handler.
 void falhar(const QString& mensagem)
 {
-    kv::ui::guarded(nullptr, [&] { throw kv::db::Error(mensagem); });
+    kv::ui::guarded(nullptr, [&] { throw kv::db::DatabaseError(mensagem); });
 }
 
 QList<TF_ProcessarContabilizacaoInconsistencia*> janelasInconsistencia()
@@ -313,7 +313,7 @@ private slots:
             auto& janela = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(d);
             listed = janela.cxGrid1DBTableView1->model()->rowCount();
             if (failWhileShown)
-                throw kv::db::Error(error);
+                throw kv::db::DatabaseError(error);
             return QDialog::Accepted;
         };
         falhar(QStringLiteral("ORA-20100: CTB_ONLINE - Contabilização on-line não efetuada\nORA-06512: at line 214"));
@@ -511,9 +511,9 @@ private slots:
             q.setSqlText(QStringLiteral("insert into kovra_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, "
                                      "documento, descricao_erro) values (3, :data, :chave, 'NF-e', 'DOC', :descricao)"));
             for (int i = 0; i < 3; ++i) {
-                q.setDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
-                q.setFloat(QStringLiteral("chave"), 10 + i);
-                q.setText(QStringLiteral("descricao"), i == 0 ? descricaoLonga(300) : QStringLiteral("curta"));
+                q.bindDateTime(QStringLiteral("data"), QDateTime(QDate(2024, 3, 14 - i), QTime()));
+                q.bindFloat(QStringLiteral("chave"), 10 + i);
+                q.bindText(QStringLiteral("descricao"), i == 0 ? descricaoLonga(300) : QStringLiteral("curta"));
                 q.execute();
             }
         }

@@ -365,7 +365,7 @@ private slots:
         QFETCH(bool, refused);
         TF_Consult_Form5 form;
         auto q = query(sql);
-        q->setInteger(QStringLiteral("minimo"), 1);
+        q->bindInteger(QStringLiteral("minimo"), 1);
         q->open();
         kv::ui::QueryTableModel model(q.get());
         kv::ui::DataGrid grid(&form);
@@ -374,7 +374,7 @@ private slots:
             for (int c : clicks)
                 form.CliqueTitulo(&grid, c);
             QVERIFY(!refused);
-        } catch (const kv::db::Error& e) {
+        } catch (const kv::db::DatabaseError& e) {
             QVERIFY2(refused, qPrintable(e.message()));
         }
         QCOMPARE(q->sql().mid(q->sql().size() - tail.size()), tail);

@@ -24,7 +24,7 @@ QList<kv::server::CsvRecord> readAll(const QByteArray& bytes, qint64 blockBytes,
                 std::abort(); // lines only go forward
             records << r;
         }
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         *error = e.message();
     }
     return records;

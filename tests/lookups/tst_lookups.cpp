@@ -738,7 +738,7 @@ private slots:
         });
         g1->consulta().setSqlText(QStringLiteral("select id_linha_producao, descricao from kovra_pcp.v_linhas\n"
                                               "where codigo_empresa = :EMPRESA"));
-        g1->consulta().setFloat(QStringLiteral("EMPRESA"), 1);
+        g1->consulta().bindFloat(QStringLiteral("EMPRESA"), 1);
         g1->WordSearch = false;
         QVERIFY(g1->Open().isNull());
         QCOMPARE(script.messageTexts(), QStringList{"Erro no filtro!"});

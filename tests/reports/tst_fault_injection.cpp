@@ -151,9 +151,9 @@ class TestFaultInjection : public QObject {
                 click(w->B_Imprime);
             } else if (scenario == u"pdf file") {
                 w->PrepararRelatorio();
-                w->ppRelatorio->deviceType = kv::report::DeviceType::PdfFile;
-                w->ppRelatorio->outputFileName = pdfPath();
-                w->ppRelatorio->print();
+                w->RelatorioProprio->deviceType = kv::report::DeviceType::PdfFile;
+                w->RelatorioProprio->outputFileName = pdfPath();
+                w->RelatorioProprio->print();
             }
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());
@@ -263,7 +263,7 @@ private slots:
         errors.clear();
         plan.failWhen = nullptr;
         w->PrepararRelatorio();
-        kv::report::Generator g(*w->ppRelatorio);
+        kv::report::Generator g(*w->RelatorioProprio);
         g.generateAll();
         QVERIFY(errors.isEmpty());
         QCOMPARE(w->contagem.linhasMestre, 90);

@@ -223,13 +223,13 @@ class TestReportWindow : public QObject {
         w->dtDataFim->setDate(to);
         w->ChkQuebrarPorAlmoxarifado->setChecked(almox);
         w->chkExibirSIFOrigem->setChecked(sif);
-        w->ppRelatorio->clock = [] { return QDateTime(QDate(2023, 12, 15), QTime(10, 30)); };
+        w->RelatorioProprio->clock = [] { return QDateTime(QDate(2023, 12, 15), QTime(10, 30)); };
         w->PrepararRelatorio();
     }
     // The started run's pages.
     Generated layOut()
     {
-        kv::report::Generator g(*w->ppRelatorio);
+        kv::report::Generator g(*w->RelatorioProprio);
         g.generateAll();
         return {g.document(), w->contagem.linhasMestre};
     }
@@ -511,7 +511,7 @@ private slots:
         QCOMPARE(g.texts(0).count("SIF Origem:"), sif ? 3 : 0);
         QVERIFY(errors.isEmpty());
         // Laid out again over the same run (a preview regenerates), the lists read the same.
-        kv::report::Generator again(*w->ppRelatorio);
+        kv::report::Generator again(*w->RelatorioProprio);
         again.generateAll();
         QCOMPARE(again.document()->pageTexts(0), g.texts(0));
 
@@ -748,7 +748,7 @@ private slots:
         w->dtDataInicio->setDate(QDate(2020, 1, 1));
         w->ChkQuebrarPorAlmoxarifado->setChecked(true);
         w->chkExibirSIFOrigem->setChecked(false);
-        kv::report::Generator laidOut(*w->ppRelatorio);
+        kv::report::Generator laidOut(*w->RelatorioProprio);
         laidOut.generateAll();
         const Generated g{laidOut.document(), w->contagem.linhasMestre};
         QCOMPARE(g.codes(), (QStringList{"1A", "3A", "2A", "4A"}));
@@ -803,7 +803,7 @@ private slots:
         QPointer<TF_Preview> shown;
         QVERIFY(click(w->B_Visualiza, [&](TF_Preview& p) { shown = &p; }));
         QCOMPARE(logos, 1);
-        QCOMPARE(static_cast<kv::report::Label*>(w->ppRelatorio->element("ppLabel20"))->caption,
+        QCOMPARE(static_cast<kv::report::Label*>(w->RelatorioProprio->element("ppLabel20"))->caption,
                  "Linha de Produção: " + w->dblLinhaProducao->currentText());
         QVERIFY(w->dblLinhaProducao->currentText().contains("Abate"));
         QCOMPARE(w->contagem.linhasMestre, 1); // the current filter: line 12 only
@@ -1003,7 +1003,7 @@ private slots:
             e.B_Localiza->click();
             return int(QDialog::Rejected);
         };
-        w->exportar_relatorio(w->Q_Relatorio.get(), w->ppRelatorio.get(), w->Q_Relatorio->fieldCount());
+        w->exportar_relatorio(w->Q_Relatorio.get(), w->RelatorioProprio.get(), w->Q_Relatorio->fieldCount());
         QCOMPARE(d.messageTexts(), (QStringList{QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
                                                 QStringLiteral("Relatório exportado com sucesso")}));
         const auto book = kvtest::readXlsx(base + ".xlsx");

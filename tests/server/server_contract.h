@@ -85,7 +85,7 @@ inline bool setRole(kv::db::Database& d, const QString& role, const QString& pas
         execute(d, QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
         [&] { QVERIFY2(error.isEmpty(), "the role was enabled"); }();
         return true;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         [&] {
             QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY(!error.isEmpty());
@@ -104,7 +104,7 @@ inline void currentCompanyIsPerSession(const Connect& connect, const QString& us
     for (auto [d, company] : {std::pair{a.get(), 2.0}, std::pair{b.get(), 3.0}}) {
         kv::db::Query q(*d);
         q.setSqlText(QStringLiteral("BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;"));
-        q.setFloat(QStringLiteral("empresa"), company);
+        q.bindFloat(QStringLiteral("empresa"), company);
         q.execute();
     }
     QCOMPARE(scalar(*a, get).toInt(), 2);
@@ -123,7 +123,7 @@ inline void failedPostingRecordsAndResetsInconsistencies(kv::db::Database& d)
     try {
         execute(d, post);
         QFAIL("the posting should fail while inconsistencies are pending");
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         QVERIFY2(e.message().contains(u"CTB_ONLINE"), qPrintable(e.message()));
     }
     execute(d, QStringLiteral("BEGIN  KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));

@@ -118,7 +118,7 @@ private slots:
     {
         const QString path = dir.filePath(QStringLiteral("existing.db"));
         writeFile(path, "not a database");
-        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(path, {}));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, server::createDatabase(path, {}));
         QCOMPARE(readFile(path), QStringLiteral("not a database"));
 
         // A demo that cannot be generated (the tables already hold its rows) fails half-way.
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(!bad.role.isSet());
         server::createDatabase(target, bad);
         QVERIFY(QFileInfo::exists(target));
-        QVERIFY_THROWS_EXCEPTION(db::Error, server::createDatabase(target, bad));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, server::createDatabase(target, bad));
         QCOMPARE(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("plant.db")});
     }
 
@@ -176,7 +176,7 @@ private slots:
         try {
             server::createDatabase(path, o);
             QVERIFY2(error.isEmpty(), "created");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(!error.isEmpty() && e.message().startsWith(error), qPrintable(e.message()));
             QVERIFY(!e.message().contains(password));
             QCOMPARE(QDir(sub.path()).entryList(QDir::Files), QStringList());
@@ -344,7 +344,7 @@ private slots:
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query q(*d);
         q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), QStringLiteral("ORA-01403: no data found"));
+        q.bindText(QStringLiteral("1"), QStringLiteral("ORA-01403: no data found"));
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), QStringLiteral("Nenhum registro encontrado."));
     }
@@ -410,11 +410,11 @@ private slots:
         for (const QString& p : params) {
             const QString name = p.section(u'=', 0, 0), kind = p.section(u'=', 1).left(2), value = p.section(u'=', 1).mid(2);
             if (kind == u"f:")
-                q.setFloat(name, value.toDouble());
+                q.bindFloat(name, value.toDouble());
             else if (kind == u"d:")
-                q.setDateTime(name, db::parseIsoDateTime(value));
+                q.bindDateTime(name, db::parseIsoDateTime(value));
             else
-                q.setText(name, value);
+                q.bindText(name, value);
         }
         if (minRows < 0) {
             q.execute();
@@ -439,23 +439,23 @@ private slots:
         auto d = connect(tiny, QStringLiteral("OPERADOR"));
         db::Query master(*d), list(*d);
         master.setSqlText(U_RMapeamentoExpedicaoSaida::Q_RelatorioSql().join(u'\n'));
-        master.setDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
-        master.setDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
-        master.setFloat(QStringLiteral("id_linha_producao"), 0);
-        master.setFloat(QStringLiteral("quebrar_almoxarifado"), byWarehouse ? 1 : 0);
+        master.bindDateTime(QStringLiteral("data_inicial"), db::parseIsoDateTime(QStringLiteral("2024-03-04")));
+        master.bindDateTime(QStringLiteral("data_final"), db::parseIsoDateTime(QStringLiteral("2024-03-12")));
+        master.bindFloat(QStringLiteral("id_linha_producao"), 0);
+        master.bindFloat(QStringLiteral("quebrar_almoxarifado"), byWarehouse ? 1 : 0);
         master.open();
         const QString listSql = U_RMapeamentoExpedicaoSaida::Q_RelatorioItemSql().join(u'\n');
         int rows = 0, listed = 0;
         for (; !master.eof(); master.next(), ++rows) {
             auto f = [&](const char* name) { return master.fieldByName(QString::fromLatin1(name)); };
             list.setSqlText(listSql);
-            list.setText(QStringLiteral("classificacao"), f("RESULTADO_CLASSIFICACAO").asString());
-            list.setFloat(QStringLiteral("referencia"), f("REFERENCIA_RASTREABILIDADE").asFloat());
-            list.setDateTime(QStringLiteral("data_abate"), db::fromDays(f("DATA_ABATE").asFloat()));
-            list.setDateTime(QStringLiteral("data_movimentacao"), db::fromDays(f("DATA_MOVIMENTACAO").asFloat()));
-            list.setFloat(QStringLiteral("ID_LINHA_PRODUCAO"), f("ID_LINHA_PRODUCAO").asFloat());
-            list.setFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), byWarehouse ? f("CODIGO_ALMOXARIFADO").asFloat() : 0);
-            list.setText(QStringLiteral("codigo_sif"), bySif ? f("CODIGO_SIF").asString() : QStringLiteral("0"));
+            list.bindText(QStringLiteral("classificacao"), f("RESULTADO_CLASSIFICACAO").asString());
+            list.bindFloat(QStringLiteral("referencia"), f("REFERENCIA_RASTREABILIDADE").asFloat());
+            list.bindDateTime(QStringLiteral("data_abate"), db::fromDays(f("DATA_ABATE").asFloat()));
+            list.bindDateTime(QStringLiteral("data_movimentacao"), db::fromDays(f("DATA_MOVIMENTACAO").asFloat()));
+            list.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"), f("ID_LINHA_PRODUCAO").asFloat());
+            list.bindFloat(QStringLiteral("CODIGO_ALMOXARIFADO"), byWarehouse ? f("CODIGO_ALMOXARIFADO").asFloat() : 0);
+            list.bindText(QStringLiteral("codigo_sif"), bySif ? f("CODIGO_SIF").asString() : QStringLiteral("0"));
             list.open();
             listed += list.rowCount();
         }

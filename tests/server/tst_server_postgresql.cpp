@@ -63,7 +63,7 @@ class TstServerPostgresql : public QObject {
     {
         try {
             return session(d).query(sql).value(0).value(0).toString();
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             return e.message();
         }
     }
@@ -110,7 +110,7 @@ private slots:
         try {
             server::createServerDatabase(address, {});
             QFAIL("created twice");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"left as it is"), qPrintable(e.message()));
         }
     }
@@ -195,7 +195,7 @@ private slots:
         try {
             d->open();
             QFAIL("connected as the role");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"permission denied to set role"), qPrintable(e.message()));
         }
     }
@@ -259,7 +259,7 @@ private slots:
         try {
             kvtest::pgEnableRole(*d);
             QFAIL("enabled for a member");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"is a member of the role kovra_user") && !e.message().contains(rolePassword),
                      qPrintable(e.message()));
         }
@@ -293,7 +293,7 @@ private slots:
         try {
             kvtest::pgEnableRole(*d);
             QFAIL("enabled inside the host's transaction");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(u"only outside a transaction"), qPrintable(e.message()));
         }
         QCOMPARE(answer(*d, QStringLiteral("select current_user")), QStringLiteral("operador"));
@@ -343,7 +343,7 @@ private slots:
         try {
             server::createServerDatabase(plant, o);
             QFAIL("created with a role made for something else");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().contains(role) && e.message().contains(why) && e.message().contains(u"nothing was created"),
                      qPrintable(e.message()));
         }
@@ -387,7 +387,7 @@ private slots:
         try {
             server::createServerDatabase(plant, o);
             QFAIL("created");
-        } catch (const db::Error& e) {
+        } catch (const db::DatabaseError& e) {
             QVERIFY2(e.message().startsWith(error) && !e.message().contains(o.role.password), qPrintable(e.message()));
         }
         db::Database onPlant;
@@ -479,7 +479,7 @@ private slots:
         auto d = connect(QStringLiteral("operador"));
         db::Query q(*d);
         q.setSqlText(QStringLiteral("select kovra.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.setText(QStringLiteral("1"), raw);
+        q.bindText(QStringLiteral("1"), raw);
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("mensagem")).asString(), server::errorWording(raw));
     }

@@ -68,7 +68,7 @@ private:
         FaultPlan& plan = faultPlan();
         if (++plan.statements == plan.failAt || (!plan.failOn.isEmpty() && sql.contains(plan.failOn))
             || (plan.failWhen && plan.failWhen(sql, params)))
-            throw kv::db::Error(injectedError());
+            throw kv::db::DatabaseError(injectedError());
     }
     std::shared_ptr<kv::db::Connection> inner_;
 };

@@ -78,7 +78,7 @@ int create(const QStringList& argv)
         out() << "\n";
         out().flush();
         return kDone;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         err() << "kovra: " << errorText(e) << "\n";
         return kFailed;
     }
@@ -112,7 +112,7 @@ int import(const QStringList& argv)
     } catch (const Refused& e) {
         err() << "kovra: " << e.what() << "\n";
         return kFailed;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         err() << "kovra: " << errorText(e) << "\n";
         return kFailed;
     }
@@ -152,11 +152,11 @@ void bindNumber(kv::db::Query& q, const QString& name, const QString& value)
     if (!value.contains(u'.')) {
         const qint64 n = value.toLongLong(&ok);
         if (ok)
-            return q.setInteger(name, n);
+            return q.bindInteger(name, n);
     } else {
         const double d = value.toDouble(&ok);
         if (ok && std::isfinite(d))
-            return q.setFloat(name, d);
+            return q.bindFloat(name, d);
     }
     throw UsageError(QStringLiteral("--param %1: %2 is out of range").arg(name, value));
 }
@@ -190,13 +190,13 @@ int sql(const QStringList& argv)
             const QString name = p.left(eq);
             const QString value = p.mid(eq + 1);
             if (value.startsWith(u"text:"))
-                q.setText(name, value.mid(5));
+                q.bindText(name, value.mid(5));
             else if (dateShape.match(value).hasMatch() && kv::db::parseIsoDateTime(value).isValid())
-                q.setDateTime(name, kv::db::parseIsoDateTime(value));
+                q.bindDateTime(name, kv::db::parseIsoDateTime(value));
             else if (numberShape.match(value).hasMatch())
                 bindNumber(q, name, value);
             else
-                q.setText(name, value);
+                q.bindText(name, value);
         }
         // Whatever returns rows prints them: SELECT, VALUES, PRAGMA, EXPLAIN, ... RETURNING.
         q.open();
@@ -222,7 +222,7 @@ int sql(const QStringList& argv)
     } catch (const Refused& e) {
         err() << "kovra: " << e.what() << "\n";
         return kFailed;
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         out().flush();
         err() << "kovra: " << errorText(e) << "\n";
         return kFailed;

@@ -83,8 +83,8 @@ int runHost(const QStringList& argv)
         try {
             const kv::server::RoleSettings role = kv::server::readRoleSettings();
             if (role.isSet() && kvdb_execute(handle, role.enableStatement().toUtf8().constData(), nullptr, 0) != KVDB_OK)
-                throw kv::db::Error(QString::fromUtf8(kvdb_last_error()));
-        } catch (const kv::db::Error& e) {
+                throw kv::db::DatabaseError(QString::fromUtf8(kvdb_last_error()));
+        } catch (const kv::db::DatabaseError& e) {
             kvdb_close(handle);
             return failure(e.message());
         }

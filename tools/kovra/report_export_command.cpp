@@ -38,7 +38,7 @@ int reportExport(const QStringList& argv)
         // Drawn as it opens, without waiting for anyone.
         TF_RelatorioExportar dialogo;
         dialogo.Q_Registro = mestre;
-        dialogo.ppRelatorio = janela->ppRelatorio.get();
+        dialogo.ppRelatorio = janela->RelatorioProprio.get();
         kv::report::writeImage(shownOffScreen(dialogo), pngPath);
         out() << pngPath << ": " << dialogo.windowTitle() << ", " << dialogo.width() << " x " << dialogo.height()
               << "\n";

@@ -32,7 +32,7 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
-QString errorText(const kv::db::Error& e)
+QString errorText(const kv::db::DatabaseError& e)
 {
     return e.technical().isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + e.technical() + u')';
 }
@@ -47,7 +47,7 @@ int runRefusable(const std::function<void()>& work)
         throw; // told with the usage line
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
-    } catch (const kv::db::Error& e) {
+    } catch (const kv::db::DatabaseError& e) {
         // A lock held past the wait reads as the window words it: a script may try again.
         err() << "kovra: " << oneLine(kv::db::isLockWait(e) ? kv::server::errorWording(e.message()) : errorText(e)) << "\n";
     } catch (const std::exception& e) {

@@ -33,7 +33,7 @@ QString oneLine(QString text);
 
 // A database error as kovra reports it: the server's wording, then the database's own text
 // (when it has one of its own) as technical information.
-QString errorText(const kv::db::Error& e);
+QString errorText(const kv::db::DatabaseError& e);
 
 // Refuses a database file that is not there, in the one wording kovra has for it.
 void requireDatabase(const QString& path);

@@ -60,7 +60,7 @@ int reportPreview(const QStringList& argv)
         t.start();
         janela->PrepararRelatorio();
         const qint64 nsMaster = t.nsecsElapsed();
-        kv::report::Report& relatorio = *janela->ppRelatorio;
+        kv::report::Report& relatorio = *janela->RelatorioProprio;
         relatorio.deviceType = kv::report::DeviceType::Screen;
         TF_Preview preview;
         preview.resize(1000, 800);

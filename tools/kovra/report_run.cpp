@@ -32,7 +32,7 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         QElapsedTimer t;
         t.start();
         janela->PrepararRelatorio();
-        kv::report::Report& relatorio = *janela->ppRelatorio;
+        kv::report::Report& relatorio = *janela->RelatorioProprio;
         relatorio.deviceType = kv::report::DeviceType::PdfFile;
         relatorio.outputFileName = file.path();
         int paginas = 0;

@@ -36,7 +36,7 @@ bool knownStatement(const QString& sql)
 
 } // namespace
 
-Error statementError(StatementFault fault, const QString& sql, const QString& name, const QString& engineText)
+DatabaseError statementError(StatementFault fault, const QString& sql, const QString& name, const QString& engineText)
 {
     QString message;
     switch (fault) {
@@ -54,7 +54,7 @@ Error statementError(StatementFault fault, const QString& sql, const QString& na
     case StatementFault::NotGroupBy: message = QStringLiteral("ORA-00979: not a GROUP BY expression"); break;
     case StatementFault::ArgumentCount: message = QStringLiteral("ORA-00909: invalid number of arguments"); break;
     }
-    return Error(message, engineText);
+    return DatabaseError(message, engineText);
 }
 
 } // namespace kv::db::oracle

@@ -21,7 +21,7 @@ enum class StatementFault {
 // The plant server's error for `fault` in `sql`: its code and wording, `name` (a column or a
 // function, as the database wrote it) as that server names it, and `engineText`, the database's
 // own message, as technical information.
-KVDB_EXPORT Error statementError(StatementFault fault, const QString& sql, const QString& name,
-                                 const QString& engineText);
+KVDB_EXPORT DatabaseError statementError(StatementFault fault, const QString& sql, const QString& name,
+                                         const QString& engineText);
 
 } // namespace kv::db::oracle

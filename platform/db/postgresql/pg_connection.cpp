@@ -156,7 +156,7 @@ QVector<QVector<QVariant>> Session::query(const QString& sql, const QVector<QVar
                                nullptr, 0);
     const auto status = PQresultStatus(r);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const Error e = serverError(r, conn);
+        const DatabaseError e = serverError(r, conn);
         PQclear(r);
         throw e;
     }
@@ -222,7 +222,7 @@ private:
         }
         // The end of the rows, the end of a statement without rows, or a failure part-way.
         const bool failed = r && PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK;
-        const Error error = failed ? serverError(r, conn) : Error(QString());
+        const DatabaseError error = failed ? serverError(r, conn) : DatabaseError(QString());
         const QByteArray command = r ? QByteArray(PQcmdStatus(r)) : QByteArray();
         for (const char* write : {"INSERT ", "UPDATE ", "DELETE ", "MERGE "})
             if (command.startsWith(write))
@@ -261,14 +261,14 @@ Core::Core(const QStringList& params)
 {
     const QString address = paramValue(params, QStringLiteral("SERVER NAME"));
     if (address.isEmpty())
-        throw Error(QStringLiteral("No database named: set SERVER NAME to a postgresql:// address"));
+        throw DatabaseError(QStringLiteral("No database named: set SERVER NAME to a postgresql:// address"));
     const QByteArray uri = address.toUtf8();
     char* parseError = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(uri.constData(), &parseError);
     if (!parsed) {
         const QString why = QString::fromUtf8(parseError ? parseError : "out of memory").trimmed();
         PQfreemem(parseError);
-        throw Error(QStringLiteral("Not a server address: %1").arg(why));
+        throw DatabaseError(QStringLiteral("Not a server address: %1").arg(why));
     }
     bool hasUser = false, hasPassword = false;
     for (PQconninfoOption* o = parsed; o->keyword; ++o) {
@@ -280,8 +280,9 @@ Core::Core(const QStringList& params)
     PQconninfoFree(parsed);
     // An address travels through command lines, settings and logs: a password never rides in it.
     if (hasPassword)
-        throw Error(QStringLiteral("The address carries a password: give it through PGPASSWORD, ~/.pgpass or the "
-                                   "settings file instead"));
+        throw DatabaseError(
+            QStringLiteral("The address carries a password: give it through PGPASSWORD, ~/.pgpass or the "
+                           "settings file instead"));
 
     QVector<QByteArray> keys{"dbname", "client_encoding", "application_name"};
     QVector<QByteArray> values{uri, "UTF8", "kovra"};
@@ -303,7 +304,7 @@ Core::Core(const QStringList& params)
         PQfinish(conn);
         const bool login = why.contains(u"authentication failed") || why.contains(u"no password supplied")
                            || why.contains(u"does not exist");
-        throw Error((login ? QStringLiteral("ORA-01017: ") : QStringLiteral("ORA-12541: ")) + why);
+        throw DatabaseError((login ? QStringLiteral("ORA-01017: ") : QStringLiteral("ORA-12541: ")) + why);
     }
     session.conn = conn;
     session.user = QString::fromUtf8(PQuser(conn));
@@ -334,7 +335,7 @@ Core::~Core()
 
 void Core::fail(PGresult* result, const QString& statement)
 {
-    const Error e = serverError(result, session.conn, statement);
+    const DatabaseError e = serverError(result, session.conn, statement);
     PQclear(result);
     throw e;
 }
@@ -509,7 +510,7 @@ const PgConnection::Entry& PgConnection::translate(const QString& sql, const Par
     Session& s = core_->session;
     const oracle::Translation t = oracle::translate(sql, oracle::PostgresqlBackend(s.schemas, s.objects), s.schemas, typeContext(params));
     if (!t.error.isEmpty())
-        throw Error(t.error);
+        throw DatabaseError(t.error);
     Entry e;
     if (t.isBlock()) {
         e.block = t.block;
@@ -535,7 +536,7 @@ const Prepared& PgConnection::prepared(const QString& text, const QStringList& k
     for (const QString& key : keys) {
         const auto it = params.find(key);
         if (it == params.end())
-            throw Error(QStringLiteral("No value for parameter '%1'").arg(key));
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(key));
         types << paramType(it->type);
     }
     return core_->prepare(text, keys, types);
@@ -592,7 +593,7 @@ void PgConnection::joinSnapshot(const QString& token)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Fa-f-]+$"));
     if (!shape.match(token).hasMatch())
-        throw Error(QStringLiteral("Not a snapshot of this server: %1").arg(token));
+        throw DatabaseError(QStringLiteral("Not a snapshot of this server: %1").arg(token));
     core_->command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     inView_ = true;
     core_->command(QStringLiteral("SET TRANSACTION SNAPSHOT '%1'").arg(token).toUtf8().constData());
@@ -650,7 +651,8 @@ void PgConnection::callProcedure(const oracle::BlockStep& step, const ParamMap& 
     const QStringList parts = step.procedure.toLower().split(u'.');
     for (const QString& part : parts)
         if (!isPlainIdentifier(part))
-            throw Error(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
+            throw DatabaseError(
+                QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
     const QString function = parts.size() > 1 ? parts[0] + u'.' + parts.mid(1).join(QStringLiteral("__")) : parts[0];
     QStringList placeholders;
     for (int i = 1; i <= args.size(); ++i)
@@ -660,7 +662,8 @@ void PgConnection::callProcedure(const oracle::BlockStep& step, const ParamMap& 
     const bool known = functions_.contains(function)
                        || (parts.size() > 1 && !s.query(exists, {parts[0], parts.mid(1).join(QStringLiteral("__"))}).isEmpty());
     if (!known)
-        throw Error(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
+        throw DatabaseError(
+            QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
     functions_.insert(function);
     s.query(QStringLiteral("select %1(%2)").arg(function, placeholders.join(u',')), args);
 }

@@ -34,7 +34,7 @@ QString oracleCode(const QString& state, const QString& detail)
 
 } // namespace
 
-Error serverError(const PGresult* result, PGconn* conn, const QString& statement)
+DatabaseError serverError(const PGresult* result, PGconn* conn, const QString& statement)
 {
     QString message = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
     if (message.isEmpty())
@@ -43,14 +43,15 @@ Error serverError(const PGresult* result, PGconn* conn, const QString& statement
     // statement sent on it may have been committed before it went.
     const QString state = QString::fromLatin1(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
     if ((conn && PQstatus(conn) == CONNECTION_BAD) || state.startsWith(u"08") || state.startsWith(u"57P"))
-        return Error(QStringLiteral("ORA-03113: the server connection was lost; a statement sent before it went may "
-                                    "have been committed: look before running it again (%1)")
-                         .arg(message.isEmpty() ? QStringLiteral("no answer") : message));
+        return DatabaseError(
+            QStringLiteral("ORA-03113: the server connection was lost; a statement sent before it went may "
+                           "have been committed: look before running it again (%1)")
+                .arg(message.isEmpty() ? QStringLiteral("no answer") : message));
     if (message.isEmpty())
         message = QStringLiteral("the server gave no reason");
     static const QRegularExpression ora(QStringLiteral(R"(^(ORA|PLS)-\d{5}:)"));
     if (ora.match(message).hasMatch())
-        return Error(message);
+        return DatabaseError(message);
     const QString detail = QString::fromUtf8(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr);
     using F = oracle::StatementFault;
     static const struct {
@@ -79,7 +80,7 @@ Error serverError(const PGresult* result, PGconn* conn, const QString& statement
         return oracle::statementError(f.fault, statement, shown, message);
     }
     const QString code = oracleCode(state, detail);
-    return Error(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
+    return DatabaseError(code.isEmpty() ? message : code + QStringLiteral(": ") + message);
 }
 
 } // namespace kv::db::postgresql

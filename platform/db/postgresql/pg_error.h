@@ -11,6 +11,6 @@ namespace kv::db::postgresql {
 // own message. A message a server function raised with such a code already is kept as it is. A
 // statement the server could not compile (`statement`, as sent) says so in the plant server's
 // wording, the server's message as technical information.
-Error serverError(const PGresult* result, PGconn* conn, const QString& statement = {});
+DatabaseError serverError(const PGresult* result, PGconn* conn, const QString& statement = {});
 
 } // namespace kv::db::postgresql

@@ -39,7 +39,7 @@ struct KVDB_EXPORT Session {
     std::function<void()> beforeCommand;
 
     // Runs `sql` with the positional arguments $1, $2... and returns its rows: NULL as an invalid
-    // QVariant, every other value as the server's text. Throws kv::db::Error in the server's wording.
+    // QVariant, every other value as the server's text. Throws kv::db::DatabaseError in the server's wording.
     QVector<QVector<QVariant>> query(const QString& sql, const QVector<QVariant>& args = {});
 };
 

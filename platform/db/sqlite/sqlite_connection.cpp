@@ -141,7 +141,7 @@ namespace {
 
 // A statement SQLite could not compile, as the plant's server reports it; SQLite's message is
 // kept as technical information, and any other failure is its message as it stands.
-Error compileError(const QString& sql, const QString& message)
+DatabaseError compileError(const QString& sql, const QString& message)
 {
     using F = oracle::StatementFault;
     static const std::pair<QRegularExpression, F> faults[] = {
@@ -156,7 +156,7 @@ Error compileError(const QString& sql, const QString& message)
     for (const auto& [pattern, fault] : faults)
         if (const auto m = pattern.match(message); m.hasMatch())
             return oracle::statementError(fault, sql, m.lastCapturedIndex() >= 1 ? m.captured(1) : QString(), message);
-    return Error(message);
+    return DatabaseError(message);
 }
 
 } // namespace
@@ -167,7 +167,7 @@ void exec(sqlite3* db, const QString& sql)
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
         sqlite3_free(msg);
-        throw Error(text);
+        throw DatabaseError(text);
     }
 }
 
@@ -191,10 +191,10 @@ Core::Core(const QStringList& params)
     configureSqlite();
     const QString path = paramValue(params, QStringLiteral("SERVER NAME"));
     if (path.isEmpty())
-        throw Error(QStringLiteral("No database named: set SERVER NAME to the database file"));
+        throw DatabaseError(QStringLiteral("No database named: set SERVER NAME to the database file"));
     const bool create = paramValue(params, QStringLiteral("CREATE")).compare(u"TRUE", Qt::CaseInsensitive) == 0;
     if (!create && path != u":memory:" && !QFileInfo::exists(path))
-        throw Error(QStringLiteral("Database file not found: %1").arg(path));
+        throw DatabaseError(QStringLiteral("Database file not found: %1").arg(path));
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
@@ -203,7 +203,7 @@ Core::Core(const QStringList& params)
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close_v2(db);
-        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2").arg(path, msg));
     }
     sqlite3_busy_timeout(db, kLockWaitMs);
     session.db = db;
@@ -221,7 +221,7 @@ Core::Core(const QStringList& params)
     registerOracleFunctions(session);
     // A server side that knows roles replaces this; without one, every role is unknown.
     session.procedures.insert(QStringLiteral("SET ROLE"), [](Session&, const QVector<QVariant>& args) {
-        throw Error(QStringLiteral("ORA-01919: role '%1' does not exist").arg(args.value(0).toString()));
+        throw DatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(args.value(0).toString()));
     });
     session.user = paramValue(params, QStringLiteral("USER NAME"));
     try {
@@ -241,7 +241,7 @@ Core::~Core()
     sqlite3_close_v2(session.db);
 }
 
-void Core::fail() const { throw Error(QString::fromUtf8(sqlite3_errmsg(session.db))); }
+void Core::fail() const { throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(session.db))); }
 
 void Core::check(int rc) const
 {
@@ -266,13 +266,13 @@ std::unique_ptr<Prepared> Core::acquire(Pool& pool, const QString& sql, const Pa
             != SQLITE_OK)
             throw compileError(sql, QString::fromUtf8(sqlite3_errmsg(session.db)));
         if (!p->stmt)
-            throw Error(QStringLiteral("Empty statement"));
+            throw DatabaseError(QStringLiteral("Empty statement"));
         // One statement per call, as on the server: running the first of several and dropping
         // the rest unseen would report success for work never done.
         for (const SqlToken& t : tokenizeSql(QString::fromUtf8(tail, utf8.constData() + utf8.size() - tail)))
             if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment && !t.isPunct(u";")) {
                 sqlite3_finalize(p->stmt);
-                throw Error(QStringLiteral("ORA-00933: SQL command not properly ended"));
+                throw DatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"));
             }
         const int n = sqlite3_bind_parameter_count(p->stmt);
         for (int i = 1; i <= n; ++i) {
@@ -379,7 +379,7 @@ const SqliteConnection::Entry& SqliteConnection::translate(const QString& sql, c
         it = byTypes.insert(types, std::move(e));
     }
     if (!it->translation.error.isEmpty())
-        throw Error(it->translation.error);
+        throw DatabaseError(it->translation.error);
     return it.value();
 }
 
@@ -416,7 +416,7 @@ void SqliteConnection::run(Pool& pool, const QString& text, const ParamMap& para
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(core_->session.db));
         core_->release(pool, std::move(p));
-        throw Error(msg);
+        throw DatabaseError(msg);
     }
     core_->release(pool, std::move(p));
 }
@@ -434,7 +434,8 @@ void SqliteConnection::runBlock(const QVector<oracle::BlockStep>& steps, const P
             }
             const auto proc = s.procedures.find(step.procedure);
             if (proc == s.procedures.end())
-                throw Error(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
+                throw DatabaseError(
+                    QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared").arg(step.procedure));
             QVector<QVariant> args;
             for (const auto& a : step.args)
                 args.push_back(argValue(a, params));

@@ -15,7 +15,7 @@ struct Session;
 
 // A server procedure, called from an anonymous block BEGIN ...; END; with its arguments: literals
 // and bound parameters as double, qint64 or QString; NULL and empty text as an invalid QVariant.
-// It reports failure by throwing kv::db::Error with the server's message; the whole block is then
+// It reports failure by throwing kv::db::DatabaseError with the server's message; the whole block is then
 // undone (the block runs inside a savepoint).
 using Procedure = std::function<void(Session&, const QVector<QVariant>& args)>;
 
@@ -47,7 +47,7 @@ struct KVDB_EXPORT Session {
 using SessionSetup = std::function<void(Session&)>;
 KVDB_EXPORT void addSessionSetup(SessionSetup setup);
 
-// Runs `sql` (one or more statements without results) on `db`; throws kv::db::Error with
+// Runs `sql` (one or more statements without results) on `db`; throws kv::db::DatabaseError with
 // SQLite's message when one fails.
 KVDB_EXPORT void exec(sqlite3* db, const QString& sql);
 

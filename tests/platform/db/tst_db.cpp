@@ -73,7 +73,7 @@ private slots:
         try {
             db.adopt(other);
             QFAIL("adopted a handle of another session");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("Database handle owned by a different session"));
         }
         QVERIFY(!db.isConnected());
@@ -83,13 +83,13 @@ private slots:
             try {
                 db.adopt(h);
                 QFAIL("adopted an unknown handle");
-            } catch (const Error& e) {
+            } catch (const DatabaseError& e) {
                 QVERIFY(e.message().contains(QStringLiteral("Invalid database handle")));
             }
         }
         Database unnamed;
         const Handle h = engine.open(QStringLiteral("SQLITE"), params());
-        QVERIFY_THROWS_EXCEPTION(Error, unnamed.adopt(h));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, unnamed.adopt(h));
         engine.close(h);
     }
 
@@ -105,7 +105,7 @@ private slots:
         try {
             q.open();
             QFAIL("ran on a handle its owner had closed");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith(u"ORA-03114"), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
@@ -131,11 +131,11 @@ private slots:
         db.close();
         QVERIFY(!Engine::instance().isOpen(own)); // its own connection is really closed
 
-        db.afterConnect = [](Database&) { throw Error(QStringLiteral("role refused")); };
+        db.afterConnect = [](Database&) { throw DatabaseError(QStringLiteral("role refused")); };
         try {
             q.open();
             QFAIL("after-connect failure was swallowed");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("role refused"));
         }
         QVERIFY(!db.isConnected());
@@ -169,9 +169,9 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select :a + :A * 10 + :b * 100, :1 from t where id = 1"));
-        q.setInteger(QStringLiteral("A"), 2);
-        q.setFloat(QStringLiteral(":b"), 3);
-        q.setText(QStringLiteral("1"), QStringLiteral("um"));
+        q.bindInteger(QStringLiteral("A"), 2);
+        q.bindFloat(QStringLiteral(":b"), 3);
+        q.bindText(QStringLiteral("1"), QStringLiteral("um"));
         q.open();
         QCOMPARE(q.field(0).asFloat(), 322.0);
         QCOMPARE(q.field(1).asString(), QStringLiteral("um"));
@@ -183,21 +183,21 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select * from t where id = :id and s = :nome"));
-        q.setInteger(QStringLiteral("id"), 1);
+        q.bindInteger(QStringLiteral("id"), 1);
         try {
             q.open();
             QFAIL("opened with a parameter unset");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("nome")), qPrintable(e.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(Error, q.setInteger(QStringLiteral("nothere"), 1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.bindInteger(QStringLiteral("nothere"), 1));
         // Changing the text closes and forgets the values.
-        q.setNull(QStringLiteral("nome"));
+        q.bindNull(QStringLiteral("nome"));
         q.open();
         QVERIFY(q.isOpen());
         q.setSqlText(QStringLiteral("select * from t where id = :id"));
         QVERIFY(!q.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, q.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
     }
 
     void replacedStatementKeepsNamedValues_data()
@@ -217,14 +217,14 @@ private slots:
         db.setParams(params());
         Query q(db);
         q.setSqlText(QStringLiteral("select s from t where id = :id and :extra = 0"));
-        q.setInteger(QStringLiteral("id"), 1);
-        q.setInteger(QStringLiteral("extra"), 0);
+        q.bindInteger(QStringLiteral("id"), 1);
+        q.bindInteger(QStringLiteral("extra"), 0);
         q.open();
         q.replaceSql(sql.split(u'\n'));
         QVERIFY(!q.isOpen());
         QCOMPARE(q.param(QStringLiteral("extra")).type, ParamType::Unset); // not named any more
         if (expected.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(Error, q.open());
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
             return;
         }
         q.open();
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(q.field(1).isNull()); // past the end reads as null too
         q.first();
         QCOMPARE(q.field(0).asInteger(), 1);
-        QVERIFY_THROWS_EXCEPTION(Error, q.fieldByName(QStringLiteral("nope")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nope")));
 
         // A declared type wins over what the driver can tell.
         q.close();
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(q.fieldAt(before + 20, 0).isNull()); // not fetched yet
         QCOMPARE(q.field(0).asInteger(), 10);
         QVERIFY(!q.allFetched());
-        QVERIFY_THROWS_EXCEPTION(Error, q.fieldAt(0, 2));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldAt(0, 2));
         q.close();
         QVERIFY(q.allFetched());
 
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(q.field(0).asInteger(), 1001);
         QVERIFY(q.fieldAt(5, 0).isNull()); // let go
         QVERIFY(!q.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(Error, q.first());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.first());
         q.close();
         q.open(); // reopening starts over
         q.first();
@@ -338,12 +338,12 @@ private slots:
         try {
             q.execute();
             QFAIL("duplicate key accepted");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("UNIQUE constraint failed")), qPrintable(e.message()));
         }
         Database missing(QStringLiteral("m"));
         missing.setParams({QStringLiteral("SERVER NAME=") + dir.filePath(QStringLiteral("none.db"))});
-        QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, missing.open());
     }
 
     // Statements queued ahead run on a second connection; the query opened with their rows reads
@@ -366,7 +366,7 @@ private slots:
         for (Query* x : {&ahead, &q})
             x->setSqlText(QStringLiteral("select id, s, d from t where id >= :ID order by id"));
         const auto queue = [&](qint64 id) {
-            ahead.setInteger(QStringLiteral("ID"), id);
+            ahead.bindInteger(QStringLiteral("ID"), id);
             prefetch->enqueue(ahead);
         };
         const auto ids = [&] {
@@ -378,20 +378,20 @@ private slots:
         for (qint64 id : {1, 2, 3, 1})
             queue(id);
         QVERIFY(!prefetch->wantsMore());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         QVERIFY(prefetch->openAhead(q));
         QCOMPARE(ids(), (QList<qint64>{1, 2}));
         QCOMPARE(q.field(2).type(), FieldType::DateTime);
         QCOMPARE(q.fieldAt(0, 1).asString(), QStringLiteral("um"));
         q.close();
-        q.setInteger(QStringLiteral("ID"), 3); // 2 passed over
+        q.bindInteger(QStringLiteral("ID"), 3); // 2 passed over
         QVERIFY(prefetch->openAhead(q));
         QVERIFY(q.isEmpty());
         q.close();
-        q.setInteger(QStringLiteral("ID"), 2); // dropped with the pass: the caller's own
+        q.bindInteger(QStringLiteral("ID"), 2); // dropped with the pass: the caller's own
         QVERIFY(!prefetch->openAhead(q));
         QVERIFY(!q.isOpen());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         QVERIFY(prefetch->openAhead(q));
         QCOMPARE(ids(), (QList<qint64>{1, 2}));
         q.close();
@@ -403,11 +403,11 @@ private slots:
         ahead.setSqlText(QStringLiteral("select id from missing_table where id = :ID"));
         queue(1);
         q.setSqlText(ahead.sqlText());
-        q.setInteger(QStringLiteral("ID"), 1);
+        q.bindInteger(QStringLiteral("ID"), 1);
         try {
             prefetch->openAhead(q);
             QFAIL("the statement's error was not thrown");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
             QVERIFY2(e.technical().contains(QStringLiteral("missing_table"), Qt::CaseInsensitive), qPrintable(e.technical()));
         }
@@ -437,7 +437,7 @@ private slots:
         a.open();
         db.reset(); // the database goes first; the queries must not touch it afterwards
         QVERIFY(!a.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, a.open());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, a.open());
     }
 };
 

@@ -666,7 +666,7 @@ private slots:
         sub->child().detail.addDataText("seq", {0, 0, 10, 5}, "SEQ");
         report.detail.beforePrint = [&](Band&) {
             items.close();
-            items.setFloat("ID", master.fieldByName("ID").asFloat());
+            items.bindFloat("ID", master.fieldByName("ID").asFloat());
             items.open();
         };
         QString after;

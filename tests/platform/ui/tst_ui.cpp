@@ -44,7 +44,7 @@ protected:
     void showEvent(QShowEvent*) override
     {
         if (!failure.isEmpty())
-            throw kv::db::Error(failure);
+            throw kv::db::DatabaseError(failure);
     }
 };
 
@@ -100,7 +100,7 @@ private slots:
         QObject sender;
         guarded(&sender, [&] {
             switch (kind) {
-            case 0: throw kv::db::Error(QStringLiteral("ORA-00001 x"));
+            case 0: throw kv::db::DatabaseError(QStringLiteral("ORA-00001 x"));
             case 1: throw std::runtime_error("falhou");
             case 2: throw kv::Abort();
             default: throw 42;
@@ -122,7 +122,7 @@ private slots:
             ++calls;
             // An error raised while the handler runs, then the handler's own failure.
             guarded(nullptr, [] { throw std::runtime_error("durante"); });
-            throw kv::db::Error(QStringLiteral("consulta da mensagem falhou"));
+            throw kv::db::DatabaseError(QStringLiteral("consulta da mensagem falhou"));
         });
         guarded(nullptr, [] { throw std::runtime_error("original"); });
         QCOMPARE(calls, 1);
@@ -145,7 +145,7 @@ private slots:
         QObject::connect(&button, &QPushButton::clicked, &button,
                          guard(&button, [&](bool checked) {
                              checkedSeen = checked;
-                             throw kv::db::Error(QStringLiteral("no clique"));
+                             throw kv::db::DatabaseError(QStringLiteral("no clique"));
                          }));
         QObject::connect(&button, &QPushButton::clicked, &button,
                          guard(&button, [] { throw kv::Abort(); })); // takes no arguments

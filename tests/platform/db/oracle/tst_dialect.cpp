@@ -46,11 +46,12 @@ void setupServer(sqlite::Session& s)
         session.state[QStringLiteral("NLS_DATE_FORMAT")] = args.value(0);
     };
     s.procedures[QStringLiteral("LOJA.FALHA")] = [](sqlite::Session&, const QVector<QVariant>&) {
-        throw Error(QStringLiteral("ORA-20001: falhou"));
+        throw DatabaseError(QStringLiteral("ORA-20001: falhou"));
     };
     s.procedures[QStringLiteral("SET ROLE")] = [](sqlite::Session&, const QVector<QVariant>& args) {
         if (args.size() != 2 || args[1].toString() != u"Segredo99")
-            throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
+            throw DatabaseError(
+                QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
         calls << QStringLiteral("ROLE %1").arg(args[0].toString());
     };
 }
@@ -73,11 +74,12 @@ void setupServerSession(postgresql::Session& s)
         session.query(QStringLiteral("select set_config('kovra.nls_date_format', coalesce($1, ''), false)"), {args.value(0)});
     };
     s.procedures[QStringLiteral("LOJA.FALHA")] = [](postgresql::Session&, const QVector<QVariant>&) {
-        throw Error(QStringLiteral("ORA-20001: falhou"));
+        throw DatabaseError(QStringLiteral("ORA-20001: falhou"));
     };
     s.procedures[QStringLiteral("SET ROLE")] = [](postgresql::Session&, const QVector<QVariant>& args) {
         if (args.size() != 2 || args[1].toString() != u"Segredo99")
-            throw Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
+            throw DatabaseError(
+                QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(args.value(0).toString()));
         calls << QStringLiteral("ROLE %1").arg(args[0].toString());
     };
 }
@@ -108,13 +110,13 @@ class TstDialect : public QObject {
         for (auto it = params.begin(); it != params.end(); ++it) {
             const QVariant& v = it.value();
             if (v.typeId() == QMetaType::QDateTime)
-                q.setDateTime(it.key(), v.toDateTime());
+                q.bindDateTime(it.key(), v.toDateTime());
             else if (v.typeId() == QMetaType::QString)
-                q.setText(it.key(), v.toString());
+                q.bindText(it.key(), v.toString());
             else if (!v.isValid())
-                q.setNull(it.key());
+                q.bindNull(it.key());
             else
-                q.setFloat(it.key(), v.toDouble());
+                q.bindFloat(it.key(), v.toDouble());
         }
     }
 
@@ -149,7 +151,7 @@ class TstDialect : public QObject {
         }
         try {
             QCOMPARE(rows(sql, params), expected);
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QFAIL(qPrintable(e.message()));
         }
     }
@@ -158,7 +160,7 @@ class TstDialect : public QObject {
     {
         try {
             run(sql, params);
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             return e.message();
         }
         return QStringLiteral("(no error)");
@@ -364,7 +366,7 @@ private slots:
         try {
             run(sql);
             QFAIL("ran");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), expected);
             QVERIFY(!e.technical().isEmpty());
         }
@@ -469,7 +471,7 @@ private slots:
             try {
                 rows(sql, params);
                 QFAIL("no error");
-            } catch (const Error& e) {
+            } catch (const DatabaseError& e) {
                 QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
             }
             return;
@@ -477,7 +479,7 @@ private slots:
         QString got;
         try {
             QCOMPARE(rows(sql, params), expected);
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QFAIL(qPrintable(e.message()));
         }
         Query q(*db);
@@ -595,7 +597,7 @@ private slots:
         QString got;
         try {
             got = rows(sql);
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             got = e.message();
         }
         QVERIFY2(got.startsWith(expected), qPrintable(got.left(200)));

@@ -31,7 +31,7 @@ class TstPostgresql : public QObject {
             q.open();
             while (!q.eof())
                 q.next();
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             return e.message();
         }
         return QStringLiteral("(no error)");
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QVariant, value);
         Query q(*db);
         q.setSqlText(QStringLiteral("select %1 from t where id = :id").arg(column));
-        q.setInteger(QStringLiteral("id"), 1);
+        q.bindInteger(QStringLiteral("id"), 1);
         q.open();
         QCOMPARE(int(q.field(0).type()), type);
         const QVariant raw = type == int(FieldType::DateTime) ? QVariant(toDays(q.field(0).asDateTime())) : q.field(0).value();
@@ -90,7 +90,7 @@ private slots:
 
         // The row of NULLs: every column is NULL whatever its type.
         q.close();
-        q.setInteger(QStringLiteral("id"), 2);
+        q.bindInteger(QStringLiteral("id"), 2);
         q.open();
         if (column != u"id" && !column.startsWith(u"d +"))
             QVERIFY(q.field(0).isNull());
@@ -113,10 +113,10 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             Query q(*db);
             q.setSqlText(text);
-            q.setInteger(QStringLiteral("id"), i);
-            q.setText(QStringLiteral("S"), QStringLiteral("nada"));
-            q.setFloat(QStringLiteral("n"), -1);
-            q.setDateTime(QStringLiteral("d"), calendarDateTime(QDate(2000, 1, 1)));
+            q.bindInteger(QStringLiteral("id"), i);
+            q.bindText(QStringLiteral("S"), QStringLiteral("nada"));
+            q.bindFloat(QStringLiteral("n"), -1);
+            q.bindDateTime(QStringLiteral("d"), calendarDateTime(QDate(2000, 1, 1)));
             q.open();
             QCOMPARE(q.field(0).asString(), QString::number(i == 1 || i == 2 ? 1 : 0));
         }
@@ -126,7 +126,7 @@ private slots:
         // An empty text is NULL, as on the plant's server.
         Query q(*db);
         q.setSqlText(QStringLiteral("select count(*) from t where cast(:s as text) is null"));
-        q.setText(QStringLiteral("s"), QString());
+        q.bindText(QStringLiteral("s"), QString());
         q.open();
         QCOMPARE(q.field(0).asString(), QStringLiteral("2"));
     }
@@ -188,7 +188,7 @@ private slots:
                            "$$ begin raise exception 'ORA-20001: falhou'; end $$"));
         Query q(*db);
         q.setSqlText(QStringLiteral("BEGIN loja.pkg.registra(:v); Loja.Pkg.Registra('it''s'); END;"));
-        q.setText(QStringLiteral("v"), QStringLiteral("um"));
+        q.bindText(QStringLiteral("v"), QStringLiteral("um"));
         q.execute();
         QCOMPARE(scalar(QStringLiteral("select string_agg(x, ',' order by x) from loja.log")), QStringLiteral("it's,um"));
 
@@ -227,9 +227,9 @@ private slots:
                              : QStringLiteral("select g as x, current_setting('enable_nestloop') as nl, "
                                               "current_setting('plan_cache_mode') as pcm "
                                               "from generate_series(1, 1000) g where g >= :id"));
-            q.setFloat(QStringLiteral("id"), 1);
+            q.bindFloat(QStringLiteral("id"), 1);
             if (ending.startsWith(u"failed")) {
-                QVERIFY_THROWS_EXCEPTION(Error, q.open());
+                QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
             } else {
                 q.open();
                 // The settings in force when the server planned and ran it.
@@ -247,7 +247,7 @@ private slots:
         // The same statement opened the usual way is planned as always.
         Query again(*db);
         again.setSqlText(QStringLiteral("select current_setting('enable_nestloop') as nl from t where id = :id"));
-        again.setFloat(QStringLiteral("id"), 1);
+        again.bindFloat(QStringLiteral("id"), 1);
         again.open();
         QCOMPARE(again.field(0).asString(), QStringLiteral("on"));
     }
@@ -312,7 +312,7 @@ private slots:
         try {
             scalar(QStringLiteral("select count(*) from t"));
             QFAIL("read through another session's lock");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(isLockWait(e), qPrintable(e.message()));
         }
         session.query(QStringLiteral("rollback"));
@@ -328,7 +328,7 @@ private slots:
         try {
             other.open();
             QFAIL("a password in the address was taken");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(!e.message().contains(u"Segredo99") && e.message().contains(u"PGPASSWORD"), qPrintable(e.message()));
         }
         // A wrong password from the settings: the login's error, without the password.
@@ -338,7 +338,7 @@ private slots:
         try {
             wrong.open();
             QFAIL("a wrong password was taken");
-        } catch (const Error& e) {
+        } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith(u"ORA-01017") && !e.message().contains(u"Errada123"), qPrintable(e.message()));
         }
     }
