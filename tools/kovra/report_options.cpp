@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QWidget>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace kovra {
 
@@ -126,9 +129,18 @@ void OutputFile::deliver() const
     if (!written.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("cannot read back what was written: %1").arg(written.errorString()));
     out().flush();
-    for (QByteArray chunk; !(chunk = written.read(1 << 16)).isEmpty();)
-        if (std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stdout) != size_t(chunk.size()))
-            break; // told by main, as every output that did not get through
+    std::fflush(stdout);
+    // Past the stream's buffer, so that a failed write is told once, with its reason.
+    for (QByteArray chunk; !(chunk = written.read(1 << 16)).isEmpty();) {
+        for (qsizetype done = 0; done < chunk.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                refuse(QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            done += n;
+        }
+    }
     if (written.error() != QFileDevice::NoError)
         refuse(QStringLiteral("cannot read back what was written: %1").arg(written.errorString()));
 }

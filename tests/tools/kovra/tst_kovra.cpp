@@ -357,6 +357,8 @@ private slots:
         QTest::newRow("report data to a full device") << "report data DB --from 2024-03-04 --to 2024-03-07" << "/dev/full" << "";
         QTest::newRow("report data to a full disk") << "report data DB --from 2024-03-04 --to 2024-03-07" << "DIR/data.json" << "";
         QTest::newRow("report lines") << "report lines DB" << "/dev/full" << "";
+        QTest::newRow("pdf to standard output on a full device")
+            << "report pdf DB --from 2024-03-04 --to 2024-03-05 --out -" << "/dev/full" << "";
         QTest::newRow("db sql") << "db sql DB select~*~from~\"kovra_pcp.linha_producao\"" << "/dev/full" << "";
         QTest::newRow("db import") << "db import DIR/import.db CSV" << "/dev/full" << "";
         QTest::newRow("window png on a full disk") << "report window DB --png DIR/old.png" << "" << "old.png";
