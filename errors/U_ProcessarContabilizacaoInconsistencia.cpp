@@ -4,7 +4,6 @@
 #include "data/U_KOVRA.h"
 
 #include "db/date_time.h"
-#include "report/devices.h"
 #include "report/print_run.h"
 #include "report/query_pipeline.h"
 #include "report/report.h"

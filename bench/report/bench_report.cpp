@@ -2,7 +2,7 @@
 // sequence grid per record, page header and footer): time to the first page in the viewer, time
 // to the whole PDF, pages per second, peak memory, and the floor (the same display list painted
 // straight into a PDF).
-#include "report/devices.h"
+#include "report/pdf_output.h"
 #include "report/generator.h"
 #include "report/pipeline.h"
 #include "report/report.h"

@@ -1,46 +1,8 @@
 #pragma once
-#include <QString>
-#include <functional>
-#include <memory>
-
-class QIODevice;
-class QImage;
-class QPrinter;
-
-namespace kv::report {
-
-class Document;
-class Report;
-
-// What the status says while page `page` (1-based) is being laid out.
-QString generatingText(int page);
-
-// PDF with the fonts embedded. The file appears only when the last page is written: a cancelled
-// (Report::cancel) or failed run leaves an existing file untouched. Returns false when cancelled.
-bool writePdf(Report& report, const QString& path);
-// The pages of a document already laid out (no generation); `pageWritten` hears of each page
-// (1-based) once it is drawn.
-void writePdf(const Document& doc, const QString& path, const std::function<void(int)>& pageWritten = {});
-
-// One page (0-based) as a PNG image on a white page.
-void writePng(const Document& doc, int page, const QString& path, int dpi = 150);
-
-// An image as a PNG file, written beside `path` and renamed into place: a failure throws and
-// leaves an existing file as it was.
-void writeImage(const QImage& image, const QString& path);
-
-// Generates the report onto a printer already set up (page range: the printer's from/to, 0 for
-// all). Printing to a file goes through a part file as for PDF. Returns false when cancelled.
-bool printReport(Report& report, QPrinter& printer);
-// Prints pages already laid out onto a printer already set up (its page range as above);
-// `pageDrawn` hears of each page (1-based) once it is drawn and returns false to cancel.
-bool printDocument(const Document& doc, QPrinter& printer, const std::function<bool(int)>& pageDrawn = {});
-
-// Generates the whole report (Report::cancel stops it: nullptr then).
-std::shared_ptr<Document> layOutAll(Report& report);
-
-// Generates the whole report and writes its pages to a report archive at `path`. Returns false
-// when cancelled (no file then).
-bool archiveReport(Report& report, const QString& path);
-
-} // namespace kv::report
+// Every way a report leaves the engine, for callers that use several: PDF files, images,
+// printers, report archives, and the generation runs behind them.
+#include "archive_output.h"
+#include "generation_run.h"
+#include "image_output.h"
+#include "pdf_output.h"
+#include "printing.h"

@@ -69,4 +69,13 @@ void PagePainter::paint(QPainter& p, int index, QPointF origin, double pxPerMm)
     p.restore();
 }
 
+QPageLayout pageLayoutFor(QSizeF mm)
+{
+    const bool landscape = mm.width() > mm.height();
+    const QSizeF portrait = landscape ? mm.transposed() : mm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 } // namespace kv::report

@@ -2,6 +2,7 @@
 #include "display_list.h"
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPointF>
 #include <vector>
 
@@ -22,5 +23,9 @@ private:
     const Document& doc_;
     std::vector<QFont> fonts_;
 };
+
+// The layout a device is given for pages of `mm` millimetres: portrait or landscape as the page
+// is taller or wider, without margins, so that the painter's origin is the paper's corner.
+QPageLayout pageLayoutFor(QSizeF mm);
 
 } // namespace kv::report

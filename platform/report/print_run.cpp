@@ -1,6 +1,7 @@
 #include "print_run.h"
 #include "archive.h"
-#include "devices.h"
+#include "generation_run.h"
+#include "printing.h"
 #include "display_list.h"
 #include "files/output_target.h"
 #include "report.h"
@@ -287,7 +288,7 @@ PrintOutcome printAsChosen(Report& report, QPrinter& printer, int expectedPages)
     if (!choice)
         return {};
     if (!makePages(report, printer, *choice, expectedPages)) {
-        emit report.statusChanged(QStringLiteral("Cancelado."));
+        emit report.statusChanged(cancelledText());
         return {};
     }
     const PrintOutcome outcome = outcomeOf(*choice, printer);

@@ -1,5 +1,6 @@
 #include "report.h"
-#include "devices.h"
+#include "image_output.h"
+#include "pdf_output.h"
 #include "generator.h"
 #include "print_run.h"
 

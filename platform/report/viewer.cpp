@@ -1,5 +1,5 @@
 #include "viewer.h"
-#include "devices.h"
+#include "generation_run.h"
 #include "generator.h"
 #include "page_painter.h"
 #include "print_run.h"

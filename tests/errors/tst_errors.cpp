@@ -11,7 +11,7 @@
 #include "db/database.h"
 #include "db/error.h"
 #include "db/query.h"
-#include "report/devices.h"
+#include "report/pdf_output.h"
 #include "report/display_list.h"
 #include "report/generator.h"
 #include "report/report.h"

@@ -6,7 +6,8 @@
 #include "files/output_target.h"
 #include "files/part_file.h"
 #include "report/archive.h"
-#include "report/devices.h"
+#include "report/image_output.h"
+#include "report/pdf_output.h"
 #include "report/display_list.h"
 
 #include <QCryptographicHash>
