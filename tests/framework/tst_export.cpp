@@ -883,9 +883,9 @@ private slots:
                                               "--sort", "NOME", "--png", png});
         QVERIFY2(sorted.out.endsWith("first row: 100000 | linha 1\n"), sorted.out.constData());
         QCOMPARE(kvtest::runKovra({"db", "browse", plant, "--sql", "select * from big", "--sort", "X", "--png", png}).code,
-                 2);
+                 1);
         const auto refused = kvtest::runKovra({"db", "browse", plant, "--sql", "select * from nenhuma", "--png", png});
-        QCOMPARE(refused.code, 2);
+        QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains("nenhuma"), refused.err.constData());
     }
 };

@@ -1056,7 +1056,7 @@ private slots:
             << 0 << QByteArray("4\n") << QByteArray();
         QTest::newRow("Cancel") << QStringList{"--sql", kLinhas, "--keys", "Down Esc"} << 1 << QByteArray() << QByteArray();
         QTest::newRow("keys run out: cancelled") << QStringList{"--sql", kLinhas, "--keys", "Down"} << 1 << QByteArray() << QByteArray();
-        QTest::newRow("a refused statement") << QStringList{"--sql", "select nada from lugar_nenhum", "--keys", "Enter"} << 2
+        QTest::newRow("a refused statement") << QStringList{"--sql", "select nada from lugar_nenhum", "--keys", "Enter"} << 1
                                              << QByteArray() << QByteArray();
         // A box the lookup opens while the keys run (both situations unticked) is answered by its
         // default button, not waited for; Enter then confirms the row still shown.
@@ -1085,8 +1085,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const kvtest::KovraRun r =
-            kvtest::runKovra({"lookup", tmp.filePath(QStringLiteral("plant.db")), "--sql", "select nada from lugar_nenhum"}, env);
-        QCOMPARE(r.code, 2);
+            kvtest::runKovra({"lookup", tmp.filePath(QStringLiteral("plant.db")), "--sql", "select nada from lugar_nenhum",
+                              "--keys", "Enter"},
+                             env);
+        QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(r.err.contains("kovra: ORA-00942: table or view does not exist (no such table: lugar_nenhum)"),
                  r.err.constData());

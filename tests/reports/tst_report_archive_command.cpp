@@ -70,7 +70,7 @@ private slots:
         QVERIFY(!QImage(png).isNull());
         // Without a display there is nothing to show the window on: refused, not left waiting.
         const auto headless = kvtest::runKovra({"report", "view", raf});
-        QCOMPARE(headless.code, 2);
+        QCOMPARE(headless.code, 1);
         QVERIFY(headless.err.contains("--png"));
     }
 
@@ -90,7 +90,7 @@ private slots:
         const QImage picture(png);
         QVERIFY(!picture.isNull());
         const auto headless = kvtest::runKovra(QStringList{"report", "preview"} + filter);
-        QCOMPARE(headless.code, 2);
+        QCOMPARE(headless.code, 1);
         QVERIFY(headless.err.contains("--png"));
     }
 
@@ -117,7 +117,7 @@ private slots:
         for (const QStringList& args : {QStringList{"report", "view", raf, "--png", dir.filePath("bad.png")},
                                         QStringList{"report", "pdf", "--from-archive", raf, "--out", pdf}}) {
             const auto r = kvtest::runKovra(args);
-            QCOMPARE(r.code, 2);
+            QCOMPARE(r.code, 1);
             QVERIFY2(QString::fromUtf8(r.err).contains(reason), r.err.constData());
             QVERIFY(QString::fromUtf8(r.err).contains("bad.raf"));
         }

@@ -471,10 +471,10 @@ private slots:
         // Refused: nothing is written, the old file stays.
         const Run noFolder = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"),
                                              tmp.filePath(QStringLiteral("none/x.xlsx"))} + filter);
-        QCOMPARE(noFolder.code, 2);
+        QCOMPARE(noFolder.code, 1);
         const Run badLine = run(QStringList{QStringLiteral("report"), QStringLiteral("xlsx"), db, QStringLiteral("--out"),
                                             out, QStringLiteral("--line"), QStringLiteral("99")} + filter);
-        QCOMPARE(badLine.code, 2);
+        QCOMPARE(badLine.code, 1);
         QCOMPARE(kvtest::readXlsx(out).cells.size(), 31);
     }
 
@@ -791,36 +791,40 @@ private slots:
         QCOMPARE(project(master, {"DATA_MOVIMENTACAO", "RESULTADO_CLASSIFICACAO", "TOTAL_CLASSIFICACAO", "itens"}), expected);
     }
 
-    // What a user or a script gets wrong: one line on stderr, exit 2, nothing on stdout.
+    // What a user or a script gets wrong: nothing on stdout; a command line that is wrong in
+    // itself exits 2 with the usage line, a run the database refuses exits 1 with one line.
     void refusals_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("code");
         const QStringList range{"--from", "2024-03-02", "--to", "2024-03-02"};
-        QTest::newRow("bad date") << QStringList{"--from", "2024-02-30", "--to", "2024-03-02"} << QStringLiteral("not a date");
-        QTest::newRow("date with time") << QStringList{"--from", "2024-03-02 10:00:00", "--to", "2024-03-02"} << QStringLiteral("not a date");
-        QTest::newRow("missing --to") << QStringList{"--from", "2024-03-02"} << QStringLiteral("--to is required");
-        QTest::newRow("unknown line") << range + QStringList{"--line", "99"} << QStringLiteral("unknown line: 99");
-        QTest::newRow("inactive line") << range + QStringList{"--line", "11"} << QStringLiteral("unknown line: 11");
-        QTest::newRow("not a number") << range + QStringList{"--line", "dez"} << QStringLiteral("not a line identifier");
-        QTest::newRow("no database") << range + QStringList{"--db-missing"} << QStringLiteral("database not found");
+        QTest::newRow("bad date") << QStringList{"--from", "2024-02-30", "--to", "2024-03-02"} << QStringLiteral("not a date") << 2;
+        QTest::newRow("date with time") << QStringList{"--from", "2024-03-02 10:00:00", "--to", "2024-03-02"}
+                                        << QStringLiteral("not a date") << 2;
+        QTest::newRow("missing --to") << QStringList{"--from", "2024-03-02"} << QStringLiteral("--to is required") << 2;
+        QTest::newRow("unknown line") << range + QStringList{"--line", "99"} << QStringLiteral("unknown line: 99") << 1;
+        QTest::newRow("inactive line") << range + QStringList{"--line", "11"} << QStringLiteral("unknown line: 11") << 1;
+        QTest::newRow("not a number") << range + QStringList{"--line", "dez"} << QStringLiteral("not a line identifier") << 2;
+        QTest::newRow("no database") << range + QStringList{"--db-missing"} << QStringLiteral("database not found") << 1;
     }
     void refusals()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
+        QFETCH(int, code);
         static const QString db = load(plantOf({}));
         QVERIFY(!db.isEmpty());
         QString path = db;
         if (args.removeAll(QStringLiteral("--db-missing")))
             path = tmp.filePath(QStringLiteral("nowhere.db"));
-        const Run r = run(QStringList{QStringLiteral("report"), QStringLiteral("data"), path} + args);
-        QCOMPARE(r.code, 2);
+        const Run r = run(QStringList{QStringLiteral("report"), QStringLiteral("data"), path, QStringLiteral("--user"), kUser} + args);
+        QCOMPARE(r.code, code);
         QVERIFY(r.out.isEmpty());
         const QString err = QString::fromUtf8(r.err);
         QVERIFY2(err.contains(message), qPrintable(err));
-        if (!message.startsWith(u"--"))
-            QCOMPARE(err.count(u'\n'), 1);
+        QCOMPARE(err.count(u'\n'), code == 2 ? 2 : 1);
+        QCOMPARE(err.contains(u"\nusage: kovra report data "), code == 2);
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("nowhere.db"))));
     }
 
@@ -838,7 +842,7 @@ private slots:
             QTest::addRow("%s, no shipments", qPrintable(command))
                 << command << empty << 0 << QStringLiteral("kovra: Nenhuma expedição no período.\n");
             QTest::addRow("%s, reversed", qPrintable(command))
-                << command << reversed << 2 << QStringLiteral("kovra: A data final é anterior à inicial.\n");
+                << command << reversed << 2 << QStringLiteral("kovra: A data final é anterior à inicial.\nusage: kovra report ");
         }
     }
     void emptyAndReversedRuns()
@@ -857,7 +861,7 @@ private slots:
         const Run r = run(args + range);
         QCOMPARE(r.code, code);
         const QString err = QString::fromUtf8(r.err);
-        QVERIFY2(err.endsWith(message), qPrintable(err)); // after what the toolkit may say
+        QVERIFY2(code == 0 ? err.endsWith(message) : err.contains(message), qPrintable(err)); // after what the toolkit may say
         QCOMPARE(QFile::exists(out), code == 0 && command != u"data");
         if (code != 0)
             QVERIFY(r.out.isEmpty());
@@ -890,7 +894,7 @@ private slots:
         QVERIFY(writer.hold(db));
         const Run r = run(args);
         writer.release();
-        QCOMPARE(r.code, 2);
+        QCOMPARE(r.code, 1);
         QVERIFY2(r.err.endsWith("kovra: O registro está sendo alterado por outro usuário. Aguarde um momento e tente novamente.\n"),
                  r.err.constData());
         QVERIFY(r.out.isEmpty());

@@ -802,7 +802,7 @@ private slots:
         const kvtest::KovraRun run = kovra({"report", "pdf", plantDb, "--from", "2023-12-01", "--to",
                                                        "2023-12-05", "--line", QString::number(line), "--user", kUser,
                                                        "--out", pdf});
-        QCOMPARE(run.code, offered ? 0 : 2);
+        QCOMPARE(run.code, offered ? 0 : 1);
         QCOMPARE(QFile::exists(pdf), offered);
         if (!offered)
             QVERIFY2(run.err.contains("kovra: unknown line: 99\n"), run.err.constData());

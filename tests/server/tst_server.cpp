@@ -740,7 +740,7 @@ private slots:
         const auto r = runKovra({QStringLiteral("db"), QStringLiteral("sql"), tiny, sql});
         if (expected.startsWith(u"ORA-")) {
             QCOMPARE(r.code, 1);
-            QVERIFY2(r.err.startsWith(expected), qPrintable(r.err));
+            QVERIFY2(r.err.startsWith("kovra: " + expected), qPrintable(r.err));
             return;
         }
         QCOMPARE(r.code, 0);

@@ -721,6 +721,26 @@ private slots:
         QCOMPARE(o.query(QStringLiteral("select count(*) from kovra_pcp.linha_producao"))[0][0].toLongLong(), 0);
     }
 
+    // A login the plant grants no company gets no empty report: refused before anything is
+    // written, the file that was there kept, as on a database file.
+    void reportRefusesALoginGrantedNoCompany()
+    {
+        const QString out = dir.filePath(QStringLiteral("estranho.pdf"));
+        QFile old(out);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        const auto r = kvtest::runKovra({"report", "pdf", kvtest::pgAddressAs(address, QStringLiteral("estranho")), "--from",
+                                         "2024-03-04", "--to", "2024-03-05", "--out", out},
+                                        kvtest::pgLoginEnvironment(userPassword));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(QString::fromUtf8(r.err).contains(u"kovra: unknown user: estranho (the database grants it no company)",
+                                                   Qt::CaseInsensitive),
+                 r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
     // `kovra report data` on the same demo in a file and on the server: the same bytes, as each
     // demo user (the server's row security on every table they read).
     void reportDataIsTheSameOnBothDrivers_data()

@@ -4,12 +4,23 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <vector>
 
 namespace kovra {
 
-// A usage error: the command prints it with the usage line and exits with 2.
+// What every command ends with, for scripts: done, failed (the work could not be done: the
+// database, the user, the output), or called wrongly (the command line itself).
+enum ExitCode : int { kDone = 0, kFailed = 1, kUsage = 2 };
+
+// A usage error: the command prints it with the usage line and exits with kUsage.
 struct UsageError : kv::Error {
     using kv::Error::Error;
+};
+
+// One option as a command's --help lists it: "--out FILE" and what it does.
+struct Option {
+    QString synopsis;
+    QString description;
 };
 
 // A subcommand such as `kovra db create`. Each one registers itself from its own file with a
@@ -20,6 +31,7 @@ struct Command {
     QString usage;   // the argument synopsis
     QString summary; // one line
     std::function<int(const QStringList& args)> run; // returns the exit code
+    std::vector<Option> options;                     // the arguments and options, one line each in --help
 };
 
 struct Registration {

@@ -66,7 +66,9 @@ int dbBrowse(const QStringList& argv)
     if (sql.isEmpty())
         throw UsageError("--sql is required");
     return runRefusable([&] {
-        if (!pngPath.isEmpty())
+        if (pngPath.isEmpty())
+            requireDisplay(QStringLiteral("the consult window"));
+        else
             checkOutput(QStringLiteral("png"), pngPath, path);
         windowingApplication(!pngPath.isEmpty());
         kv::db::Database db(QStringLiteral("Data_Base"));
@@ -98,10 +100,18 @@ int dbBrowse(const QStringList& argv)
     });
 }
 
-const Registration browseCmd({QStringLiteral("db"), QStringLiteral("browse"),
-                              QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
-                              QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
-                                             "(--png: drawn to a file, headless)"),
-                              dbBrowse});
+const Registration browseCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("browse"),
+     QStringLiteral("DB --sql STATEMENT [--user NAME] [--sort COLUMN]... [--png FILE.png]"),
+     QStringLiteral("a consult window over a statement, sorted as by clicks on the titles "
+                    "(--png: drawn to a file, headless)"),
+     dbBrowse,
+     {databaseOption(),
+      {QStringLiteral("--sql STATEMENT"), QStringLiteral("the statement whose rows the window shows (required)")},
+      userOption(),
+      {QStringLiteral("--sort COLUMN"),
+       QStringLiteral("sort as a click on this column's title does; again for the next click")},
+      {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
 
 } // namespace

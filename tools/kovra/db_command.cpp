@@ -72,13 +72,15 @@ int create(const QStringList& argv)
                          .arg(s.transfers);
         out() << QStringLiteral(" (%1 s)").arg(timer.elapsed() / 1000.0, 0, 'f', 1);
         if (!options.role.isSet())
-            out() << "\nNo role installed: KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or role and role_password in MAPEAMENTO_CONFIG) are not set.";
+            out()
+                << "\nNo role installed, and the demo needs none: a server's module role is installed only when "
+                   "KOVRA_ROLE_NAME and KOVRA_ROLE_PASSWORD (or role and role_password in MAPEAMENTO_CONFIG) are set.";
         out() << "\n";
         out().flush();
-        return 0;
+        return kDone;
     } catch (const kv::db::DatabaseError& e) {
-        err() << "kovra db create: " << errorText(e) << "\n";
-        return 1;
+        err() << "kovra: " << errorText(e) << "\n";
+        return kFailed;
     }
 }
 
@@ -89,6 +91,7 @@ int import(const QStringList& argv)
     const QString dir = args.positional(QStringLiteral("DIR"));
     args.done();
     try {
+        requireDatabase(path);
         // Refusals are told as they come, so that a folder of many bad files costs no memory for them.
         QStringList refusals;
         const auto report = [&] {
@@ -105,10 +108,13 @@ int import(const QStringList& argv)
             out() << "loaded " << file.line() << "\n";
         out().flush();
         err().flush();
-        return report.refusedFiles == 0 ? 0 : 1;
+        return report.refusedFiles == 0 ? kDone : kFailed;
+    } catch (const Refused& e) {
+        err() << "kovra: " << e.what() << "\n";
+        return kFailed;
     } catch (const kv::db::DatabaseError& e) {
-        err() << "kovra db import: " << errorText(e) << "\n";
-        return 1;
+        err() << "kovra: " << errorText(e) << "\n";
+        return kFailed;
     }
 }
 
@@ -168,6 +174,7 @@ int sql(const QStringList& argv)
     args.done();
 
     try {
+        requireDatabase(path);
         kv::db::Database db(QStringLiteral("Data_Base"));
         db.setAddress(path, {QStringLiteral("USER NAME=") + user});
         if (role)
@@ -198,7 +205,7 @@ int sql(const QStringList& argv)
             if (const qint64 changed = q.rowsChanged(); changed >= 0)
                 out() << changed << (changed == 1 ? " row changed\n" : " rows changed\n");
             out().flush();
-            return 0;
+            return kDone;
         }
         QStringList header;
         for (const auto& c : q.columns())
@@ -211,23 +218,47 @@ int sql(const QStringList& argv)
             out() << row.join(u',') << "\n";
         }
         out().flush();
-        return 0;
+        return kDone;
+    } catch (const Refused& e) {
+        err() << "kovra: " << e.what() << "\n";
+        return kFailed;
     } catch (const kv::db::DatabaseError& e) {
         out().flush();
-        err() << errorText(e) << "\n";
-        return 1;
+        err() << "kovra: " << errorText(e) << "\n";
+        return kFailed;
     }
 }
 
-const Registration createCmd({QStringLiteral("db"), QStringLiteral("create"),
-                              QStringLiteral("DB [--demo tiny|month|year] [--seed N] [--start YYYY-MM-DD]"),
-                              QStringLiteral("create a plant database file with the whole schema (and demo data)"), create});
-const Registration importCmd({QStringLiteral("db"), QStringLiteral("import"), QStringLiteral("DB DIR"),
-                              QStringLiteral("load every DIR/<schema>.<table>.csv into the database"), import});
-const Registration sqlCmd({QStringLiteral("db"), QStringLiteral("sql"),
-                           QStringLiteral("DB [--user NAME] [--role] [--param NAME=VALUE]... STATEMENT"),
-                           QStringLiteral("run one statement as user NAME (--role: with the module's role enabled, "
-                                          "on a server) and print the rows as CSV, or the rows a write changed"),
-                           sql});
+const Registration createCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("create"),
+     QStringLiteral("DB [--demo tiny|month|year] [--seed N] [--start YYYY-MM-DD]"),
+     QStringLiteral("create a plant database file with the whole schema (and demo data)"),
+     create,
+     {{QStringLiteral("DB"), QStringLiteral("the database to create: a file, or a postgresql:// address")},
+      {QStringLiteral("--demo tiny|month|year"), QStringLiteral("fill it with a demo plant of this size")},
+      {QStringLiteral("--seed N"), QStringLiteral("the demo's random seed (the same seed gives the same rows)")},
+      {QStringLiteral("--start YYYY-MM-DD"), QStringLiteral("the demo's first slaughter day")}}});
+const Registration importCmd({QStringLiteral("db"),
+                              QStringLiteral("import"),
+                              QStringLiteral("DB DIR"),
+                              QStringLiteral("load every DIR/<schema>.<table>.csv into the database"),
+                              import,
+                              {databaseOption(),
+                               {QStringLiteral("DIR"),
+                                QStringLiteral("the folder of CSV extracts, one <schema>.<table>.csv per table")}}});
+const Registration sqlCmd(
+    {QStringLiteral("db"),
+     QStringLiteral("sql"),
+     QStringLiteral("DB [--user NAME] [--role] [--param NAME=VALUE]... STATEMENT"),
+     QStringLiteral("run one statement as user NAME (--role: with the module's role enabled, "
+                    "on a server) and print the rows as CSV, or the rows a write changed"),
+     sql,
+     {databaseOption(),
+      {QStringLiteral("--user NAME"), QStringLiteral("run as this user (default OPERADOR)")},
+      {QStringLiteral("--role"), QStringLiteral("enable the module's role first (on a server)")},
+      {QStringLiteral("--param NAME=VALUE"),
+       QStringLiteral("bind :NAME (a number, a date YYYY-MM-DD[ HH:MM:SS], else text; text:VALUE is always text)")},
+      {QStringLiteral("STATEMENT"), QStringLiteral("one statement of the module's dialect")}}});
 
 } // namespace

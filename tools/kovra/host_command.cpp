@@ -1,6 +1,7 @@
 // `kovra host`: a real host. It talks to the engine only through its C API and to the module
 // only through the three exports of the shared library it loads by file name.
 #include "command.h"
+#include "report_options.h"
 
 #include "db/database.h"
 
@@ -28,8 +29,8 @@ QDir binDir() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFile
 
 int failure(const QString& what)
 {
-    err() << "kovra host: " << what << "\n";
-    return 1;
+    err() << "kovra: " << what << "\n";
+    return kFailed;
 }
 
 int runHost(const QStringList& argv)
@@ -45,8 +46,6 @@ int runHost(const QStringList& argv)
     if (db.isEmpty())
         db = QDir(bin.absoluteFilePath(QStringLiteral("../.."))).filePath(QStringLiteral("var/month.db"));
     const bool server = kv::db::isServerAddress(db);
-    if (!server && !QFileInfo::exists(db))
-        return failure(QStringLiteral("no database at %1 (./run creates the demo database)").arg(db));
 
     // The host's own login; the password comes from the environment, never from here.
     const QString user = qEnvironmentVariable("KOVRA_HOST_USER", QStringLiteral("kovra"));
@@ -56,6 +55,12 @@ int runHost(const QStringList& argv)
     const double companyCode = company.toDouble(&numeric);
     if (!numeric)
         return failure(QStringLiteral("KOVRA_HOST_COMPANY is not a company code: %1").arg(company));
+    if (const int refused = runRefusable([&] {
+            requireDatabase(db);
+            requireDisplay(QStringLiteral("the report window"));
+        });
+        refused != kDone)
+        return refused;
     const QList<QPair<QString, QString>> params = {
         {QStringLiteral("SERVER NAME"), server ? db : QFileInfo(db).absoluteFilePath()},
         {QStringLiteral("USER NAME"), user},
@@ -133,11 +138,18 @@ int runHost(const QStringList& argv)
     libExit();
     dlclose(lib);
     kvdb_close(handle);
-    return 0;
+    return kDone;
 }
 
-Registration reg({QStringLiteral("host"), QString(), QStringLiteral("[DB] [--language 1|2|3] [--modeless]"),
+Registration reg({QStringLiteral("host"),
+                  QString(),
+                  QStringLiteral("[DB] [--language 1|2|3] [--modeless]"),
                   QStringLiteral("load the module as a host does: hand it DB's session and open the report"),
-                  runHost});
+                  runHost,
+                  {{QStringLiteral("DB"), QStringLiteral("the plant database (default: the demo's var/month.db)")},
+                   {QStringLiteral("--language 1|2|3"),
+                    QStringLiteral("the LANGUAGE handed to the module: 1 Portuguese, 2 Spanish, 3 English")},
+                   {QStringLiteral("--modeless"),
+                    QStringLiteral("open the window without waiting on it, as a host's menu does")}}});
 
 } // namespace

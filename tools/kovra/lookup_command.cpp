@@ -215,6 +215,9 @@ int lookup(const QStringList& argv)
 
     int codigo = 1;
     const int refused = runRefusable([&] {
+        // Headless, the keys or the picture stand in for the person at the screen.
+        if (png.isEmpty() && keys.isNull())
+            requireDisplay(QStringLiteral("the lookup dialog"));
         if (!png.isEmpty())
             checkOutput(QStringLiteral("png"), png, path);
         kv::db::Database host(QStringLiteral("kovra"));
@@ -275,18 +278,35 @@ int lookup(const QStringList& argv)
             refuse(roteiro->erro);
         for (const QString& valor : escolhidos)
             out() << valor << "\n";
-        codigo = confirmou ? 0 : 1;
+        codigo = confirmou ? kDone : kFailed;
     });
     return refused ? refused : codigo;
 }
 
 const Registration lookupCommand(
-    {QStringLiteral("lookup"), QString(),
+    {QStringLiteral("lookup"),
+     QString(),
      QStringLiteral("DB --sql STATEMENT [--dialog current|report|second|first] [--style single|word] "
                     "[--result-field N] [--default-field N] [--default-operator N] [--order-field NAME] [--multi] "
                     "[--active-field NAME] [--user NAME] [--keys KEYS] [--png FILE]"),
      QStringLiteral("a lookup dialog over any statement: OK prints the chosen values, Cancel exits 1 "
                     "(--keys '\"text\" Enter Down Enter': typed as a person would)"),
-     lookup});
+     lookup,
+     {databaseOption(),
+      {QStringLiteral("--sql STATEMENT"), QStringLiteral("the statement whose rows the dialog offers (required)")},
+      {QStringLiteral("--dialog current|report|second|first"),
+       QStringLiteral("which of the suite's lookup dialogs (default current)")},
+      {QStringLiteral("--style single|word"),
+       QStringLiteral("search the whole text (single) or by words (word, the default)")},
+      {QStringLiteral("--result-field N"), QStringLiteral("the column whose value OK returns (default 1)")},
+      {QStringLiteral("--default-field N"), QStringLiteral("the column searched first")},
+      {QStringLiteral("--default-operator N"), QStringLiteral("the comparison the search starts with")},
+      {QStringLiteral("--order-field NAME"), QStringLiteral("the column the rows are ordered by (current)")},
+      {QStringLiteral("--multi"), QStringLiteral("several rows may be chosen (report)")},
+      {QStringLiteral("--active-field NAME"), QStringLiteral("the column that marks a row active (report)")},
+      userOption(),
+      {QStringLiteral("--keys KEYS"),
+       QStringLiteral("type these keys, then cancel what is still open: '\"text\" Enter Down'")},
+      {QStringLiteral("--png FILE"), QStringLiteral("draw the dialog as it shows, headless, and cancel")}}});
 
 } // namespace

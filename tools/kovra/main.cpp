@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace kovra;
 
 namespace {
+
+const QString kExitStatus = QStringLiteral("exit status: 0 done, 1 failed, 2 usage error\n");
 
 QString line(const Command& c)
 {
@@ -16,15 +20,35 @@ QString line(const Command& c)
     return QStringLiteral("kovra %1 %2").arg(words, c.usage).trimmed();
 }
 
-void help(const QString& group)
+// The commands of `group` (every one when empty), with their summaries.
+void listCommands(QTextStream& to, const QString& group)
 {
-    out() << (group.isEmpty() ? QStringLiteral("usage: kovra <group> <command> [options]\n")
-                              : QStringLiteral("usage: kovra %1 <command> [options]\n").arg(group));
+    to << (group.isEmpty() ? QStringLiteral("usage: kovra <group> <command> [options]\n")
+                           : QStringLiteral("usage: kovra %1 <command> [options]\n").arg(group));
     for (const auto& c : commands())
         if (group.isEmpty() || c.group == group)
-            out() << "  " << line(c) << "\n      " << c.summary << "\n";
-    out().flush();
+            to << "  " << line(c) << "\n      " << c.summary << "\n";
+    if (group.isEmpty())
+        to << "  kovra --version\n      the version of kovra\n";
+    to << "each command takes --help for its options\n" << kExitStatus;
+    to.flush();
 }
+
+// One command's --help: its synopsis, what it does, and its options one line each.
+void commandHelp(const Command& c)
+{
+    out() << "usage: " << line(c) << "\n  " << c.summary << "\n";
+    qsizetype width = 0;
+    for (const Option& o : c.options)
+        width = std::max(width, o.synopsis.size());
+    if (!c.options.empty())
+        out() << "options:\n";
+    for (const Option& o : c.options)
+        out() << "  " << o.synopsis.leftJustified(width) << "  " << o.description << "\n";
+    out() << kExitStatus;
+}
+
+bool isHelp(const QString& arg) { return arg == u"--help" || arg == u"-h"; }
 
 } // namespace
 
@@ -34,10 +58,17 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const bool wantsHelp = args.isEmpty() || args.first() == u"--help" || args.first() == u"-h";
-    if (wantsHelp) {
-        help({});
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        listCommands(err(), {});
+        return kUsage;
+    }
+    if (isHelp(args.first())) {
+        listCommands(out(), {});
+        return kDone;
+    }
+    if (args.first() == u"--version") {
+        out() << "kovra " << KOVRA_VERSION << "\n";
+        return kDone;
     }
     const QString group = args.takeFirst();
     const Command* found = nullptr;
@@ -53,23 +84,27 @@ int main(int argc, char** argv)
     }
     if (!groupKnown) {
         err() << "kovra: unknown command '" << group << "' (see kovra --help)\n";
-        return 2;
+        return kUsage;
     }
     if (!found) {
-        if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
-            help(group);
-            return args.isEmpty() ? 2 : 0;
+        if (args.isEmpty()) {
+            listCommands(err(), group);
+            return kUsage;
+        }
+        if (isHelp(args.first())) {
+            listCommands(out(), group);
+            return kDone;
         }
         err() << "kovra: unknown command '" << group << ' ' << args.first() << "' (see kovra " << group << " --help)\n";
-        return 2;
+        return kUsage;
     }
     if (!found->name.isEmpty())
         args.removeFirst();
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out() << "usage: " << line(*found) << "\n  " << found->summary << "\n";
-        return 0;
+    if (std::any_of(args.begin(), args.end(), isHelp)) {
+        commandHelp(*found);
+        return kDone;
     }
-    int code = 2;
+    int code = kUsage;
     try {
         code = found->run(args);
     } catch (const UsageError& e) {
@@ -78,7 +113,7 @@ int main(int argc, char** argv)
     // A command whose output did not get through did not do its job, whatever it says.
     if (const QString why = finishOutput(); !why.isEmpty()) {
         err() << "kovra: cannot write the output: " << why << "\n";
-        return code == 0 ? 1 : code;
+        return code == kDone ? kFailed : code;
     }
     return code;
 }

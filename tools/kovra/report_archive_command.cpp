@@ -21,9 +21,9 @@ namespace {
 int reportArchive(const QStringList& argv)
 {
     Args args(argv);
-    return writeLaidOutReport(args, [](kv::report::Report& report, const QString& path) {
-        kv::report::archiveReport(report, path);
-    });
+    return writeLaidOutReport(
+        args, [](kv::report::Report& report, const QString& path) { kv::report::archiveReport(report, path); },
+        QStringLiteral("a report archive"));
 }
 
 int reportView(const QStringList& argv)
@@ -33,11 +33,11 @@ int reportView(const QStringList& argv)
     const QString path = args.positional(QStringLiteral("FILE.raf"));
     args.done();
     return runRefusable([&] {
-        if (!pngPath.isEmpty())
+        if (pngPath.isEmpty())
+            requireDisplay(QStringLiteral("the preview"));
+        else
             checkOutput(QStringLiteral("png"), pngPath, path, false);
         auto& app = aplicacaoGrafica();
-        if (pngPath.isEmpty())
-            requireDisplay();
         const auto doc = kv::report::readArchive(path);
         const std::unique_ptr<TF_Preview> preview(app.createForm<TF_Preview>());
         if (pngPath.isEmpty()) {
@@ -52,13 +52,19 @@ int reportView(const QStringList& argv)
     });
 }
 
-const Registration archiveCommand(
-    {QStringLiteral("report"), QStringLiteral("archive"),
-     ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
-     QStringLiteral("the report's pages as the window prints them, kept in a report archive"), reportArchive});
+const Registration
+    archiveCommand({QStringLiteral("report"), QStringLiteral("archive"),
+                    ReportFilter::usage(QStringLiteral("--out FILE.raf [--timing]")),
+                    QStringLiteral("the report's pages as the window prints them, kept in a report archive"),
+                    reportArchive, ReportOutput::options(QStringLiteral("report archive"))});
 
 const Registration viewCommand(
-    {QStringLiteral("report"), QStringLiteral("view"), QStringLiteral("FILE.raf [--png FILE.png]"),
-     QStringLiteral("a report archive in the preview window (--png: drawn to a picture instead)"), reportView});
+    {QStringLiteral("report"),
+     QStringLiteral("view"),
+     QStringLiteral("FILE.raf [--png FILE.png]"),
+     QStringLiteral("a report archive in the preview window (--png: drawn to a picture instead)"),
+     reportView,
+     {{QStringLiteral("FILE.raf"), QStringLiteral("the report archive to show")},
+      {QStringLiteral("--png FILE.png"), QStringLiteral("draw it to this picture, headless, instead of showing it")}}});
 
 } // namespace

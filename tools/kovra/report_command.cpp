@@ -91,7 +91,7 @@ int reportLines(const QStringList& argv)
     args.done();
     return runRefusable([&] {
         kv::db::Database db(QStringLiteral("Data_Base"));
-        openPlant(db, path, user);
+        openReportPlant(db, path, user);
         kv::db::Query q(db);
         stm::prepareQ_Linha(q);
         q.open();
@@ -144,14 +144,15 @@ int reportData(const QStringList& argv)
     });
 }
 
-const Registration linesCommand({QStringLiteral("report"), QStringLiteral("lines"),
+const Registration linesCommand({QStringLiteral("report"),
+                                 QStringLiteral("lines"),
                                  QStringLiteral("DB [--user NAME]"),
                                  QStringLiteral("the production lines the filter offers, as JSON"),
-                                 reportLines});
+                                 reportLines,
+                                 {databaseOption(), userOption()}});
 
-const Registration dataCommand(
-    {QStringLiteral("report"), QStringLiteral("data"),
-     ReportFilter::usage(),
-     QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData});
+const Registration dataCommand({QStringLiteral("report"), QStringLiteral("data"), ReportFilter::usage(),
+                                QStringLiteral("the report's groups with their sequence lists, as JSON"), reportData,
+                                ReportFilter::options()});
 
 } // namespace

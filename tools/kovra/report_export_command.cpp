@@ -22,7 +22,9 @@ int reportExport(const QStringList& argv)
     const ReportFilter filter = ReportFilter::take(args);
     args.done();
     return runRefusable([&] {
-        if (!pngPath.isEmpty())
+        if (pngPath.isEmpty())
+            requireDisplay(QStringLiteral("the Exportar dialog"));
+        else
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
@@ -44,10 +46,11 @@ int reportExport(const QStringList& argv)
 }
 
 const Registration exportCommand(
-    {QStringLiteral("report"), QStringLiteral("export"),
-     ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
+    {QStringLiteral("report"), QStringLiteral("export"), ReportFilter::usage(QStringLiteral("[--png FILE.png]")),
      QStringLiteral("the Exportar dialog as the window's E&xportar opens it, over the report's rows, sides and pages "
                     "(--png: drawn, headless)"),
-     reportExport});
+     reportExport,
+     ReportFilter::options({{QStringLiteral("--png FILE.png"),
+                             QStringLiteral("draw it to this picture, headless, instead of showing it")}})});
 
 } // namespace

@@ -13,9 +13,13 @@
 #include <QFile>
 #include <QWidget>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace kovra {
 
@@ -41,7 +45,9 @@ int runRefusable(const std::function<void()>& work)
     try {
         work();
         out().flush();
-        return 0;
+        return kDone;
+    } catch (const UsageError&) {
+        throw; // told with the usage line
     } catch (const Refused& e) {
         err() << "kovra: " << oneLine(QString::fromStdString(e.what())) << "\n";
     } catch (const kv::db::DatabaseError& e) {
@@ -51,7 +57,7 @@ int runRefusable(const std::function<void()>& work)
         err() << "kovra: " << oneLine(QString::fromUtf8(e.what())) << "\n";
     }
     err().flush();
-    return 2;
+    return kFailed;
 }
 
 namespace {
@@ -61,7 +67,7 @@ QString defaultReportUser() { return QString::fromLatin1(kv::server::kDemoUsers[
 stm::Filtro prepareMaster(kv::db::Database& db, kv::db::Query& master, const ReportFilter& filter)
 {
     const stm::Filtro filtro = filter.filtro();
-    openPlant(db, filter.path, filter.user);
+    openReportPlant(db, filter.path, filter.user);
     kv::db::Query linhas(db);
     stm::prepareQ_Linha(linhas);
     linhas.open();
@@ -76,7 +82,7 @@ void openMaster(kv::db::Query& master, const stm::Filtro& filtro, const ReportFi
     stm::AbrirQ_Relatorio(master, filtro, stm::TotalGeral::EmTodas, !filter.umaLeitura);
 }
 
-ReportOutput ReportOutput::take(Args& args)
+ReportOutput ReportOutput::take(Args& args, const QString& fileOnly)
 {
     ReportOutput o;
     o.out = args.option(QStringLiteral("out"));
@@ -85,7 +91,58 @@ ReportOutput ReportOutput::take(Args& args)
     args.done();
     if (o.out.isEmpty())
         throw UsageError("--out is required");
+    if (o.out == u"-" && !fileOnly.isEmpty())
+        throw UsageError(QStringLiteral("--out -: %1 cannot go to standard output; give a file name").arg(fileOnly));
     return o;
+}
+
+std::vector<Option> ReportOutput::options(const QString& format, std::vector<Option> more)
+{
+    std::vector<Option> all = ReportFilter::options(std::move(more));
+    all.push_back({QStringLiteral("--out FILE"), QStringLiteral("where the %1 goes (required)").arg(format)});
+    all.push_back(
+        {QStringLiteral("--timing"), QStringLiteral("also print how long each step took and the peak memory")});
+    return all;
+}
+
+OutputFile::OutputFile(const QString& out) : path_(out)
+{
+    if (out != u"-")
+        return;
+    temp_ = std::make_unique<QTemporaryDir>();
+    if (!temp_->isValid())
+        refuse(QStringLiteral("cannot make a temporary folder for standard output: %1").arg(temp_->errorString()));
+    path_ = temp_->filePath(QStringLiteral("out"));
+}
+
+void OutputFile::check(const QString& input, bool database) const
+{
+    if (!standardOutput())
+        checkOutput(QStringLiteral("out"), path_, input, database);
+}
+
+void OutputFile::deliver() const
+{
+    if (!standardOutput())
+        return;
+    QFile written(path_);
+    if (!written.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("cannot read back what was written: %1").arg(written.errorString()));
+    out().flush();
+    std::fflush(stdout);
+    // Past the stream's buffer, so that a failed write is told once, with its reason.
+    for (QByteArray chunk; !(chunk = written.read(1 << 16)).isEmpty();) {
+        for (qsizetype done = 0; done < chunk.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, chunk.constData() + done, size_t(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                refuse(QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            done += n;
+        }
+    }
+    if (written.error() != QFileDevice::NoError)
+        refuse(QStringLiteral("cannot read back what was written: %1").arg(written.errorString()));
 }
 
 double peakMemoryMb()
@@ -95,14 +152,30 @@ double peakMemoryMb()
     return double(use.ru_maxrss) / 1024.0;
 }
 
-void openPlant(kv::db::Database& db, const QString& path, const QString& user)
+void requireDatabase(const QString& path)
 {
     // The engine would report a missing file too; saying so here keeps the message plain.
     if (!kv::db::isServerAddress(path) && !QFileInfo(path).isFile())
         refuse(QStringLiteral("database not found: %1").arg(path));
+}
+
+void openPlant(kv::db::Database& db, const QString& path, const QString& user)
+{
+    requireDatabase(path);
     db.setAddress(path, {QStringLiteral("USER NAME=") + (user.isNull() ? defaultReportUser() : user)});
     db.open();
     enableModuleRole(db);
+}
+
+void openReportPlant(kv::db::Database& db, const QString& path, const QString& user)
+{
+    openPlant(db, path, user);
+    // A user the plant grants no company would get an empty report, as if nothing had shipped.
+    kv::db::Query granted(db);
+    granted.setSqlText(QStringLiteral("select count(*) from kovra.empresas_permitidas"));
+    granted.open();
+    if (granted.field(0).asFloat() == 0)
+        refuse(QStringLiteral("unknown user: %1 (the database grants it no company)").arg(stm::sessionUser(db)));
 }
 
 void enableModuleRole(kv::db::Database& db)
@@ -144,6 +217,32 @@ QString ReportFilter::usage(const QString& more)
     return more.isEmpty() ? filter : filter + u' ' + more;
 }
 
+Option databaseOption()
+{
+    return {QStringLiteral("DB"), QStringLiteral("the plant database: a file, or a postgresql:// address")};
+}
+
+Option userOption()
+{
+    return {QStringLiteral("--user NAME"), QStringLiteral("run as this plant user (default: the demo's OPERADOR)")};
+}
+
+std::vector<Option> ReportFilter::options(std::vector<Option> more)
+{
+    std::vector<Option> all{
+        databaseOption(),
+        {QStringLiteral("--from YYYY-MM-DD"), QStringLiteral("the first shipping day (required)")},
+        {QStringLiteral("--to YYYY-MM-DD"), QStringLiteral("the last shipping day (required)")},
+        {QStringLiteral("--line ID"), QStringLiteral("only this production line (default: every line)")},
+        {QStringLiteral("--warehouse-break"), QStringLiteral("break by warehouse, as \"Quebrar por Almoxarifado\"")},
+        {QStringLiteral("--sif-origin"), QStringLiteral("show the origin SIF, as \"Exibir SIF de Origem\"")},
+        userOption(),
+        {QStringLiteral("--one-run"), QStringLiteral("read the master rows in one run, not by line and shipping day")},
+    };
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
 ReportFilter ReportFilter::take(Args& args)
 {
     ReportFilter f;
@@ -167,12 +266,12 @@ QDate parseDay(const QString& option, const QString& text)
 {
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (text.size() != 10 || !d.isValid())
-        refuse(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
+        throw UsageError(QStringLiteral("--%1: not a date (YYYY-MM-DD): %2").arg(option, text));
     // The window would silently show another day: refused rather than run for a day not asked for.
     const QDate first = stm::PrimeiroDiaDoFiltro(), last = stm::UltimoDiaDoFiltro();
     if (d < first || d > last)
-        refuse(QStringLiteral("--%1: %2 is outside the days the report window takes (%3 to %4)")
-                   .arg(option, text, first.toString(Qt::ISODate), last.toString(Qt::ISODate)));
+        throw UsageError(QStringLiteral("--%1: %2 is outside the days the report window takes (%3 to %4)")
+                             .arg(option, text, first.toString(Qt::ISODate), last.toString(Qt::ISODate)));
     return d;
 }
 } // namespace
@@ -184,12 +283,12 @@ stm::Filtro ReportFilter::filtro() const
     f.dataFinal = parseDay(QStringLiteral("to"), to);
     // The window would lay out an empty report; a script is told before anything is written.
     if (stm::PeriodoInvertido(f))
-        refuse(stm::AvisoRelatorioVazio(f));
+        throw UsageError(stm::AvisoRelatorioVazio(f));
     if (!line.isNull()) {
         bool ok = false;
         f.idLinhaProducao = line.toDouble(&ok);
         if (!ok || !std::isfinite(f.idLinhaProducao))
-            refuse(QStringLiteral("--line: not a line identifier: %1").arg(line));
+            throw UsageError(QStringLiteral("--line: not a line identifier: %1").arg(line));
     }
     f.quebrarAlmoxarifado = quebrarAlmoxarifado;
     f.exibirSIFOrigem = exibirSIFOrigem;
@@ -208,7 +307,20 @@ void ReportFilter::requireOffered(bool offered) const
         refuse(QStringLiteral("unknown line: %1").arg(line));
 }
 
-bool hasDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+bool hasDisplay()
+{
+    // A platform that only draws in memory shows nothing, whatever display is about.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void requireDisplay(const QString& what)
+{
+    if (!hasDisplay())
+        refuse(QStringLiteral("no display to show %1 on (--png FILE draws it to a picture)").arg(what));
+}
 
 kv::ui::Application& windowingApplication(bool offscreen)
 {

@@ -11,18 +11,21 @@
 #include "db/query.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace kovra {
 
-// A failure the user can fix (bad argument, unknown line, no database): one line, exit 2.
+// A failure the user can fix (unknown line or user, no database, an output refused): one line,
+// exit kFailed.
 struct Refused : kv::Error {
     using kv::Error::Error;
 };
 [[noreturn]] void refuse(const QString& message);
 
-// Runs a command's work: 0 when it ends, 2 with one line on stderr when it is refused or the
-// database reports an error.
+// Runs a command's work: kDone when it ends, kFailed with one line on stderr when it is refused
+// or the database reports an error. A UsageError goes on to be told with the usage line.
 int runRefusable(const std::function<void()>& work);
 
 // A message on one line, whatever line breaks the server put in it.
@@ -32,10 +35,16 @@ QString oneLine(QString text);
 // (when it has one of its own) as technical information.
 QString errorText(const kv::db::DatabaseError& e);
 
+// Refuses a database file that is not there, in the one wording kovra has for it.
+void requireDatabase(const QString& path);
+
 // Opens the plant database file at `path` on `db` as `user` (null: the demo's operator, the user
 // a person at the plant runs the report as); a missing file is refused with a plain message. On a
 // server the session enables the module's role, as the module's host does.
 void openPlant(kv::db::Database& db, const QString& path, const QString& user);
+// The same for the report, which shows a user only the companies granted to it: a user granted
+// none is refused before anything is read or written.
+void openReportPlant(kv::db::Database& db, const QString& path, const QString& user);
 
 // Enables the module's role on a server session, with the name and password of the role
 // settings (server/database_file.h), when they are set.
@@ -45,6 +54,10 @@ void enableModuleRole(kv::db::Database& db);
 // the database the command reads (or its journal), or the archive it reads (`database` false),
 // under any name, or something other than a plain file in a folder that exists.
 void checkOutput(const QString& option, const QString& output, const QString& input, bool database = true);
+
+// The database and --user as every command that takes them explains them in --help.
+Option databaseOption();
+Option userOption();
 
 // --from, --to, --line, --warehouse-break, --sif-origin, --user and the database, as read from the
 // command line; filtro() checks them.
@@ -59,6 +72,8 @@ struct ReportFilter {
     static ReportFilter take(Args& args); // removes the options it knows from `args`
     // The synopsis of these options, followed by the command's own (`more`).
     static QString usage(const QString& more = {});
+    // The same, one line each, for --help, followed by the command's own (`more`).
+    static std::vector<Option> options(std::vector<Option> more = {});
     // The report's filter these options ask for (every line without --line); dates and line are
     // refused with a one-line message when they are not what they should be.
     U_RMapeamentoExpedicaoSaida::Filtro filtro() const;
@@ -70,12 +85,36 @@ struct ReportFilter {
 // well.
 void noteEmptyReport(qint64 masterRows, const U_RMapeamentoExpedicaoSaida::Filtro& filtro);
 
-// The commands that write a file: --out FILE (required), --timing, then the filter.
+// The commands that write a file: --out FILE (required; "-" for standard output), --timing, then
+// the filter.
 struct ReportOutput {
     QString out;
     bool timing = false;
     ReportFilter filter;
-    static ReportOutput take(Args& args); // the arguments must end there
+    // The arguments must end there. `fileOnly` names a format that only a file can hold ("a
+    // workbook"): --out - is then a usage error.
+    static ReportOutput take(Args& args, const QString& fileOnly = {});
+    // The options these take, for --help, with the command's own (`more`); `format`: what --out holds.
+    static std::vector<Option> options(const QString& format, std::vector<Option> more = {});
+};
+
+// Where a writer that takes a file name writes for --out OUT: OUT itself or, for "-", a private
+// temporary file copied to standard output once complete. Standard output then holds the file
+// alone, and the line that says what was written goes to standard error.
+class OutputFile {
+public:
+    explicit OutputFile(const QString& out);
+    const QString& path() const { return path_; }
+    bool standardOutput() const { return temp_ != nullptr; }
+    // Refuses what checkOutput refuses; standard output needs no check.
+    void check(const QString& input, bool database = true) const;
+    // The written file onto standard output (nothing to do for a file).
+    void deliver() const;
+    QTextStream& said() const { return standardOutput() ? err() : out(); }
+
+private:
+    QString path_;
+    std::unique_ptr<QTemporaryDir> temp_;
 };
 // Opens the plant database as `filter` asks and binds the report's master statement on `master`
 // (a query on `db`, not opened) to the filter, which it returns; a line the filter window would
@@ -88,8 +127,10 @@ void openMaster(kv::db::Query& master, const U_RMapeamentoExpedicaoSaida::Filtro
 // The process's largest resident size so far, in MB.
 double peakMemoryMb();
 
-// Whether a display is there to show windows on.
+// Whether a display is there to show windows on (not when Qt is told to draw off screen).
 bool hasDisplay();
+// Refuses, before any work, a command that would show `what` on a display that is not there.
+void requireDisplay(const QString& what);
 // The application that windows need: off screen when `offscreen` (only drawing, or no display to
 // show on), unless the environment names a platform; refused when none can start.
 kv::ui::Application& windowingApplication(bool offscreen);

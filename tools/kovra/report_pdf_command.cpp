@@ -35,18 +35,22 @@ int reportPdf(const QStringList& argv)
     if (outPath.isEmpty())
         throw UsageError("--out is required");
     return runRefusable([&] {
-        checkOutput(QStringLiteral("out"), outPath, archive, false);
+        const OutputFile file(outPath);
+        file.check(archive, false);
         aplicacaoGrafica();
         const auto doc = kv::report::readArchive(archive);
-        writePdfCounted(*doc, outPath);
-        out() << outPath << ": " << doc->pages.size() << " pages\n";
+        writePdfCounted(*doc, file.path());
+        file.deliver();
+        file.said() << outPath << ": " << doc->pages.size() << " pages\n";
     });
 }
 
 const Registration pdfCommand(
     {QStringLiteral("report"), QStringLiteral("pdf"),
      ReportFilter::usage(QStringLiteral("--out FILE.pdf [--timing] | --from-archive FILE.raf --out FILE.pdf")),
-     QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"),
-     reportPdf});
+     QStringLiteral("the report as the window prints it (or as an archive kept it), written to a PDF file"), reportPdf,
+     ReportOutput::options(QStringLiteral("PDF (- for standard output)"),
+                           {{QStringLiteral("--from-archive FILE.raf"),
+                             QStringLiteral("the pages kept in this archive instead (no database, no filter)")}})});
 
 } // namespace

@@ -46,12 +46,13 @@ int reportPreview(const QStringList& argv)
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
+        if (pngPath.isEmpty() && !timing)
+            requireDisplay(QStringLiteral("the preview"));
         if (!pngPath.isEmpty())
             checkOutput(QStringLiteral("png"), pngPath, filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
         if (pngPath.isEmpty() && !timing) {
-            requireDisplay();
             janela->B_Visualiza->click();
             return;
         }
@@ -99,9 +100,19 @@ int reportPreview(const QStringList& argv)
 
 const Registration previewCommand(
     {QStringLiteral("report"), QStringLiteral("preview"),
-     ReportFilter::usage(QStringLiteral("[--find TEXT] [--outline|--thumbnails] [--scale RATIO] [--png FILE.png] [--timing]")),
+     ReportFilter::usage(
+         QStringLiteral("[--find TEXT] [--outline|--thumbnails] [--scale RATIO] [--png FILE.png] [--timing]")),
      QStringLiteral("the report in the preview window (--png: drawn once page 1 shows, after --find; --timing: "
                     "how long page 1 and the find took)"),
-     reportPreview});
+     reportPreview,
+     ReportFilter::options(
+         {{QStringLiteral("--find TEXT"), QStringLiteral("find this text first, as the preview's find bar does")},
+          {QStringLiteral("--outline"), QStringLiteral("show the side panel with the report's outline")},
+          {QStringLiteral("--thumbnails"), QStringLiteral("show the side panel with the pages in miniature")},
+          {QStringLiteral("--scale RATIO"), QStringLiteral("draw as on a screen of this pixel ratio (1 to 4)")},
+          {QStringLiteral("--png FILE.png"),
+           QStringLiteral("draw the preview to this picture once page 1 shows, headless")},
+          {QStringLiteral("--timing"),
+           QStringLiteral("lay out page 1 headless and print how long it and the find took")}})});
 
 } // namespace

@@ -7,22 +7,16 @@
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <memory>
 
 namespace kovra {
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
-void requireDisplay()
+int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&, const QString&)>& write,
+                       const QString& fileOnly)
 {
-    if (QGuiApplication::platformName() == u"offscreen")
-        refuse(QStringLiteral("no display to show the preview on (--png FILE draws it to a picture)"));
-}
-
-int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&, const QString&)>& write)
-{
-    const ReportOutput output = ReportOutput::take(args);
+    const ReportOutput output = ReportOutput::take(args, fileOnly);
     const QString& outPath = output.out;
     const bool timing = output.timing;
     const ReportFilter& filter = output.filter;
@@ -30,7 +24,8 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
     QElapsedTimer whole;
     whole.start();
     return runRefusable([&] {
-        checkOutput(QStringLiteral("out"), outPath, filter.path);
+        const OutputFile file(outPath);
+        file.check(filter.path);
         kv::db::Database host(QStringLiteral("kovra"));
         const std::unique_ptr<TF_RMapeamentoExpedicaoSaida> janela(janelaFiltrada(host, filter));
 
@@ -39,7 +34,7 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
         janela->PrepararRelatorio();
         kv::report::Report& relatorio = *janela->RelatorioProprio;
         relatorio.deviceType = kv::report::DeviceType::PdfFile;
-        relatorio.outputFileName = outPath;
+        relatorio.outputFileName = file.path();
         int paginas = 0;
         {
             Progress progress(QStringLiteral("pages laid out and written"));
@@ -51,21 +46,22 @@ int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&,
                     paginas = std::max(paginas, pagina);
                     progress.update(pagina, linhas > 0 ? double(janela->contagem.linhasMestre) / linhas : -1);
                 });
-            write(relatorio, outPath);
+            write(relatorio, file.path());
             QObject::disconnect(contando);
         }
         const qint64 nsEscrita = t.nsecsElapsed();
 
+        file.deliver();
         const auto& c = janela->contagem;
-        out() << outPath << ": " << paginas << " pages, " << c.linhasMestre << " master rows, " << c.lados
-              << " sides\n";
+        file.said() << outPath << ": " << paginas << " pages, " << c.linhasMestre << " master rows, " << c.lados
+                    << " sides\n";
         noteEmptyReport(c.linhasMestre, janela->LerFiltro());
         if (timing) {
-            out() << QStringLiteral("statements %1 ms, layout and writing %2 ms, whole %3 ms, peak %4 MB\n")
-                         .arg(ms(c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(nsEscrita - c.nsConsultas), 0, 'f', 1)
-                         .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
-                         .arg(peakMemoryMb(), 0, 'f', 1);
+            file.said() << QStringLiteral("statements %1 ms, layout and writing %2 ms, whole %3 ms, peak %4 MB\n")
+                               .arg(ms(c.nsConsultas), 0, 'f', 1)
+                               .arg(ms(nsEscrita - c.nsConsultas), 0, 'f', 1)
+                               .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
+                               .arg(peakMemoryMb(), 0, 'f', 1);
         }
     });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the `kovra report` commands that lay the report out or show it share.
+// What the `kovra report` commands that lay the report out share.
 #include "command.h"
 
 #include <QtGlobal>
@@ -14,12 +14,10 @@ namespace kovra {
 // Nanoseconds as the milliseconds the --timing lines print.
 double ms(qint64 ns);
 
-// The preview shown to a person needs a screen; without one, a picture is what the command can give.
-void requireDisplay();
-
 // The report laid out headless as the window prints it, from the command's filter options, and
 // written by `write` (which lays it out page by page) to the output path. Prints pages, master
-// rows and sides (and timings).
-int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&, const QString&)>& write);
+// rows and sides (and timings). `fileOnly`: as ReportOutput::take takes it.
+int writeLaidOutReport(Args& args, const std::function<void(kv::report::Report&, const QString&)>& write,
+                       const QString& fileOnly = {});
 
 } // namespace kovra

@@ -13,7 +13,7 @@ TF_RMapeamentoExpedicaoSaida* abrirJanela(kv::db::Database& host, const QString&
                                           std::optional<int> idioma)
 {
     // As a host does: open the plant database, later handing the module its handle.
-    openPlant(host, path, user);
+    openReportPlant(host, path, user);
     auto& app = aplicacaoGrafica();
 
     DefinirEmpresa(host, 1); // the host's session works for its current company, the demo's first

@@ -39,8 +39,15 @@ int reportWindow(const QStringList& argv)
 }
 
 const Registration windowCommand(
-    {QStringLiteral("report"), QStringLiteral("window"),
+    {QStringLiteral("report"),
+     QStringLiteral("window"),
      QStringLiteral("DB [--language 1|2|3] [--user NAME] --png FILE.png"),
-     QStringLiteral("the report's filter window as the host would open it, drawn to a PNG file"), reportWindow});
+     QStringLiteral("the report's filter window as the host would open it, drawn to a PNG file"),
+     reportWindow,
+     {databaseOption(),
+      {QStringLiteral("--language 1|2|3"),
+       QStringLiteral("the language the host hands over: 1 Portuguese, 2 Spanish, 3 English (default 1)")},
+      userOption(),
+      {QStringLiteral("--png FILE.png"), QStringLiteral("the picture to draw (required)")}}});
 
 } // namespace

@@ -3,6 +3,7 @@
 // of what they hold, dates the window cannot show; and what long commands tell a person
 // watching them on a terminal.
 #include "tests/support/kovra_process.h"
+#include "tests/support/lock_holder.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -129,6 +130,115 @@ private slots:
         writeFile(csv + QStringLiteral("/kovra_pcp.linha_producao.csv"), "id_linha_producao,descricao,codigo_empresa,ativa\n90,X,1,1\n");
     }
 
+    // What a script can rely on: 0 done, 1 failed, 2 a command line that is wrong in itself; one
+    // wording for each failure, whatever the command; nothing written, and the file that was there
+    // kept, when a run fails; standard output for --out - where the format goes through a pipe.
+    void exitCodesAndMessages_data()
+    {
+        QTest::addColumn<QString>("command"); // OLD: a file holding "old" before the run
+        QTest::addColumn<bool>("locked");     // DB held locked by another writer
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err");     // what standard error holds
+        QTest::addColumn<QString>("out");     // how standard output starts
+        const QString days = QStringLiteral(" --from 2024-03-04 --to 2024-03-05");
+        const QString missing = QStringLiteral("kovra: database not found: DIR/nowhere.db\n");
+        const QString display = QStringLiteral("kovra: no display to show ");
+        QTest::newRow("no arguments") << "" << false << 2 << "usage: kovra <group> <command> [options]\n" << "";
+        QTest::newRow("unknown command") << "nada" << false << 2 << "kovra: unknown command 'nada' (see kovra --help)\n" << "";
+        QTest::newRow("unknown option") << "report pdf DB --out OLD --nada" + days << false << 2
+                                        << "kovra: unexpected argument: --nada\nusage: kovra report pdf DB " << "";
+        QTest::newRow("help") << "report pdf --help" << false << 0 << "" << "usage: kovra report pdf DB ";
+        QTest::newRow("version") << "--version" << false << 0 << "" << "kovra 1.";
+        QTest::newRow("missing database: report pdf") << "report pdf DIR/nowhere.db --out OLD" + days << false << 1 << missing << "";
+        QTest::newRow("missing database: report lines") << "report lines DIR/nowhere.db" << false << 1 << missing << "";
+        QTest::newRow("missing database: db sql") << "db sql DIR/nowhere.db select~1~from~dual" << false << 1 << missing << "";
+        QTest::newRow("missing database: db import") << "db import DIR/nowhere.db CSV" << false << 1 << missing << "";
+        QTest::newRow("missing database: host") << "host DIR/nowhere.db" << false << 1 << missing << "";
+        QTest::newRow("locked database") << "report pdf DB --out OLD" + days << true << 1
+                                         << "kovra: O registro está sendo alterado por outro usuário. Aguarde um momento e "
+                                            "tente novamente.\n"
+                                         << "";
+        QTest::newRow("unknown user: pdf") << "report pdf DB --user NINGUEM --out OLD" + days << false << 1
+                                           << "kovra: unknown user: NINGUEM (the database grants it no company)\n" << "";
+        QTest::newRow("unknown user: data") << "report data DB --user ninguem" + days << false << 1
+                                            << "kovra: unknown user: NINGUEM (the database grants it no company)\n" << "";
+        QTest::newRow("a known user in other letters") << "report lines DB --user gerente" << false << 0 << "" << "[{";
+        QTest::newRow("unwritable output") << "report pdf DB --out DIR/none/x.pdf" + days << false << 1
+                                           << "kovra: --out DIR/none/x.pdf is in a folder that does not exist; nothing was written\n"
+                                           << "";
+        QTest::newRow("success") << "report pdf DB --out OLD" + days << false << 0 << "" << "DIR/old.pdf: ";
+        QTest::newRow("PDF to standard output") << "report pdf DB --out -" + days << false << 0 << "-: " << "%PDF-";
+        QTest::newRow("CSV to standard output") << "report xlsx DB --csv --out -" + days << false << 0 << "-: "
+                                                << QStringLiteral(u"\uFEFFSIF;"); // with the byte order mark a spreadsheet reads as UTF-8
+        QTest::newRow("workbook to standard output") << "report xlsx DB --out -" + days << false << 2
+                                                     << "kovra: --out -: a workbook cannot go to standard output" << "";
+        QTest::newRow("archive to standard output") << "report archive DB --out -" + days << false << 2
+                                                    << "kovra: --out -: a report archive cannot go to standard output" << "";
+        // Without a display and without a picture to draw, a window would wait for no one.
+        QTest::newRow("no display: preview") << "report preview DB" + days << false << 1 << display + "the preview on" << "";
+        QTest::newRow("no display: export") << "report export DB" + days << false << 1 << display + "the Exportar dialog" << "";
+        QTest::newRow("no display: browse") << "db browse DB --sql select~1~from~dual" << false << 1
+                                            << display + "the consult window" << "";
+        QTest::newRow("no display: lookup") << "lookup DB --sql select~1~from~dual" << false << 1
+                                            << display + "the lookup dialog" << "";
+        QTest::newRow("no display: host") << "host DB" << false << 1 << display + "the report window" << "";
+    }
+    void exitCodesAndMessages()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, locked);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        QFETCH(QString, out);
+        const QString old = dir.filePath(QStringLiteral("old.pdf"));
+        writeFile(old, "old");
+        const auto placed = [&](QString text) { return text.replace(QStringLiteral("DIR"), dir.path()); };
+        kvtest::LockHolder writer;
+        if (locked)
+            QVERIFY(writer.hold(db));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(kvtest::kovraPath(), args(QString(command).replace(QStringLiteral("OLD"), old)));
+        QVERIFY(p.waitForFinished(120000));
+        writer.release();
+        const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+        const QByteArray stdoutBytes = p.readAllStandardOutput();
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == code,
+                 qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(stderrText)));
+        QVERIFY2(stderrText.contains(placed(err)), qPrintable(stderrText));
+        QVERIFY2(stdoutBytes.startsWith(placed(out).toUtf8()), stdoutBytes.left(200).constData());
+        if (out.isEmpty())
+            QCOMPARE(stdoutBytes, QByteArray());
+        // A failed run leaves the file it would have written as it was.
+        QFile kept(old);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll() == "old", !command.contains(u"OLD") || code != 0);
+    }
+
+    // Each command's --help lists every option of its synopsis on a line of its own, and the
+    // exit codes.
+    void everyOptionIsExplained()
+    {
+        const Run all = kovra({QStringLiteral("--help")});
+        QCOMPARE(all.code, 0);
+        static const QRegularExpression command(QStringLiteral(R"(^  kovra ((?:[a-z]+ )*?[a-z]+) ([A-Z\[].*)$)"),
+                                                QRegularExpression::MultilineOption);
+        static const QRegularExpression option(QStringLiteral(R"(--[a-z-]+)"));
+        int commands = 0;
+        for (const auto& m : command.globalMatch(all.out)) {
+            ++commands;
+            const Run help = kovra(m.captured(1).split(u' ') + QStringList{QStringLiteral("--help")});
+            QCOMPARE(help.code, 0);
+            QVERIFY2(help.out.endsWith(QStringLiteral("exit status: 0 done, 1 failed, 2 usage error\n")), qPrintable(help.out));
+            for (const auto& o : option.globalMatch(m.captured(2)))
+                QVERIFY2(help.out.contains(QStringLiteral("\n  ") + o.captured() + u' '),
+                         qPrintable(m.captured(1) + u' ' + o.captured() + u'\n' + help.out));
+        }
+        QVERIFY(commands >= 15);
+    }
+
     // The host tells its session and the module its company as a number: anything else stops it
     // before it opens the database or loads the module.
     void hostRefusesACompanyThatIsNoCode()
@@ -203,7 +313,7 @@ private slots:
             QProcess& p = *runs[i];
             QVERIFY(p.waitForFinished(120000));
             const QString err = QString::fromUtf8(p.readAllStandardError());
-            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 2, qPrintable(targets[int(i)] + ": " + err));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(targets[int(i)] + ": " + err));
             QVERIFY2(err.contains(u"nothing was written") && p.readAllStandardOutput().isEmpty(),
                      qPrintable(targets[int(i)] + ": " + err));
         }
@@ -247,6 +357,8 @@ private slots:
         QTest::newRow("report data to a full device") << "report data DB --from 2024-03-04 --to 2024-03-07" << "/dev/full" << "";
         QTest::newRow("report data to a full disk") << "report data DB --from 2024-03-04 --to 2024-03-07" << "DIR/data.json" << "";
         QTest::newRow("report lines") << "report lines DB" << "/dev/full" << "";
+        QTest::newRow("pdf to standard output on a full device")
+            << "report pdf DB --from 2024-03-04 --to 2024-03-05 --out -" << "/dev/full" << "";
         QTest::newRow("db sql") << "db sql DB select~*~from~\"kovra_pcp.linha_producao\"" << "/dev/full" << "";
         QTest::newRow("db import") << "db import DIR/import.db CSV" << "/dev/full" << "";
         QTest::newRow("window png on a full disk") << "report window DB --png DIR/old.png" << "" << "old.png";
@@ -328,7 +440,7 @@ private slots:
         if (code == 0) {
             QCOMPARE(r.out, output);
         } else {
-            QVERIFY2(r.err.startsWith(output), qPrintable(r.err.left(300)));
+            QVERIFY2(r.err.startsWith("kovra: " + output), qPrintable(r.err.left(300)));
             // Refused as a whole: nothing of it ran.
             QCOMPARE(kovra({QStringLiteral("db"), QStringLiteral("sql"), scratch, count}).out, before.out);
         }
@@ -395,7 +507,7 @@ private slots:
                                     << QStringList{"pages laid out and written"};
         QTest::newRow("report xlsx --sides")
             << "report xlsx DB --sides --from 1900-01-01 --to 9999-12-31 --out DIR/progress.xlsx"
-            << QStringList{"de \\d+ linhas"};
+            << QStringList{"of \\d+ rows"};
     }
     void progressOnlyOnATerminal()
     {
