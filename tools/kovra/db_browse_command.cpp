@@ -8,7 +8,7 @@
 #include "db/query.h"
 #include "framework/C_Consult_Form5.h"
 #include "framework/C_Print_Form5.h"
-#include "report/devices.h"
+#include "report/image_output.h"
 #include "ui/application.h"
 #include "ui/data_grid.h"
 #include "ui/dialogs.h"

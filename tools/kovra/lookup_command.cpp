@@ -14,7 +14,7 @@
 #include "lookups/C_PesquisaGlobal5.h"
 #include "lookups/C_PesquisaGlobal5Report.h"
 #include "module/U_Mapeamento.h"
-#include "report/devices.h"
+#include "report/image_output.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 

@@ -7,7 +7,8 @@
 
 #include "framework/U_Preview.h"
 #include "report/archive.h"
-#include "report/devices.h"
+#include "report/archive_output.h"
+#include "report/image_output.h"
 #include "report/report.h"
 #include "report/viewer.h"
 #include "ui/application.h"

@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "framework/U_RelatorioExportar.h"
-#include "report/devices.h"
+#include "report/image_output.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 
 #include <memory>

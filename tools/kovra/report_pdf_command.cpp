@@ -7,7 +7,7 @@
 #include "report_window.h"
 
 #include "report/archive.h"
-#include "report/devices.h"
+#include "report/pdf_output.h"
 #include "report/report.h"
 
 using namespace kovra;

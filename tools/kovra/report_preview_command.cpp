@@ -6,7 +6,7 @@
 
 #include "db/database.h"
 #include "framework/U_Preview.h"
-#include "report/devices.h"
+#include "report/image_output.h"
 #include "report/navigation_panel.h"
 #include "report/report.h"
 #include "report/viewer.h"

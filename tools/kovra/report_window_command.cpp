@@ -4,7 +4,7 @@
 #include "report_window.h"
 
 #include "db/database.h"
-#include "report/devices.h"
+#include "report/image_output.h"
 #include "reports/U_RMapeamentoExpedicaoSaida.h"
 
 #include <memory>
