@@ -173,13 +173,7 @@ ImportReport importCsvFolder(const QString& databasePath, const QString& folder,
     SqliteFile db(databasePath, false);
     requireCurrentSchema(db);
     ImportReport report;
-    const auto refuse = [&](const QString& message) {
-        ++report.refusedFiles;
-        if (refused)
-            refused(message);
-        else
-            report.refused << message;
-    };
+    const auto refuse = [&](const QString& message) { report.refuse(message, refused); };
     // Names only: a listing that kept every entry's details would grow with the folder.
     QStringList files;
     qint64 bytes = 0;

@@ -23,6 +23,16 @@ struct ImportReport {
     QList<LoadedFile> loaded; // in the order loaded; one a table at most
     QStringList refused;      // the refusals, unless a RefusalSink heard them instead
     int refusedFiles = 0;
+
+    // Counts a refused file and tells `sink` of it, or keeps the message when there is none.
+    void refuse(const QString& message, const RefusalSink& sink)
+    {
+        ++refusedFiles;
+        if (sink)
+            sink(message);
+        else
+            refused << message;
+    }
 };
 
 // Loads every DIR/<schema>.<table>.csv into the table "schema.table" of the database file:

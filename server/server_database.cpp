@@ -303,11 +303,7 @@ ImportReport importCsvFolderToServer(const QString& address, const QString& fold
                 s.query(u"rollback to file"_s);
                 s.query(u"release file"_s);
                 const QString message = u"%1: %2 (nothing of this file was loaded)"_s.arg(loaded.file, e.message());
-                ++report.refusedFiles;
-                if (refused)
-                    refused(message);
-                else
-                    report.refused << message;
+                report.refuse(message, refused);
             }
         }
         for (const QString& sql : childCompanyFill())
