@@ -185,15 +185,22 @@ QStringList childPolicyStatements()
     return out;
 }
 
-QStringList childTriggersOff()
+namespace {
+
+// `verb`: "disable" or "enable", for every table whose triggers keep the children's companies.
+QStringList childTriggers(QLatin1String verb)
 {
     QStringList out;
     for (const char* table : {"kovra_pcp.linha_producao", "kovra_pec.historico_abertura_camara"})
-        out << u"alter table %1 disable trigger user"_s.arg(QLatin1String(table));
+        out << u"alter table %1 %2 trigger user"_s.arg(QLatin1String(table), verb);
     for (const Child& c : kChildren)
-        out << u"alter table %1 disable trigger user"_s.arg(QLatin1String(c.table));
+        out << u"alter table %1 %2 trigger user"_s.arg(QLatin1String(c.table), verb);
     return out;
 }
+
+} // namespace
+
+QStringList childTriggersOff() { return childTriggers(QLatin1String("disable")); }
 
 QStringList childCompanyFill()
 {
@@ -221,9 +228,7 @@ select lote, e from quartejado)"_s,
         "l.id_item_recepcao_produto as recepcao, array_agg(distinct k.e) e from kovra_pcp.lote_entrada l "
         "join kv_empresa_lote k on k.lote = l.id_lote_entrada group by 1) s where s.recepcao = c.id_item_recepcao_produto"_s,
     };
-    for (QString sql : childTriggersOff())
-        out << sql.replace(u"disable"_s, u"enable"_s);
-    return out;
+    return out + childTriggers(QLatin1String("enable"));
 }
 
 QString withChildCompany(const QString& createIndex)
