@@ -43,8 +43,6 @@ int reportPreview(const QStringList& argv)
         throw UsageError("--scale: a screen pixel ratio from 1 to 4");
     if (!scale.isNull()) // read when the application starts
         qputenv("QT_SCALE_FACTOR", QByteArray::number(pixelRatio));
-    QElapsedTimer whole;
-    whole.start();
     return runRefusable([&] {
         if (pngPath.isEmpty() && !timing)
             requireDisplay(QStringLiteral("the preview"));

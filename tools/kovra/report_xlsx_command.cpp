@@ -5,6 +5,7 @@
 #include "interrupt.h"
 #include "progress.h"
 #include "report_options.h"
+#include "report_run.h"
 #include "report_window.h"
 
 #include "db/database.h"
@@ -110,7 +111,7 @@ int reportXlsx(const QStringList& argv)
         }
         if (output.timing)
             file.said() << QStringLiteral("whole %1 ms, peak %2 MB\n")
-                               .arg(double(whole.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                               .arg(ms(whole.nsecsElapsed()), 0, 'f', 1)
                                .arg(peakMemoryMb(), 0, 'f', 1);
     });
 }
