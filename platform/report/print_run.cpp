@@ -190,10 +190,7 @@ int pagesInRange(const QPrinter& printer, int count)
 // Tells where the files went and offers to open the PDF.
 void tellWhere(const PrintOutcome& outcome)
 {
-    QStringList files;
-    for (const QString& f : {outcome.pdf, outcome.archive})
-        if (!f.isEmpty())
-            files << QFileInfo(f).absoluteFilePath();
+    const QStringList files = outcome.files();
     if (files.isEmpty())
         return;
     const QString written = QStringLiteral("Relatório gravado em:\r\n%1").arg(files.join(QStringLiteral("\r\n")));
@@ -265,15 +262,20 @@ kv::ui::PrintOptions optionsFor(const Report& report)
 
 bool printRunning() { return running; }
 
+QStringList PrintOutcome::files() const
+{
+    QStringList paths;
+    for (const QString& f : {pdf, archive})
+        if (!f.isEmpty())
+            paths << QFileInfo(f).absoluteFilePath();
+    return paths;
+}
+
 QString PrintOutcome::statusText() const
 {
     if (!done)
         return {};
-    QStringList files;
-    for (const QString& f : {pdf, archive})
-        if (!f.isEmpty())
-            files << QFileInfo(f).absoluteFilePath();
-    if (!files.isEmpty())
+    if (const QStringList files = this->files(); !files.isEmpty())
         return QStringLiteral("Relatório gravado em %1.").arg(files.join(QStringLiteral(" e ")));
     return QStringLiteral("Relatório enviado para a impressora %1.").arg(printer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 
@@ -14,6 +15,8 @@ struct PrintOutcome {
     QString printer;   // the printer it went to, when it went to paper
     QString pdf;       // the PDF file written
     QString archive;   // the report archive written
+    // The absolute paths of the PDF and the archive written, in that order.
+    QStringList files() const;
     // What a status line says of it ("Relatório gravado em ..."); empty when nothing was done.
     QString statusText() const;
 };
