@@ -71,13 +71,14 @@ bool PackedRows::next(QVector<QVariant>& row)
     const qint32 n = take<qint32>();
     row.resize(n);
     for (qint32 i = 0; i < n; ++i) {
-        switch (Tag(bytes_[read_++])) {
+        const Tag tag = Tag(bytes_[read_++]);
+        switch (tag) {
         case Null: row[i] = QVariant(); break;
         case Integer: row[i] = take<qint64>(); break;
         case Float: row[i] = take<double>(); break;
         case Text:
         case NullText: {
-            const bool null = bytes_[read_ - 1] == NullText;
+            const bool null = tag == NullText;
             const qint32 size = take<qint32>();
             QString s = null ? QString() : QString(size, Qt::Uninitialized);
             if (size > 0)
@@ -88,7 +89,7 @@ bool PackedRows::next(QVector<QVariant>& row)
         }
         case Bytes:
         case NullBytes: {
-            const bool null = bytes_[read_ - 1] == NullBytes;
+            const bool null = tag == NullBytes;
             const qint32 size = take<qint32>();
             row[i] = null ? QByteArray() : QByteArray(bytes_.constData() + read_, size);
             read_ += size;

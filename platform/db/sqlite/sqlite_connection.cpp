@@ -135,10 +135,6 @@ QVariant argValue(const oracle::BlockStep::Arg& a, const ParamMap& params)
     return a.param.isEmpty() ? a.value : boundValue(params, a.param);
 }
 
-} // namespace
-
-namespace {
-
 // A statement SQLite could not compile, as the plant's server reports it; SQLite's message is
 // kept as technical information, and any other failure is its message as it stands.
 DatabaseError compileError(const QString& sql, const QString& message)
